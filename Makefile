@@ -1,0 +1,30 @@
+# Quorvel Varn: set-up, build, play, test, bench. See README.md.
+JOBS ?= $(shell nproc)
+GEN  := -G Ninja
+
+.PHONY: deps play test bench build-release build-test clean
+
+deps:
+	@scripts/install-deps
+
+build-release: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+play: build-release
+	./build/release/game/quorvel-varn
+
+build-test: deps
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/bench/ge-bench
+
+clean:
+	rm -rf build

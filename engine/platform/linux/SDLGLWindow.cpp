@@ -1,0 +1,138 @@
+#include "platform/linux/SDLGLWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "platform/GLFunctions.h"
+
+namespace ge {
+
+namespace {
+
+int g_videoUsers = 0;
+
+bool acquireVideo(bool headless) {
+    if (g_videoUsers > 0) {
+        ++g_videoUsers;
+        return true;
+    }
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    }
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL: video init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    g_videoUsers = 1;
+    return true;
+}
+
+void releaseVideo() {
+    if (g_videoUsers > 0 && --g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+void* SDLGLWindow::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config) {
+    if (!acquireVideo(config.headless)) return nullptr;
+    std::unique_ptr<SDLGLWindow> self(new SDLGLWindow());
+    self->_headless = config.headless;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, config.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, config.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, config.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, config.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, config.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (config.multisamplingCount > 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.multisamplingCount);
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.headless || !config.visible) flags |= SDL_WINDOW_HIDDEN;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (!config.headless) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!window) {
+        std::fprintf(stderr, "SDL: window creation failed: %s\n", SDL_GetError());
+        releaseVideo();
+        return nullptr;
+    }
+    self->_window = window;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "SDL: GL ES 2.0 context creation failed: %s\n", SDL_GetError());
+        return nullptr;  // destructor closes the window
+    }
+    self->_context = context;
+    if (!self->makeCurrent()) return nullptr;
+    if (!loadGLFunctions(&SDLGLWindow::getProcAddress)) {
+        std::fprintf(stderr, "SDL: the GL driver lacks OpenGL ES 2.0 entry points\n");
+        return nullptr;
+    }
+    return self;
+}
+
+SDLGLWindow::~SDLGLWindow() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+        releaseVideo();
+    }
+}
+
+bool SDLGLWindow::makeCurrent() {
+    if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context)) != 0) {
+        std::fprintf(stderr, "SDL: making the GL context current failed: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SDLGLWindow::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
+
+int SDLGLWindow::widthInPixels() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return w;
+}
+
+int SDLGLWindow::heightInPixels() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return h;
+}
+
+int SDLGLWindow::widthInPoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return w;
+}
+
+int SDLGLWindow::heightInPoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return h;
+}
+
+std::vector<uint8_t> SDLGLWindow::readPixels(int x, int y, int width, int height) const {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl().ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace ge

@@ -1,0 +1,59 @@
+#pragma once
+// A window with an OpenGL ES 2.0 context, made with SDL2. With `headless` set it
+// uses SDL's offscreen video driver (EGL pbuffer on Mesa): real GL, no display.
+// This is the Linux layer underneath the GL surface; nothing outside
+// engine/platform/linux includes SDL or EGL.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ge {
+
+struct SDLGLWindowConfig {
+    std::string title = "window";
+    int width = 320;
+    int height = 240;
+    bool headless = false;  // offscreen driver, nothing shown
+    bool visible = true;    // ignored when headless
+    bool resizable = false;
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+    int depthBits = 24, stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
+class SDLGLWindow {
+public:
+    // Opens the window and its context, makes the context current and loads the
+    // GL function table. Null (with a log line) when any step fails.
+    static std::unique_ptr<SDLGLWindow> create(const SDLGLWindowConfig& config);
+    ~SDLGLWindow();
+
+    SDLGLWindow(const SDLGLWindow&) = delete;
+    SDLGLWindow& operator=(const SDLGLWindow&) = delete;
+
+    bool makeCurrent();
+    void swapBuffers();
+    int widthInPixels() const;
+    int heightInPixels() const;
+    // Window size in screen points (differs from pixels on high-density screens).
+    int widthInPoints() const;
+    int heightInPoints() const;
+    // RGBA8 pixels of the given rectangle of the back buffer, bottom row first.
+    std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
+    bool isHeadless() const { return _headless; }
+    // Opaque handles for the rest of the Linux layer.
+    void* sdlWindow() const { return _window; }
+    void* glContext() const { return _context; }
+
+    // Resolves a GL entry point through SDL (valid once a context exists).
+    static void* getProcAddress(const char* name);
+
+private:
+    SDLGLWindow() = default;
+    void* _window = nullptr;
+    void* _context = nullptr;
+    bool _headless = false;
+};
+
+}  // namespace ge
