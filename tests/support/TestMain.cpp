@@ -1,0 +1,61 @@
+// The main of every test program. It sets the environment the tests run in
+// (headless video, the null sound driver, a home and data folders inside the
+// build tree) and the sanitizers' options, so that a test program behaves the
+// same under CTest and when run by hand.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+extern "C" {
+// Read by the sanitizer runtimes before main.
+const char* __asan_default_options() {
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:"
+           "check_initialization_order=1";
+}
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __lsan_default_options() { return "print_suppressions=0"; }
+// Leaks inside the system GL driver and its loaders only; never our code.
+const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa.so\n"
+           "leak:libGLESv2.so\n"
+           "leak:libEGL.so\n"
+           "leak:libGLdispatch.so\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libdrm\n"
+           "leak:libX11.so\n"
+           "leak:libxcb\n"
+           "leak:libdbus\n";
+}
+}
+
+namespace {
+
+void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0700); }
+
+void prepareEnvironment() {
+    // Keep what the caller chose for the drivers; default to headless and silent.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    // Never touch the real home: every test program writes inside the build tree.
+    const std::string home = std::string(GE_BINARY_DIR) + "/test-home";
+    makeFolder(home);
+    makeFolder(home + "/data");
+    makeFolder(home + "/config");
+    makeFolder(home + "/cache");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
