@@ -1,0 +1,24 @@
+#include "base/Console.h"
+
+#include "platform/FileUtils.h"
+
+namespace ge {
+
+Console::Console() {
+    if (FileUtils* files = FileUtils::getInstance()) _writablePath = files->getWritablePath();
+}
+
+Console::~Console() {
+    if (_running) {
+        _endThread = true;
+        if (_thread.joinable()) _thread.join();
+    }
+}
+
+void Console::log(const char* text) {
+    if (!_sendDebugStrings) return;
+    std::lock_guard<std::mutex> lock(_debugStringsMutex);
+    _debugStrings.push_back(text);
+}
+
+}  // namespace ge

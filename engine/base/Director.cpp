@@ -1,0 +1,545 @@
+#include "base/Director.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "actions/ActionManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
+#include "base/Console.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
+#include "base/Value.h"
+#include "math/Vec4.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "renderer/Image.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
+
+namespace ge {
+
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+namespace {
+DisplayLinkDirector* s_sharedDirector = nullptr;
+
+constexpr std::ptrdiff_t kScenesReserved = 15;
+constexpr double kPausedInterval = 1.0 / 4.0;
+
+// The seconds from then to now, in single precision.
+float secondsBetween(const ClockTime& then, const ClockTime& now) {
+    return static_cast<float>(now.seconds - then.seconds) +
+           static_cast<float>(now.microseconds - then.microseconds) / 1000000.0f;
+}
+
+EventCustom* makeDirectorEvent(const char* name, Director* director) {
+    auto* event = new EventCustom(name);
+    event->setUserData(director);
+    return event;
+}
+
+template <class T>
+void releaseAndForget(T*& object) {
+    if (object) object->release();
+    object = nullptr;
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new DisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _scenesStack.reserve(kScenesReserved);
+    _accumDt = 0.0f;
+    _totalFrames = 0;
+    _lastUpdate = new ClockTime();
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    // The action manager steps first in every frame.
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = makeDirectorEvent(EVENT_AFTER_DRAW, this);
+    _eventAfterVisit = makeDirectorEvent(EVENT_AFTER_VISIT, this);
+    _eventAfterUpdate = makeDirectorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = makeDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+
+    initTextureCache();
+    initMatrixStack();
+    _renderer = new Renderer();
+    _console = new Console();
+    setLogConsole(_console);
+    return true;
+}
+
+// The engine settings that nothing stores, so their defaults apply. The
+// default alpha pixel format ("ge.texture.pixel_format_for_png") is not read
+// yet: textures do not take one.
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    double fps = conf->getValue("ge.fps", Value(60)).asDouble();
+    _oldAnimationInterval = _animationInterval = 1.0 / fps;
+
+    _displayStats = conf->getValue("ge.display_fps", Value(false)).asBool();
+
+    std::string projection = conf->getValue("ge.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("ge.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+}
+
+Director::~Director() {
+    releaseAndForget(_runningScene);
+    releaseAndForget(_notificationNode);
+    releaseAndForget(_scheduler);
+    releaseAndForget(_actionManager);
+
+    releaseAndForget(_eventAfterUpdate);
+    releaseAndForget(_eventAfterDraw);
+    releaseAndForget(_eventAfterVisit);
+    releaseAndForget(_eventProjectionChanged);
+
+    delete _renderer;
+    _renderer = nullptr;
+    setLogConsole(nullptr);
+    releaseAndForget(_console);
+    releaseAndForget(_eventDispatcher);
+
+    // A director destroyed without passing through purgeDirector still gives
+    // up its cache and its view.
+    destroyTextureCache();
+    releaseAndForget(_openGLView);
+
+    delete _lastUpdate;
+    _lastUpdate = nullptr;
+
+    Configuration::destroyInstance();
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    // The scene stack releases what it still holds as the members go.
+}
+
+// ---- accessors -----------------------------------------------------------
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor,
+                _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) node->retain();
+    releaseAndForget(_notificationNode);
+    _notificationNode = node;
+}
+
+// ---- scenes --------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director::runWithScene: the scene is null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director::replaceScene: the scene is null");
+        return;
+    }
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+
+    if (_nextScene) {
+        // Replaced before it ever ran.
+        Scene* pending = _nextScene;
+        _nextScene = nullptr;
+        if (pending->isRunning()) pending->onExit();
+        pending->cleanup();
+    }
+
+    _sendCleanupToScene = true;
+    if (_scenesStack.empty()) {
+        _scenesStack.pushBack(scene);
+    } else {
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    // Transition scenes do not exist in this system: the running scene always
+    // exits here and the new one always enters.
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+    releaseAndForget(_runningScene);
+
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->retain();
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- animation -----------------------------------------------------------
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::end() { _purgeDirectorInNextLoop = true; }
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+// The application's display link takes the interval once the platform shell
+// exists; until then the caller of mainLoop keeps its own pace.
+void DisplayLinkDirector::startAnimation() {
+    Clock::now(*_lastUpdate);
+    _invalid = false;
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::stopAnimation() { _invalid = true; }
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// ---- the frame -----------------------------------------------------------
+
+void Director::calculateDeltaTime() {
+    ClockTime now;
+    if (!Clock::now(now)) {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = std::max(0.0f, secondsBetween(*_lastUpdate, now));
+    }
+    *_lastUpdate = now;
+}
+
+// The buffer clear of step 5 comes with the GL renderer.
+void Director::drawScene() {
+    calculateDeltaTime();
+    // A zero step (the first pass after start or resume) draws nothing.
+    if (_deltaTime < FLT_EPSILON) return;
+
+    if (_openGLView) _openGLView->pollEvents();
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+
+    if (_runningScene) {
+        _renderer->clearDrawStats();
+        _runningScene->render(_renderer);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_displayStats) showStats();
+
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
+
+    _totalFrames++;
+    if (_openGLView) _openGLView->swapBuffers();
+    if (_displayStats) calculateMPF();
+}
+
+// Caches that later work adds (fonts, sprite frames, animations, shader
+// programs, the GL state cache) are not torn down here yet.
+void Director::purgeDirector() {
+    _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(false);
+
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+    }
+    releaseAndForget(_runningScene);
+    _nextScene = nullptr;
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    FileUtils::destroyInstance();
+    destroyTextureCache();
+
+    if (_openGLView) {
+        // end releases the view.
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        view->end();
+    }
+    release();
+}
+
+// ---- GL view -------------------------------------------------------------
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (!openGLView) {
+        log("Director::setOpenGLView: the view is null");
+        return;
+    }
+    if (openGLView == _openGLView) return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    openGLView->retain();
+    releaseAndForget(_openGLView);
+    _openGLView = openGLView;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    setGLDefaultValues();
+    _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
+}
+
+// The GL state (blending, depth test, clear colour) comes with the GL
+// renderer; the projection is applied here.
+void Director::setGLDefaultValues() { setProjection(_projection); }
+
+void Director::setViewport() {
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
+}
+
+// ---- caches --------------------------------------------------------------
+
+// The font caches and the sprite-frame cache are not purged yet.
+void Director::purgeCachedData() {
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
+    if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
+}
+
+void Director::initTextureCache() {
+    if (!_textureCache) _textureCache = new TextureCache();
+}
+
+void Director::destroyTextureCache() {
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        releaseAndForget(_textureCache);
+    }
+}
+
+// ---- matrix stacks -------------------------------------------------------
+
+std::deque<Mat4>* Director::stackFor(MatrixStackType type) {
+    switch (type) {
+        case MatrixStackType::MODELVIEW: return &_modelViewMatrixStack;
+        case MatrixStackType::PROJECTION: return &_projectionMatrixStack;
+        case MatrixStackType::TEXTURE: return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    if (std::deque<Mat4>* stack = stackFor(type)) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    std::deque<Mat4>* stack = stackFor(type);
+    if (!stack) return;
+    if (stack->size() <= 1) {
+        log("Director::popMatrix: unbalanced pop of matrix stack %d ignored", static_cast<int>(type));
+        return;
+    }
+    stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    if (std::deque<Mat4>* stack = stackFor(type)) stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackFor(type)) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    if (std::deque<Mat4>* stack = stackFor(type)) stack->back().multiply(mat);
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    if (type == MatrixStackType::PROJECTION) return _projectionMatrixStack.back();
+    if (type == MatrixStackType::TEXTURE) return _textureMatrixStack.back();
+    return _modelViewMatrixStack.back();
+}
+
+void Director::initMatrixStack() {
+    for (std::deque<Mat4>* stack :
+         {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->clear();
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::resetMatrixStack() { initMatrixStack(); }
+
+// ---- projection ----------------------------------------------------------
+
+float Director::getZEye() const { return _winSizeInPoints.height / 1.1566f; }
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    setViewport();
+
+    switch (projection) {
+        case Projection::_2D: {
+            loadIdentityMatrix(MatrixStackType::PROJECTION);
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+            multiplyMatrix(MatrixStackType::PROJECTION, orthographic);
+            loadIdentityMatrix(MatrixStackType::MODELVIEW);
+            break;
+        }
+        case Projection::_3D: {
+            const float zeye = getZEye();
+            loadIdentityMatrix(MatrixStackType::PROJECTION);
+            Mat4 perspective;
+            Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2,
+                                    &perspective);
+            multiplyMatrix(MatrixStackType::PROJECTION, perspective);
+            Mat4 lookAt;
+            Mat4::createLookAt(Vec3(size.width / 2, size.height / 2, zeye),
+                               Vec3(size.width / 2, size.height / 2, 0), Vec3(0, 1, 0), &lookAt);
+            multiplyMatrix(MatrixStackType::PROJECTION, lookAt);
+            loadIdentityMatrix(MatrixStackType::MODELVIEW);
+            break;
+        }
+        case Projection::CUSTOM:
+            break;
+    }
+
+    _projection = projection;
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+void Director::getGLToClipTransform(Mat4* transformOut) const {
+    if (!transformOut) return;
+    Mat4::multiply(getMatrix(MatrixStackType::PROJECTION), getMatrix(MatrixStackType::MODELVIEW),
+                   transformOut);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    if (!_openGLView) {
+        log("Director::convertToGL: no GL view; the point is left as it is");
+        return point;
+    }
+    Mat4 transform;
+    getGLToClipTransform(&transform);
+    const Mat4 inverse = transform.getInversed();
+    // The clip-space z of the scene origin.
+    const float zClip = transform.m[14] / transform.m[15];
+
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    const Vec4 clipCoord(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height,
+                         zClip, 1.0f);
+    Vec4 glCoord;
+    inverse.transformVector(clipCoord, &glCoord);
+    const float factor = 1.0f / glCoord.w;
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+// ---- statistics ----------------------------------------------------------
+
+// The labels that show the frame rate and the draw counts are not built yet;
+// only the time since their last refresh is kept.
+void Director::showStats() { _accumDt += _deltaTime; }
+
+void Director::calculateMPF() {
+    // Smoothed over frames, for the whole process.
+    static float prevSecondsPerFrame = 0.0f;
+    ClockTime now;
+    if (!Clock::now(now)) return;
+    _secondsPerFrame = secondsBetween(*_lastUpdate, now);
+    _secondsPerFrame = _secondsPerFrame * 0.1f + prevSecondsPerFrame * 0.9f;
+    prevSecondsPerFrame = _secondsPerFrame;
+}
+
+}  // namespace ge

@@ -1,0 +1,7 @@
+#include "base/Event.h"
+
+namespace ge {
+
+Event::Event(Type type) : _type(type) {}
+
+}  // namespace ge

@@ -1,0 +1,7 @@
+#include "base/EventAcceleration.h"
+
+namespace ge {
+
+EventAcceleration::EventAcceleration(const Acceleration& acc) : Event(Type::ACCELERATION), _acc(acc) {}
+
+}  // namespace ge
