@@ -1,0 +1,19 @@
+#pragma once
+// Where the game's files live on Linux: the resource folder that plays the
+// application bundle, and the per-user data directory.
+#include <string>
+
+namespace ge {
+
+// $GE_RESOURCE_DIR when set, else the folder "resources" beside the
+// executable; absolute and ending with "/".
+std::string defaultResourceDirectory();
+
+// The game's folder in the user's data home ($XDG_DATA_HOME, else
+// ~/.local/share), created with mode 0700 when missing; ends with "/".
+std::string userDataDirectory();
+
+// `path` made absolute against the working directory, ending with "/".
+std::string absoluteDirectory(const std::string& path);
+
+}  // namespace ge

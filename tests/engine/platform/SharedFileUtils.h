@@ -1,0 +1,27 @@
+#pragma once
+// A fixture with the shared file service whose bundle is a fresh folder.
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "platform/FileUtils.h"
+#include "platform/ios/FileUtilsApple.h"
+
+namespace ge::test {
+
+class SharedFileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtilsApple::setResourceDirectory(bundle.path());
+        files = FileUtils::getInstance();
+        ASSERT_NE(files, nullptr);
+    }
+    void TearDown() override {
+        FileUtils::destroyInstance();
+        FileUtilsApple::setResourceDirectory("");
+    }
+
+    TempFolder bundle;
+    FileUtils* files = nullptr;
+};
+
+}  // namespace ge::test
