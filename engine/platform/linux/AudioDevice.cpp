@@ -1,0 +1,151 @@
+#include "platform/linux/AudioDevice.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "base/Log.h"
+
+namespace ge {
+
+namespace {
+
+class DefaultAudioDeviceSource : public AudioDeviceSource {
+public:
+    void* openDevice() override { return alcOpenDevice(nullptr); }
+};
+
+struct DeviceRegistry {
+    std::mutex mutex;
+    std::shared_ptr<AudioDeviceSource> source;
+    // Each open device with the source that opened it.
+    std::unordered_map<void*, std::shared_ptr<AudioDeviceSource>> open;
+    std::string latestName;
+};
+
+DeviceRegistry& registry() {
+    static DeviceRegistry* r = new DeviceRegistry();
+    return *r;
+}
+
+std::shared_ptr<AudioDeviceSource> currentSource(DeviceRegistry& r) {
+    if (!r.source) r.source = std::make_shared<DefaultAudioDeviceSource>();
+    return r.source;
+}
+
+ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
+ALCcontext* context(void* handle) { return static_cast<ALCcontext*>(handle); }
+
+}  // namespace
+
+void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(device(handle)); }
+
+void AudioDevice::setSource(std::shared_ptr<AudioDeviceSource> source) {
+    DeviceRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.source = std::move(source);
+}
+
+void* AudioDevice::openDevice() {
+    DeviceRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::shared_ptr<AudioDeviceSource> source = currentSource(r);
+    void* handle = source->openDevice();
+    if (!handle) return nullptr;
+    r.open[handle] = source;
+    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
+    r.latestName = name && *name ? name : "OpenAL output";
+    return handle;
+}
+
+void AudioDevice::closeDevice(void* handle) {
+    if (!handle) return;
+    std::shared_ptr<AudioDeviceSource> source;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(handle);
+        if (it == r.open.end()) return;
+        source = it->second;
+        r.open.erase(it);
+        if (r.open.empty()) r.latestName.clear();
+    }
+    source->closeDevice(handle);
+}
+
+void* AudioDevice::createContext(void* handle) {
+    if (!handle) return nullptr;
+    const int* attributes = nullptr;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(handle);
+        if (it != r.open.end()) attributes = it->second->contextAttributes();
+    }
+    return alcCreateContext(device(handle), attributes);
+}
+
+void AudioDevice::destroyContext(void* handle) {
+    if (handle) alcDestroyContext(context(handle));
+}
+
+bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurrent(context(handle)) == ALC_TRUE; }
+
+void* AudioDevice::currentContext() { return alcGetCurrentContext(); }
+
+void* AudioDevice::procAddress(const char* name) { return alcGetProcAddress(nullptr, name); }
+
+bool AudioDevice::hasOpenDevice() {
+    DeviceRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return !r.open.empty();
+}
+
+std::string AudioDevice::openDeviceName() {
+    DeviceRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.latestName;
+}
+
+LoopbackAudioDeviceSource::LoopbackAudioDeviceSource(int sampleRate, int channels)
+    : _sampleRate(sampleRate), _channels(channels == 1 ? 1 : 2) {
+    int i = 0;
+    _attributes[i++] = ALC_FORMAT_CHANNELS_SOFT;
+    _attributes[i++] = _channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    _attributes[i++] = ALC_FORMAT_TYPE_SOFT;
+    _attributes[i++] = ALC_FLOAT_SOFT;
+    _attributes[i++] = ALC_FREQUENCY;
+    _attributes[i++] = _sampleRate;
+    _attributes[i++] = 0;
+    _attributes[i++] = 0;
+    _attributes[i++] = 0;
+}
+
+void* LoopbackAudioDeviceSource::openDevice() {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        log("audio: the OpenAL implementation has no loopback device");
+        return nullptr;
+    }
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!open) return nullptr;
+    ALCdevice* handle = open(nullptr);
+    if (handle) _device = handle;
+    return handle;
+}
+
+void LoopbackAudioDeviceSource::closeDevice(void* handle) {
+    if (handle == _device) _device = nullptr;
+    alcCloseDevice(device(handle));
+}
+
+bool LoopbackAudioDeviceSource::render(float* out, int frames) {
+    if (!_device || frames <= 0) return false;
+    auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device(_device), "alcRenderSamplesSOFT"));
+    if (!renderSamples) return false;
+    renderSamples(device(_device), out, frames);
+    return true;
+}
+
+}  // namespace ge

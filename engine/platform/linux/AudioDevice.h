@@ -1,0 +1,75 @@
+#pragma once
+// The OpenAL output device and its contexts. Every device the engine opens
+// comes from one replaceable source: by default the system's default device
+// (the null driver when ALSOFT_DRIVERS=null), in tests a loopback device that
+// hands the mixed samples back, or a source that has no device at all.
+//
+// This is the one place that includes the ALC headers: handles are passed as
+// opaque pointers.
+#include <memory>
+#include <string>
+
+namespace ge {
+
+class AudioDeviceSource {
+public:
+    virtual ~AudioDeviceSource() = default;
+    // A newly opened device, or null when none can be had.
+    virtual void* openDevice() = 0;
+    // Attributes for contexts made on this source's devices: a 0-terminated
+    // list, or null for none.
+    virtual const int* contextAttributes() const { return nullptr; }
+    virtual void closeDevice(void* device);
+};
+
+class AudioDevice {
+public:
+    // Replaces the source of later devices; null restores the default one.
+    // Devices already open are closed by the source that opened them.
+    static void setSource(std::shared_ptr<AudioDeviceSource> source);
+
+    // Null when the source has no device.
+    static void* openDevice();
+    static void closeDevice(void* device);
+
+    // A context on the device with the source's attributes; null on failure.
+    static void* createContext(void* device);
+    static void destroyContext(void* context);
+    // Null makes no context current.
+    static bool makeContextCurrent(void* context);
+    static void* currentContext();
+
+    // An extension function by name, or null when the implementation has none.
+    static void* procAddress(const char* name);
+
+    // Whether some device is open now, and the name of the latest one opened
+    // (empty when none is open).
+    static bool hasOpenDevice();
+    static std::string openDeviceName();
+};
+
+// A loopback device (ALC_SOFT_loopback): nothing is played, the mix of every
+// playing source is rendered on demand as 32-bit float samples.
+class LoopbackAudioDeviceSource : public AudioDeviceSource {
+public:
+    LoopbackAudioDeviceSource(int sampleRate, int channels);
+
+    void* openDevice() override;
+    const int* contextAttributes() const override { return _attributes; }
+    void closeDevice(void* device) override;
+
+    // Mixes `frames` frames of the device opened last into `out` (frames x
+    // channels floats, interleaved). False when no loopback device is open.
+    bool render(float* out, int frames);
+
+    int sampleRate() const { return _sampleRate; }
+    int channels() const { return _channels; }
+
+private:
+    int _sampleRate;
+    int _channels;
+    int _attributes[9];
+    void* _device = nullptr;
+};
+
+}  // namespace ge
