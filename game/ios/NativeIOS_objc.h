@@ -1,0 +1,35 @@
+#pragma once
+// The platform side of NativeIOS. Here the store page and links open in the
+// user's web browser (xdg-open, started without a shell). Only http and https
+// addresses are opened; anything else is refused with a log line.
+#include <functional>
+#include <string>
+
+class NativeIOS_objc {
+public:
+    // Opens an address that has passed the checks; true when it was handed on.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+
+    // The shared instance, created on first use.
+    static NativeIOS_objc* sharedNative();
+
+    // Opens the store page of the item; an identifier with characters other
+    // than letters, digits, ".", "-" and "_" is refused.
+    void openStore(const std::string& itemId);
+    // Opens an http or https address.
+    void openLink(const std::string& url);
+
+    // The store page address of an item, or "" when the identifier is refused.
+    static std::string storePageUrl(const std::string& itemId);
+    // True for an http or https address with something after "://" and no
+    // control characters or spaces.
+    static bool isOpenableUrl(const std::string& url);
+
+    // Replaces what opens addresses; an empty opener puts the browser back.
+    void setUrlOpener(UrlOpener opener);
+
+private:
+    NativeIOS_objc() = default;
+
+    UrlOpener _opener;
+};

@@ -1,0 +1,7 @@
+#include "services/GameCenterPort.h"
+
+#include "ios/GameCenterPort_objc.h"
+
+void GameCenterPort::postScoreToGameCenter(const char* leaderboard, int score) {
+    GameCenterPort_objc::postScoreToGameCenter(leaderboard, score);
+}
