@@ -10,6 +10,13 @@ namespace ge {
 
 class Touch : public Ref {
 public:
+    // The kind of touch listener a layer makes: all touches of a batch at
+    // once, or one touch at a time.
+    enum class DispatchMode {
+        ALL_AT_ONCE = 0,
+        ONE_BY_ONE = 1,
+    };
+
     Touch() = default;
 
     // One update by the GL view: the id becomes the slot index, the previous

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/GLFunctions.h"
 
@@ -64,8 +66,9 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     if (config.headless || !config.visible) flags |= SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!config.headless) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    const int x = config.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : config.x;
+    const int y = config.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : config.y;
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
     if (!window) {
         std::fprintf(stderr, "SDL: window creation failed: %s\n", SDL_GetError());
         releaseVideo();
@@ -103,6 +106,41 @@ bool SDLGLWindow::makeCurrent() {
 }
 
 void SDLGLWindow::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
+
+void SDLGLWindow::show(const std::string& title) {
+    SDL_Window* window = static_cast<SDL_Window*>(_window);
+    SDL_SetWindowTitle(window, title.c_str());
+    if (!_headless) {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+    }
+}
+
+uint32_t SDLGLWindow::windowId() const { return SDL_GetWindowID(static_cast<SDL_Window*>(_window)); }
+
+float SDLGLWindow::contentScale() const {
+    const int points = widthInPoints();
+    return points > 0 ? static_cast<float>(widthInPixels()) / static_cast<float>(points) : 1.0f;
+}
+
+bool SDLGLWindow::headlessFromEnvironment() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+bool SDLGLWindow::usableDisplayBounds(int& x, int& y, int& width, int& height) {
+    if (!acquireVideo(headlessFromEnvironment())) return false;
+    SDL_Rect bounds;
+    const bool ok = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+    if (ok) {
+        x = bounds.x;
+        y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
+    }
+    releaseVideo();
+    return ok;
+}
 
 int SDLGLWindow::widthInPixels() const {
     int w = 0, h = 0;

@@ -12,6 +12,9 @@ namespace ge {
 
 struct SDLGLWindowConfig {
     std::string title = "window";
+    // Position in screen points; centred when negative.
+    int x = -1;
+    int y = -1;
     int width = 320;
     int height = 240;
     bool headless = false;  // offscreen driver, nothing shown
@@ -34,6 +37,11 @@ public:
 
     bool makeCurrent();
     void swapBuffers();
+    void show(const std::string& title);
+    // SDL's id of the window: the key of its input events.
+    uint32_t windowId() const;
+    // Pixels per point of the drawable (1 where they are the same).
+    float contentScale() const;
     int widthInPixels() const;
     int heightInPixels() const;
     // Window size in screen points (differs from pixels on high-density screens).
@@ -48,6 +56,11 @@ public:
 
     // Resolves a GL entry point through SDL (valid once a context exists).
     static void* getProcAddress(const char* name);
+
+    // True when SDL runs on its offscreen driver (SDL_VIDEODRIVER=offscreen).
+    static bool headlessFromEnvironment();
+    // The usable area of the first display, in points; false without one.
+    static bool usableDisplayBounds(int& x, int& y, int& width, int& height);
 
 private:
     SDLGLWindow() = default;

@@ -178,6 +178,11 @@ TEST_F(ShellTest, TypedTextReachesTheInputMethodDelegateWhileTheKeyboardIsOpen) 
     const uint32_t window = host.surface()->windowId();
     GLView* glview = Director::getInstance()->getOpenGLView();
 
+    // Typing goes nowhere while the keyboard is closed.
+    SDLEventPump::postTextInput(window, "q");
+    host.pump();
+    EXPECT_EQ(delegate.inserted, "");
+
     glview->setIMEKeyboardState(true);
     EXPECT_TRUE(host.surface()->isKeyboardShown());
     SDLEventPump::postTextInput(window, "h\xC3\xA9");

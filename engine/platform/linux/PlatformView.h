@@ -1,0 +1,60 @@
+#pragma once
+// The view tree of this platform, in place of the phone's views: a frame in
+// points within the parent, a tag, retained subviews, and a layout pass
+// that runs in the next turn of the main run loop after setNeedsLayout.
+#include "base/Ref.h"
+#include "base/Vector.h"
+#include "math/Geometry.h"
+
+namespace ge {
+
+class PlatformWindow;
+
+class PlatformView : public Ref {
+public:
+    // A plain view (a container), autoreleased.
+    static PlatformView* create(const Rect& frame);
+    ~PlatformView() override;
+
+    const Rect& getFrame() const { return _frame; }
+    void setFrame(const Rect& frame) { _frame = frame; }
+    // The frame's size at the origin.
+    Rect getBounds() const { return Rect(0, 0, _frame.size.width, _frame.size.height); }
+
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+
+    PlatformView* getSuperview() const { return _superview; }
+    const Vector<PlatformView*>& getSubviews() const { return _subviews; }
+    // Retains the view; it leaves its former parent first.
+    void addSubview(PlatformView* view);
+    void removeFromSuperview();
+    // This view or the first descendant (depth first) with the tag.
+    PlatformView* viewWithTag(int tag);
+
+    // The window of the tree's root, null outside a window.
+    PlatformWindow* getWindow() const;
+
+    virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual void layoutSubviews() {}
+    // Called when the view's tree is put into a window or taken out of it.
+    virtual void didMoveToWindow() {}
+    // One layoutSubviews in the next run-loop turn, however often asked.
+    void setNeedsLayout();
+
+protected:
+    explicit PlatformView(const Rect& frame) : _frame(frame) {}
+
+private:
+    friend class PlatformWindow;
+    void setWindow(PlatformWindow* window);
+
+    Rect _frame;
+    int _tag = 0;
+    PlatformView* _superview = nullptr;
+    Vector<PlatformView*> _subviews;
+    PlatformWindow* _window = nullptr;  // set on the root view only
+    bool _layoutPending = false;
+};
+
+}  // namespace ge

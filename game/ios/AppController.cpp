@@ -1,0 +1,58 @@
+#include "ios/AppController.h"
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "ios/GameCenterPort_objc.h"
+#include "ios/RootViewController.h"
+#include "platform/Application.h"
+#include "platform/ios/GEEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/linux/PlatformView.h"
+
+AppController::~AppController() = default;
+
+ge::GEEAGLView* AppController::getSurfaceView() const {
+    return _viewController ? static_cast<ge::GEEAGLView*>(_viewController->getView()) : nullptr;
+}
+
+bool AppController::didFinishLaunching() {
+    ge::Application* application = ge::Application::getInstance();
+    if (!application) {
+        ge::log("AppController: no application object to launch");
+        return false;
+    }
+    application->initGLContextAttrs();
+    ge::GLViewImpl::convertAttrs();
+
+    _window = std::make_unique<ge::PlatformWindow>(ge::PlatformApplication::getMainScreenBounds());
+    const ge::Rect bounds = _window->getFrame();
+    ge::GEEAGLView* eaglView = ge::GEEAGLView::viewWithFrame(bounds, ge::GLViewImpl::_pixelFormat,
+                                                             ge::GLViewImpl::_depthFormat, false, nullptr, false, 0);
+    if (!eaglView) {
+        ge::log("AppController: the GL surface cannot be made");
+        return false;
+    }
+
+    _viewController = new RootViewController();
+    _viewController->setView(eaglView);
+
+    ge::PlatformView* container = ge::PlatformView::create(eaglView->getFrame());
+    container->setTag(kOverlayContainerTag);
+    eaglView->addSubview(container);
+
+    _window->setRootViewController(_viewController);
+    _window->makeKeyAndVisible();
+
+    ge::Director::getInstance()->setOpenGLView(ge::GLViewImpl::createWithEAGLView(eaglView));
+    GameCenterPort_objc::initGameCenter();
+    application->run();
+    return true;
+}
+
+void AppController::didEnterBackground() {
+    if (ge::Application* application = ge::Application::getInstance()) application->applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground() {
+    if (ge::Application* application = ge::Application::getInstance()) application->applicationWillEnterForeground();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The application shell: at launch it builds the window, the GL surface
+// view with its root view controller and the container view for native
+// overlays (tag 1000, where the video player puts its movie), attaches the
+// GL view to the director and runs the application; it forwards the
+// background and foreground calls to the application.
+#include <memory>
+
+#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/PlatformWindow.h"
+
+class RootViewController;
+
+namespace ge {
+class GEEAGLView;
+}
+
+class AppController : public ge::PlatformApplicationDelegate {
+public:
+    // The tag of the container view for native overlays.
+    static constexpr int kOverlayContainerTag = 1000;
+
+    AppController() = default;
+    ~AppController() override;
+
+    // False (logged) without an application object or a GL surface.
+    bool didFinishLaunching() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
+
+    ge::PlatformWindow* getWindow() const { return _window.get(); }
+    RootViewController* getViewController() const { return _viewController; }
+    ge::GEEAGLView* getSurfaceView() const;
+
+private:
+    std::unique_ptr<ge::PlatformWindow> _window;
+    RootViewController* _viewController = nullptr;  // owned by the window
+};

@@ -1,0 +1,131 @@
+#include "support/ShellTestHost.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "platform/GLView.h"
+#include "platform/ios/GEEAGLView.h"
+#include "platform/linux/RunLoop.h"
+#include "platform/linux/SDLEventPump.h"
+
+namespace ge::test {
+
+namespace {
+const char* const kName = "shell test host";
+}  // namespace
+
+ShellTestHost::ShellTestHost() = default;
+
+ShellTestHost::~ShellTestHost() { shutDown(); }
+
+bool ShellTestHost::launch(std::unique_ptr<PlatformApplicationDelegate> controller, const Size& screen) {
+    PlatformApplication::setMainScreenSize(screen);
+    _platform = std::make_unique<PlatformApplication>(kName);
+    _controller = std::move(controller);
+    return _platform->launch(_controller.get());
+}
+
+void ShellTestHost::shutDown() {
+    if (!_platform) return;
+    if (surface()) {
+        loseFocus();  // no touch stays down in the GL views' shared table
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    _controller.reset();
+    _platform.reset();
+    PlatformApplication::setMainScreenSize(Size::ZERO);
+}
+
+void ShellTestHost::frame(int n) {
+    for (int i = 0; i < n; ++i) {
+        int64_t next = 0;
+        if (RunLoop::main()->nextFireTime(next)) {
+            _clock.now.seconds = static_cast<long>(next / 1000000);
+            _clock.now.microseconds = static_cast<long>(next % 1000000);
+        }
+        pump();
+    }
+}
+
+void ShellTestHost::pump() { RunLoop::main()->runOnce(0); }
+
+GEEAGLView* ShellTestHost::surface() const {
+    if (!_platform) return nullptr;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    return view ? view->getEAGLView() : nullptr;
+}
+
+uint32_t ShellTestHost::windowId() const {
+    GEEAGLView* view = surface();
+    return view ? view->windowId() : 0;
+}
+
+float ShellTestHost::contentScale() const {
+    GEEAGLView* view = surface();
+    return view ? view->getContentScaleFactor() : 1.0f;
+}
+
+void ShellTestHost::mouseDown(float x, float y) {
+    SDLEventPump::postMouseButton(windowId(), true, int(x / contentScale()), int(y / contentScale()));
+    pump();
+}
+
+void ShellTestHost::mouseDrag(float x, float y) {
+    SDLEventPump::postMouseMotion(windowId(), int(x / contentScale()), int(y / contentScale()));
+    pump();
+}
+
+void ShellTestHost::mouseUp(float x, float y) {
+    SDLEventPump::postMouseButton(windowId(), false, int(x / contentScale()), int(y / contentScale()));
+    pump();
+}
+
+// Fingers are given in fractions of the window.
+void ShellTestHost::fingerDown(int64_t finger, float x, float y) {
+    const Size size = surface() ? Size(float(surface()->getWidth()), float(surface()->getHeight())) : Size(1, 1);
+    SDLEventPump::postFinger(windowId(), TouchPhase::BEGAN, finger, x / size.width, y / size.height);
+    pump();
+}
+
+void ShellTestHost::fingerMove(int64_t finger, float x, float y) {
+    const Size size = surface() ? Size(float(surface()->getWidth()), float(surface()->getHeight())) : Size(1, 1);
+    SDLEventPump::postFinger(windowId(), TouchPhase::MOVED, finger, x / size.width, y / size.height);
+    pump();
+}
+
+void ShellTestHost::fingerUp(int64_t finger, float x, float y) {
+    const Size size = surface() ? Size(float(surface()->getWidth()), float(surface()->getHeight())) : Size(1, 1);
+    SDLEventPump::postFinger(windowId(), TouchPhase::ENDED, finger, x / size.width, y / size.height);
+    pump();
+}
+
+void ShellTestHost::loseFocus() {
+    SDLEventPump::postWindowChange(windowId(), SDLEventPump::WindowChange::FOCUS_LOST);
+    pump();
+}
+
+void ShellTestHost::enterBackground() {
+    SDLEventPump::postWindowChange(windowId(), SDLEventPump::WindowChange::MINIMISED);
+    pump();
+}
+
+void ShellTestHost::enterForeground() {
+    SDLEventPump::postWindowChange(windowId(), SDLEventPump::WindowChange::RESTORED);
+    pump();
+}
+
+void ShellTestHost::closeWindow() {
+    SDLEventPump::postWindowChange(windowId(), SDLEventPump::WindowChange::CLOSE);
+    pump();
+}
+
+RGBA ShellTestHost::pixelAt(int x, int y) const {
+    GEEAGLView* view = surface();
+    if (!view) return RGBA{0, 0, 0, 0};
+    const std::vector<uint8_t> p = view->readPixels(x, view->getHeight() - 1 - y, 1, 1);
+    return RGBA{p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace ge::test

@@ -1,0 +1,81 @@
+#pragma once
+// Runs the application's real launch path headless: the platform
+// application on SDL's offscreen driver, the shell's launch callback, the
+// main run loop with its display link, all on a manual clock. frame() moves
+// the clock to the display link's next call and runs one turn of the loop,
+// so every frame has a known time step. Input and life-cycle changes go in
+// as window-system events and are handled at once.
+//
+//   AppDelegate app;                  // the one application object
+//   ShellTestHost host;
+//   ASSERT_TRUE(host.launch(std::make_unique<AppController>(), {640, 960}));
+//   host.frame(3);
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "support/FrameTestSupport.h"
+#include "support/GLTestContext.h"
+#include "math/Geometry.h"
+#include "platform/linux/PlatformApplication.h"
+
+namespace ge {
+class GEEAGLView;
+}
+
+namespace ge::test {
+
+class ShellTestHost {
+public:
+    ShellTestHost();
+    ~ShellTestHost();
+    ShellTestHost(const ShellTestHost&) = delete;
+    ShellTestHost& operator=(const ShellTestHost&) = delete;
+
+    // A main screen of `screen` points (the shell sizes its window by it),
+    // then the controller's launch. The controller is kept until shutDown.
+    bool launch(std::unique_ptr<PlatformApplicationDelegate> controller, const Size& screen);
+    // Cancels touches still down, ends the director (with its GL view and
+    // display link), then the shell and the platform application. Also run
+    // by the destructor.
+    void shutDown();
+
+    // n display-link calls, each after the clock moved to its time. Without a
+    // display link the clock stands still and only a turn runs.
+    void frame(int n = 1);
+    // One turn of the run loop at the current time.
+    void pump();
+
+    // The mouse, in window pixels: press, drag, release.
+    void mouseDown(float x, float y);
+    void mouseDrag(float x, float y);
+    void mouseUp(float x, float y);
+    // A touch-screen finger, in window pixels.
+    void fingerDown(int64_t finger, float x, float y);
+    void fingerMove(int64_t finger, float x, float y);
+    void fingerUp(int64_t finger, float x, float y);
+    void loseFocus();
+    // Minimise (background), restore (foreground), close.
+    void enterBackground();
+    void enterForeground();
+    void closeWindow();
+
+    // RGBA of the pixel at (x, y) of the surface, y counted from the top.
+    RGBA pixelAt(int x, int y) const;
+
+    PlatformApplication* platform() const { return _platform.get(); }
+    PlatformApplicationDelegate* controller() const { return _controller.get(); }
+    // The director's surface view, null before launch.
+    GEEAGLView* surface() const;
+    FakeClock& clock() { return _clock; }
+
+private:
+    uint32_t windowId() const;
+    float contentScale() const;
+
+    FakeClock _clock;
+    std::unique_ptr<PlatformApplication> _platform;
+    std::unique_ptr<PlatformApplicationDelegate> _controller;
+};
+
+}  // namespace ge::test
