@@ -3,6 +3,7 @@
 // build tree) and the sanitizers' options, so that a test program behaves the
 // same under CTest and when run by hand.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -52,10 +53,27 @@ void prepareEnvironment() {
     ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
 }
 
+// The GL driver loads and unloads its rasteriser with each context. Leaks it
+// makes inside the rasteriser could only be named once it is gone, so keep it
+// loaded for the life of the process: the suppressions above can then match.
+void keepGLDriverLoaded() {
+    static const char* const kDrivers[] = {
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib64/dri/swrast_dri.so",
+        "/usr/lib/dri/swrast_dri.so",
+    };
+    for (const char* path : kDrivers) {
+        if (::dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) break;
+    }
+    ::dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     prepareEnvironment();
+    keepGLDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
