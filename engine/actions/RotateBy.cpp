@@ -1,5 +1,6 @@
 #include "actions/RotateBy.h"
 
+#include "actions/RotationAngles.h"
 #include "scene/Node.h"
 
 namespace ge {
@@ -34,26 +35,11 @@ RotateBy* RotateBy::reverse() const {
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     if (!target) return;
-    if (_is3D) {
-        _startAngle = target->getRotation3D();
-    } else {
-        _startAngle.x = target->getRotationSkewX();
-        _startAngle.y = target->getRotationSkewY();
-    }
+    _startAngle = readRotationAngles(*target, _is3D);
 }
 
 void RotateBy::update(float t) {
-    if (!_target) return;
-    if (_is3D) {
-        _target->setRotation3D(Vec3(_startAngle.x + _deltaAngle.x * t,
-                                    _startAngle.y + _deltaAngle.y * t,
-                                    _startAngle.z + _deltaAngle.z * t));
-    } else if (_startAngle.x == _startAngle.y && _deltaAngle.x == _deltaAngle.y) {
-        _target->setRotation(_startAngle.x + _deltaAngle.x * t);
-    } else {
-        _target->setRotationSkewX(_startAngle.x + _deltaAngle.x * t);
-        _target->setRotationSkewY(_startAngle.y + _deltaAngle.y * t);
-    }
+    if (_target) applyRotationAngles(*_target, _is3D, _startAngle, _deltaAngle, t);
 }
 
 }  // namespace ge

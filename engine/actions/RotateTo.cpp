@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actions/RotationAngles.h"
 #include "scene/Node.h"
 
 namespace ge {
@@ -33,29 +34,14 @@ RotateTo* RotateTo::clone() const {
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     if (!target) return;
-    if (_is3D) {
-        _startAngle = target->getRotation3D();
-    } else {
-        _startAngle.x = target->getRotationSkewX();
-        _startAngle.y = target->getRotationSkewY();
-    }
+    _startAngle = readRotationAngles(*target, _is3D);
     calculateAngles(_startAngle.x, _diffAngle.x, _dstAngle.x);
     calculateAngles(_startAngle.y, _diffAngle.y, _dstAngle.y);
     calculateAngles(_startAngle.z, _diffAngle.z, _dstAngle.z);
 }
 
 void RotateTo::update(float t) {
-    if (!_target) return;
-    if (_is3D) {
-        _target->setRotation3D(Vec3(_startAngle.x + _diffAngle.x * t,
-                                    _startAngle.y + _diffAngle.y * t,
-                                    _startAngle.z + _diffAngle.z * t));
-    } else if (_startAngle.x == _startAngle.y && _diffAngle.x == _diffAngle.y) {
-        _target->setRotation(_startAngle.x + _diffAngle.x * t);
-    } else {
-        _target->setRotationSkewX(_startAngle.x + _diffAngle.x * t);
-        _target->setRotationSkewY(_startAngle.y + _diffAngle.y * t);
-    }
+    if (_target) applyRotationAngles(*_target, _is3D, _startAngle, _diffAngle, t);
 }
 
 }  // namespace ge

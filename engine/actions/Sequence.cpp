@@ -2,25 +2,13 @@
 
 #include <cfloat>
 
-#include "actions/DelayTime.h"
+#include "actions/ActionChain.h"
 #include "base/Log.h"
 
 namespace ge {
 
 Sequence* Sequence::createFromList(std::initializer_list<FiniteTimeAction*> actions) {
-    auto it = actions.begin();
-    if (it == actions.end() || *it == nullptr) return nullptr;
-    FiniteTimeAction* first = *it++;
-    if (it == actions.end() || *it == nullptr) {
-        return createWithTwoActions(first, ExtraAction::create());
-    }
-    Sequence* result = nullptr;
-    FiniteTimeAction* folded = first;
-    for (; it != actions.end() && *it != nullptr; ++it) {
-        result = createWithTwoActions(folded, *it);
-        folded = result;
-    }
-    return result;
+    return chainActions(actions, &Sequence::createWithTwoActions);
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/ActionChain.h"
 #include "actions/DelayTime.h"
 #include "actions/Sequence.h"
 #include "base/Log.h"
@@ -9,19 +10,7 @@
 namespace ge {
 
 Spawn* Spawn::createFromList(std::initializer_list<FiniteTimeAction*> actions) {
-    auto it = actions.begin();
-    if (it == actions.end() || *it == nullptr) return nullptr;
-    FiniteTimeAction* first = *it++;
-    if (it == actions.end() || *it == nullptr) {
-        return createWithTwoActions(first, ExtraAction::create());
-    }
-    Spawn* result = nullptr;
-    FiniteTimeAction* folded = first;
-    for (; it != actions.end() && *it != nullptr; ++it) {
-        result = createWithTwoActions(folded, *it);
-        folded = result;
-    }
-    return result;
+    return chainActions(actions, &Spawn::createWithTwoActions);
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {

@@ -55,6 +55,20 @@ bool isEligible(const EventListener* listener) {
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
+// Whether a listener may be added: not registered yet and with its callbacks.
+bool isAddable(EventListener* listener) {
+    if (listener->isRegistered()) {
+        ge::log("EventDispatcher: listener '%s' is already registered; not added again",
+                listener->getListenerID().c_str());
+        return false;
+    }
+    if (!listener->checkAvailable()) {
+        ge::log("EventDispatcher: listener '%s' lacks its callbacks; not added", listener->getListenerID().c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- EventListenerVector ---
@@ -132,15 +146,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         ge::log("EventDispatcher: a scene-graph listener needs a listener and a node; not added");
         return;
     }
-    if (listener->isRegistered()) {
-        ge::log("EventDispatcher: listener '%s' is already registered; not added again",
-                listener->getListenerID().c_str());
-        return;
-    }
-    if (!listener->checkAvailable()) {
-        ge::log("EventDispatcher: listener '%s' lacks its callbacks; not added", listener->getListenerID().c_str());
-        return;
-    }
+    if (!isAddable(listener)) return;
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
@@ -154,15 +160,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
                 listener->getListenerID().c_str());
         return;
     }
-    if (listener->isRegistered()) {
-        ge::log("EventDispatcher: listener '%s' is already registered; not added again",
-                listener->getListenerID().c_str());
-        return;
-    }
-    if (!listener->checkAvailable()) {
-        ge::log("EventDispatcher: listener '%s' lacks its callbacks; not added", listener->getListenerID().c_str());
-        return;
-    }
+    if (!isAddable(listener)) return;
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setRegistered(true);
@@ -245,27 +243,25 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 
 // --- pausing ---
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second) listener->setPaused(true);
+        for (EventListener* listener : *found->second) listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(true);
+        if (listener->getAssociatedNode() == target) listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second) listener->setPaused(false);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(false);
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);

@@ -96,6 +96,8 @@ private:
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+    // Pauses or resumes the node's own listeners, added or waiting to be.
+    void setPausedForTarget(Node* target, bool paused);
     void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
     void updateDirtyFlagForSceneGraph();
 

@@ -62,6 +62,20 @@ public:
 protected:
     EventListener() = default;
 
+    // The end of each kind's create(): runs init on a freshly made listener
+    // (from new (std::nothrow), so possibly null) and autoreleases it, or
+    // releases it and answers null when init fails.
+    template <class Listener, class Init>
+    static Listener* finishCreate(Listener* listener, Init init) {
+        if (!listener) return nullptr;
+        if (!init(listener)) {
+            listener->release();
+            return nullptr;
+        }
+        listener->autorelease();
+        return listener;
+    }
+
     // Stores the three; unregistered, paused and enabled. Always true.
     bool init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback);
 

@@ -10,14 +10,8 @@ const EventListener::ListenerID EventListenerAcceleration::LISTENER_ID = "__ge_a
 
 EventListenerAcceleration* EventListenerAcceleration::create(
     const std::function<void(Acceleration*, Event*)>& callback) {
-    auto* listener = new (std::nothrow) EventListenerAcceleration();
-    if (!listener) return nullptr;
-    if (!listener->init(callback)) {
-        listener->release();
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return finishCreate(new (std::nothrow) EventListenerAcceleration(),
+                        [&](auto* l) { return l->init(callback); });
 }
 
 bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Event*)>& callback) {

@@ -8,14 +8,8 @@ namespace ge {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* listener = new (std::nothrow) EventListenerCustom();
-    if (!listener) return nullptr;
-    if (!listener->init(eventName, callback)) {
-        listener->release();
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return finishCreate(new (std::nothrow) EventListenerCustom(),
+                        [&](auto* l) { return l->init(eventName, callback); });
 }
 
 bool EventListenerCustom::init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback) {

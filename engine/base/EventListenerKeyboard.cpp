@@ -7,14 +7,8 @@ namespace ge {
 const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__ge_keyboard";
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        listener->release();
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return finishCreate(new (std::nothrow) EventListenerKeyboard(),
+                        [](auto* l) { return l->init(); });
 }
 
 bool EventListenerKeyboard::init() {

@@ -7,14 +7,8 @@ namespace ge {
 const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID = "__ge_touch_all_at_once";
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        listener->release();
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return finishCreate(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                        [](auto* l) { return l->init(); });
 }
 
 bool EventListenerTouchAllAtOnce::init() {

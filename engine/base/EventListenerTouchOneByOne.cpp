@@ -7,14 +7,8 @@ namespace ge {
 const EventListener::ListenerID EventListenerTouchOneByOne::LISTENER_ID = "__ge_touch_one_by_one";
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        listener->release();
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return finishCreate(new (std::nothrow) EventListenerTouchOneByOne(),
+                        [](auto* l) { return l->init(); });
 }
 
 bool EventListenerTouchOneByOne::init() {

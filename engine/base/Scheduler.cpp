@@ -54,6 +54,16 @@ template <class T>
 T* timerAs(Ref* object) {
     return dynamic_cast<T*>(object);
 }
+
+// The first timer of the element that is a T and matches, or null.
+template <class T, class Match>
+T* findTimer(const SchedulerTimerElement* element, Match matches) {
+    for (std::ptrdiff_t i = 0; element && element->timers && i < element->timers->num; ++i) {
+        auto* timer = timerAs<T>(element->timers->arr[i]);
+        if (timer && matches(timer)) return timer;
+    }
+    return nullptr;
+}
 }  // namespace
 
 Scheduler::Scheduler() { _functionsToPerform.reserve(kQueueCapacity); }
@@ -99,14 +109,10 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
         log("Scheduler::schedule: a timer needs a target and a key");
         return;
     }
-    if (SchedulerTimerElement* element = findTimerElement(target)) {
-        for (std::ptrdiff_t i = 0; element->timers && i < element->timers->num; ++i) {
-            auto* timer = timerAs<TimerTargetCallback>(element->timers->arr[i]);
-            if (timer && timer->getKey() == key) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    if (auto* existing = findTimer<TimerTargetCallback>(
+            findTimerElement(target), [&](TimerTargetCallback* t) { return t->getKey() == key; })) {
+        existing->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
@@ -125,14 +131,10 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         log("Scheduler::schedule: a timer needs a target and a selector");
         return;
     }
-    if (SchedulerTimerElement* element = findTimerElement(target)) {
-        for (std::ptrdiff_t i = 0; element->timers && i < element->timers->num; ++i) {
-            auto* timer = timerAs<TimerTargetSelector>(element->timers->arr[i]);
-            if (timer && timer->getSelector() == selector) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    if (auto* existing = findTimer<TimerTargetSelector>(
+            findTimerElement(target), [&](TimerTargetSelector* t) { return t->getSelector() == selector; })) {
+        existing->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
@@ -167,27 +169,17 @@ void Scheduler::unscheduleTimer(void* target, Timer* timer) {
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (!target || key.empty()) return;
-    SchedulerTimerElement* element = findTimerElement(target);
-    if (!element || !element->timers) return;
-    for (std::ptrdiff_t i = 0; i < element->timers->num; ++i) {
-        auto* timer = timerAs<TimerTargetCallback>(element->timers->arr[i]);
-        if (timer && timer->getKey() == key) {
-            unscheduleTimer(target, timer);
-            return;
-        }
+    if (auto* timer = findTimer<TimerTargetCallback>(
+            findTimerElement(target), [&](TimerTargetCallback* t) { return t->getKey() == key; })) {
+        unscheduleTimer(target, timer);
     }
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     if (!target || !selector) return;
-    SchedulerTimerElement* element = findTimerElement(target);
-    if (!element || !element->timers) return;
-    for (std::ptrdiff_t i = 0; i < element->timers->num; ++i) {
-        auto* timer = timerAs<TimerTargetSelector>(element->timers->arr[i]);
-        if (timer && timer->getSelector() == selector) {
-            unscheduleTimer(target, timer);
-            return;
-        }
+    if (auto* timer = findTimer<TimerTargetSelector>(
+            findTimerElement(target), [&](TimerTargetSelector* t) { return t->getSelector() == selector; })) {
+        unscheduleTimer(target, timer);
     }
 }
 
@@ -209,23 +201,14 @@ void Scheduler::unscheduleTimersForTarget(void* target) {
 
 // ---- per-frame entries ---------------------------------------------------
 
-void Scheduler::appendIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
-                         bool paused) {
-    auto* entry = new SchedulerListEntry();
-    entry->callback = callback;
-    entry->target = target;
-    entry->paused = paused;
-    DL_APPEND(*list, entry);
-
-    auto* index = new SchedulerUpdateIndex();
-    index->list = list;
-    index->entry = entry;
-    index->target = target;
-    HASH_ADD_PTR(_hashForUpdates, target, index);
+SchedulerUpdateIndex* Scheduler::findUpdateIndex(void* target) const {
+    SchedulerUpdateIndex* index = nullptr;
+    HASH_FIND_PTR(_hashForUpdates, &target, index);
+    return index;
 }
 
-void Scheduler::priorityIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
-                           int priority, bool paused) {
+void Scheduler::insertIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
+                         int priority, bool paused) {
     auto* entry = new SchedulerListEntry();
     entry->callback = callback;
     entry->target = target;
@@ -233,11 +216,14 @@ void Scheduler::priorityIn(SchedulerListEntry** list, const SchedulerFunc& callb
     entry->paused = paused;
 
     SchedulerListEntry* after = nullptr;
-    SchedulerListEntry* element = nullptr;
-    DL_FOREACH(*list, element) {
-        if (priority < element->priority) {
-            after = element;
-            break;
+    // The list of priority 0 holds nothing else: a new entry goes last.
+    if (priority != 0) {
+        SchedulerListEntry* element = nullptr;
+        DL_FOREACH(*list, element) {
+            if (priority < element->priority) {
+                after = element;
+                break;
+            }
         }
     }
     if (after) {
@@ -259,9 +245,7 @@ void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, in
         log("Scheduler::schedulePerFrame: target is null");
         return;
     }
-    SchedulerUpdateIndex* index = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, index);
-    if (index) {
+    if (SchedulerUpdateIndex* index = findUpdateIndex(target)) {
         SchedulerListEntry* entry = index->entry;
         if (entry->priority == priority || _updateHashLocked) {
             // Kept (a priority change asked for during the update is not
@@ -280,13 +264,10 @@ void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, in
         }
         unscheduleUpdate(target);
     }
-    if (priority == 0) {
-        appendIn(&_updates0List, callback, target, paused);
-    } else if (priority < 0) {
-        priorityIn(&_updatesNegList, callback, target, priority, paused);
-    } else {
-        priorityIn(&_updatesPosList, callback, target, priority, paused);
-    }
+    SchedulerListEntry** list = priority == 0  ? &_updates0List
+                                : priority < 0 ? &_updatesNegList
+                                               : &_updatesPosList;
+    insertIn(list, callback, target, priority, paused);
 }
 
 void Scheduler::removeUpdateEntry(SchedulerUpdateIndex* index) {
@@ -298,8 +279,7 @@ void Scheduler::removeUpdateEntry(SchedulerUpdateIndex* index) {
 
 void Scheduler::unscheduleUpdate(void* target) {
     if (!target) return;
-    SchedulerUpdateIndex* index = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, index);
+    SchedulerUpdateIndex* index = findUpdateIndex(target);
     if (!index) return;
     if (_updateHashLocked) {
         index->entry->markedForDeletion = true;
@@ -310,21 +290,15 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 // ---- targets -------------------------------------------------------------
 
-void Scheduler::pauseTarget(void* target) {
+void Scheduler::setTargetPaused(void* target, bool paused) {
     if (!target) return;
-    if (SchedulerTimerElement* element = findTimerElement(target)) element->paused = true;
-    SchedulerUpdateIndex* index = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, index);
-    if (index) index->entry->paused = true;
+    if (SchedulerTimerElement* element = findTimerElement(target)) element->paused = paused;
+    if (SchedulerUpdateIndex* index = findUpdateIndex(target)) index->entry->paused = paused;
 }
 
-void Scheduler::resumeTarget(void* target) {
-    if (!target) return;
-    if (SchedulerTimerElement* element = findTimerElement(target)) element->paused = false;
-    SchedulerUpdateIndex* index = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, index);
-    if (index) index->entry->paused = false;
-}
+void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
+
+void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (!target) return;
@@ -414,9 +388,7 @@ void Scheduler::update(float dt) {
         SchedulerListEntry* next = nullptr;
         DL_FOREACH_SAFE(list, entry, next) {
             if (!entry->markedForDeletion) continue;
-            SchedulerUpdateIndex* index = nullptr;
-            HASH_FIND_PTR(_hashForUpdates, &entry->target, index);
-            if (index) removeUpdateEntry(index);
+            if (SchedulerUpdateIndex* index = findUpdateIndex(entry->target)) removeUpdateEntry(index);
         }
     }
 

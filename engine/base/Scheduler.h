@@ -85,9 +85,13 @@ private:
     void removeTimerElement(SchedulerTimerElement* element);
     // Every timer of the target; its per-frame entry stays.
     void unscheduleTimersForTarget(void* target);
-    void appendIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target, bool paused);
-    void priorityIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
-                    int priority, bool paused);
+    // A new entry in the list, after those of a lower or equal priority, and
+    // its index.
+    void insertIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
+                  int priority, bool paused);
+    SchedulerUpdateIndex* findUpdateIndex(void* target) const;
+    // Pauses or resumes both the timers and the per-frame entry of the target.
+    void setTargetPaused(void* target, bool paused);
     void removeUpdateEntry(SchedulerUpdateIndex* index);
     void runListEntries(SchedulerListEntry* list, float dt);
     void runQueuedFunctions();

@@ -14,11 +14,15 @@ namespace ge {
 
 namespace {
 
-// Closes the file on every path out.
+// Opens the file for reading (saying why when it cannot) and closes it on
+// every path out.
 struct SoundFile {
     SNDFILE* file = nullptr;
     SF_INFO info{};
-    explicit SoundFile(const std::string& path) { file = sf_open(path.c_str(), SFM_READ, &info); }
+    explicit SoundFile(const std::string& path) {
+        file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file) log("audio: cannot open %s: %s", path.c_str(), sf_strerror(nullptr));
+    }
     ~SoundFile() {
         if (file) sf_close(file);
     }
@@ -75,10 +79,7 @@ void* GSGetOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum
 void* GSLoadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                           ALsizei* outSampleRate) {
     SoundFile sound(path);
-    if (!sound.file) {
-        log("audio: cannot open %s: %s", path.c_str(), sf_strerror(nullptr));
-        return nullptr;
-    }
+    if (!sound.file) return nullptr;
     const SF_INFO& info = sound.info;
     int subtype = info.format & SF_FORMAT_SUBMASK;
     int bits = subtype == SF_FORMAT_PCM_U8 ? 8 : subtype == SF_FORMAT_PCM_16 ? 16 : 0;
@@ -108,10 +109,7 @@ void* GSLoadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
 void* GSLoadExtAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                          ALsizei* outSampleRate) {
     SoundFile sound(path);
-    if (!sound.file) {
-        log("audio: cannot open %s: %s", path.c_str(), sf_strerror(nullptr));
-        return nullptr;
-    }
+    if (!sound.file) return nullptr;
     const SF_INFO& info = sound.info;
     if (info.channels < 1 || info.channels > 2) {
         log("audio: %s has %d channels; only mono and stereo load", path.c_str(), info.channels);

@@ -67,20 +67,17 @@ namespace {
 GSSoundSource* soundSource(Ref* target) { return static_cast<GSSoundSource*>(target); }
 }  // namespace
 
+void GSSoundSourceModifier::_stopTarget() { soundSource(target_)->stop(); }
+bool GSSoundSourceModifier::_allowableType(Ref* target) const { return dynamic_cast<GSSoundSource*>(target); }
+
 void GSSoundSourceFader::_setTargetProperty(float value) { soundSource(target_)->setGain(value); }
 float GSSoundSourceFader::_getTargetProperty() { return soundSource(target_)->gain(); }
-void GSSoundSourceFader::_stopTarget() { soundSource(target_)->stop(); }
-bool GSSoundSourceFader::_allowableType(Ref* target) const { return dynamic_cast<GSSoundSource*>(target); }
 
 void GSSoundSourcePanner::_setTargetProperty(float value) { soundSource(target_)->setPan(value); }
 float GSSoundSourcePanner::_getTargetProperty() { return soundSource(target_)->pan(); }
-void GSSoundSourcePanner::_stopTarget() { soundSource(target_)->stop(); }
-bool GSSoundSourcePanner::_allowableType(Ref* target) const { return dynamic_cast<GSSoundSource*>(target); }
 
 void GSSoundSourcePitchBender::_setTargetProperty(float value) { soundSource(target_)->setPitch(value); }
 float GSSoundSourcePitchBender::_getTargetProperty() { return soundSource(target_)->pitch(); }
-void GSSoundSourcePitchBender::_stopTarget() { soundSource(target_)->stop(); }
-bool GSSoundSourcePitchBender::_allowableType(Ref* target) const { return dynamic_cast<GSSoundSource*>(target); }
 
 void GSSoundEngineFader::_setTargetProperty(float value) { static_cast<GSSoundEngine*>(target_)->setMasterGain(value); }
 float GSSoundEngineFader::_getTargetProperty() { return static_cast<GSSoundEngine*>(target_)->masterGain(); }

@@ -51,31 +51,33 @@ protected:
     bool stopTargetWhenComplete_ = false;
 };
 
-// Gain of a sound source; stops it.
-class GSSoundSourceFader : public GSPropertyModifier {
+// What the kinds for a sound source share: they accept only a sound source
+// and stop it.
+class GSSoundSourceModifier : public GSPropertyModifier {
 protected:
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
     void _stopTarget() override;
     bool _allowableType(Ref* target) const override;
 };
 
-// Pan of a sound source; stops it.
-class GSSoundSourcePanner : public GSPropertyModifier {
+// Gain of a sound source.
+class GSSoundSourceFader : public GSSoundSourceModifier {
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
-    void _stopTarget() override;
-    bool _allowableType(Ref* target) const override;
 };
 
-// Pitch of a sound source; stops it.
-class GSSoundSourcePitchBender : public GSPropertyModifier {
+// Pan of a sound source.
+class GSSoundSourcePanner : public GSSoundSourceModifier {
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
-    void _stopTarget() override;
-    bool _allowableType(Ref* target) const override;
+};
+
+// Pitch of a sound source.
+class GSSoundSourcePitchBender : public GSSoundSourceModifier {
+protected:
+    void _setTargetProperty(float value) override;
+    float _getTargetProperty() override;
 };
 
 // Master gain of the sound engine; stops all its sounds.
