@@ -1,0 +1,67 @@
+#include "renderer/ATITCDecoder.h"
+
+#include <algorithm>
+
+#include "renderer/BlockDecoding.h"
+
+namespace ge {
+
+namespace {
+
+// The colour half of a block: a 5-5-5 colour whose bit 15 picks the mode,
+// then a 5-6-5 colour and sixteen 2-bit indices. In the second mode index 0
+// is black, written as all-zero bytes (transparent) in the RGB kind.
+void decodeColours(const uint8_t* block, uint8_t rgba[16][4]) {
+    uint32_t c0 = blockReadLE16(block);
+    uint32_t c1 = blockReadLE16(block + 2);
+    BlockRGB first{int((c0 >> 10) & 0x1F) << 3, int((c0 >> 5) & 0x1F) << 3, int(c0 & 0x1F) << 3};
+    BlockRGB second = blockExpand565(c1);
+    BlockRGB colours[4];
+    bool blackFirst = (c0 & 0x8000) != 0;
+    if (!blackFirst) {
+        colours[0] = first;
+        colours[1] = blockTwoThirds(first, second);
+        colours[2] = blockTwoThirds(second, first);
+        colours[3] = second;
+    } else {
+        colours[0] = {0, 0, 0};
+        colours[1] = {std::max(first.r - second.r / 4, 0), std::max(first.g - second.g / 4, 0),
+                      std::max(first.b - second.b / 4, 0)};
+        colours[2] = first;
+        colours[3] = second;
+    }
+    uint32_t indices = blockReadLE32(block + 4);
+    for (int i = 0; i < 16; ++i) {
+        uint32_t index = (indices >> (2 * i)) & 3;
+        const BlockRGB& c = colours[index];
+        rgba[i][0] = uint8_t(c.r);
+        rgba[i][1] = uint8_t(c.g);
+        rgba[i][2] = uint8_t(c.b);
+        rgba[i][3] = (blackFirst && index == 0) ? 0 : 255;
+    }
+}
+
+}  // namespace
+
+void decodeATITC(const uint8_t* encoded, uint8_t* out, int width, int height, ATITCDecodeFlag kind) {
+    const int blockBytes = kind == ATITCDecodeFlag::ATC_RGB ? 8 : 16;
+    uint8_t rgba[16][4];
+    uint8_t alpha[16];
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx, encoded += blockBytes) {
+            if (kind == ATITCDecodeFlag::ATC_RGB) {
+                decodeColours(encoded, rgba);
+            } else {
+                decodeColours(encoded + 8, rgba);
+                if (kind == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA)
+                    blockExplicitAlpha(encoded, alpha);
+                else
+                    blockInterpolatedAlpha(encoded, alpha);
+                for (int i = 0; i < 16; ++i) rgba[i][3] = alpha[i];
+            }
+            blockStore(out, width, bx * 4, by * 4, rgba);
+        }
+    }
+}
+
+}  // namespace ge

@@ -1,0 +1,65 @@
+#pragma once
+// Pieces shared by the S3TC and ATITC block decoders: 16-bit colour
+// expansion, the derived colours and the two 4 x 4 alpha block layouts.
+#include <cstddef>
+#include <cstdint>
+
+namespace ge {
+
+struct BlockRGB {
+    int r, g, b;
+};
+
+inline uint32_t blockReadLE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+inline uint32_t blockReadLE32(const uint8_t* p) { return blockReadLE16(p) | blockReadLE16(p + 2) << 16; }
+inline uint64_t blockReadLE64(const uint8_t* p) {
+    return uint64_t(blockReadLE32(p)) | uint64_t(blockReadLE32(p + 4)) << 32;
+}
+
+// 5-6-5: red and blue keep their 5 bits in the top of the byte; green repeats
+// its two top bits below its 6.
+inline BlockRGB blockExpand565(uint32_t c) {
+    int g = (c >> 5) & 0x3F;
+    return {int((c >> 11) & 0x1F) << 3, (g << 2) | (g >> 4), int(c & 0x1F) << 3};
+}
+
+// (2a + b) / 3 in the decoders' integer arithmetic.
+inline BlockRGB blockTwoThirds(const BlockRGB& a, const BlockRGB& b) {
+    return {(2 * a.r + b.r) * 21 / 64, (2 * a.g + b.g) * 21 / 64, (2 * a.b + b.b) * 21 / 64};
+}
+
+// Explicit alpha: sixteen 4-bit values, lowest first, scaled by 17.
+inline void blockExplicitAlpha(const uint8_t* block, uint8_t alpha[16]) {
+    uint64_t bits = blockReadLE64(block);
+    for (int i = 0; i < 16; ++i) alpha[i] = uint8_t(((bits >> (4 * i)) & 0xF) * 17);
+}
+
+// Interpolated alpha: two endpoints and sixteen 3-bit indices. A first
+// endpoint above the second gives six values between them; otherwise four,
+// then 0 and 255 (equal endpoints take the second form, as the published
+// format and GPUs do).
+inline void blockInterpolatedAlpha(const uint8_t* block, uint8_t alpha[16]) {
+    int a0 = block[0];
+    int a1 = block[1];
+    int table[8] = {a0, a1, 0, 0, 0, 0, 0, 0};
+    if (a0 > a1) {
+        for (int i = 1; i <= 6; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    } else {
+        for (int i = 1; i <= 4; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        table[6] = 0;
+        table[7] = 255;
+    }
+    uint64_t bits = blockReadLE64(block) >> 16;
+    for (int i = 0; i < 16; ++i) alpha[i] = uint8_t(table[(bits >> (3 * i)) & 7]);
+}
+
+// Writes a 4 x 4 block of RGBA pixels at (x, y) of an image `width` pixels wide.
+inline void blockStore(uint8_t* out, int width, int x, int y, const uint8_t rgba[16][4]) {
+    for (int row = 0; row < 4; ++row) {
+        uint8_t* dst = out + (std::size_t(y + row) * std::size_t(width) + std::size_t(x)) * 4;
+        for (int col = 0; col < 4; ++col)
+            for (int c = 0; c < 4; ++c) dst[col * 4 + c] = rgba[row * 4 + col][c];
+    }
+}
+
+}  // namespace ge

@@ -1,0 +1,175 @@
+#include "renderer/Image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/Log.h"
+#include "base/ZipUtils.h"
+#include "platform/FileUtils.h"
+#include "renderer/ETC1Decoder.h"
+#include "renderer/TGALoader.h"
+
+namespace ge {
+
+Image::Image() = default;
+
+Image::~Image() { releaseContent(); }
+
+void Image::releaseContent() {
+    if (_unpack) {
+        for (int i = 0; i < _numberOfMipmaps; ++i) std::free(_mipmaps[i].address);
+        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) std::free(_data);
+    } else {
+        std::free(_data);
+    }
+    _data = nullptr;
+    _dataLen = 0;
+    _width = 0;
+    _height = 0;
+    _unpack = false;
+    _renderFormat = Texture2D::PixelFormat::NONE;
+    for (auto& level : _mipmaps) level = MipmapInfo();
+    _numberOfMipmaps = 0;
+    _hasPremultipliedAlpha = true;
+}
+
+bool Image::copyData(const unsigned char* bytes, size_t length) {
+    _data = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
+    if (_data == nullptr) return false;
+    if (length > 0) std::memcpy(_data, bytes, length);
+    _dataLen = ssize_t(length);
+    return true;
+}
+
+bool Image::addMipmap(unsigned char* address, size_t len) {
+    if (_numberOfMipmaps >= kMaxMipmaps) return false;
+    _mipmaps[_numberOfMipmaps++] = MipmapInfo{address, int(len)};
+    return true;
+}
+
+void Image::adoptDecodedLevels() {
+    std::free(_data);
+    _data = _mipmaps[0].address;
+    _dataLen = _mipmaps[0].len;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr) return false;
+    _filePath = files->fullPathForFilename(path);
+    Data bytes = files->getDataFromFile(_filePath);
+    if (bytes.isNull()) return false;
+    return initWithImageData(bytes.getBytes(), bytes.getSize());
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr) return false;
+    _filePath = fullPath;
+    Data bytes = files->getDataFromFile(fullPath);
+    if (bytes.isNull()) return false;
+    return initWithImageData(bytes.getBytes(), bytes.getSize());
+}
+
+bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
+    if (data == nullptr || dataLen < 1) return false;
+    releaseContent();
+
+    unsigned char* inflated = nullptr;
+    ssize_t inflatedLen = dataLen;
+    const unsigned char* bytes = data;
+    if (ZipUtils::isGEZBuffer(data, dataLen)) {
+        inflatedLen = ZipUtils::inflateGEZBuffer(data, dataLen, &inflated);
+        bytes = inflated;
+    } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
+        inflatedLen = ZipUtils::inflateMemory(data, dataLen, &inflated);
+        bytes = inflated;
+    }
+    if (bytes == nullptr || inflatedLen < 1) {
+        log("Image: the compressed image data could not be unwrapped");
+        std::free(inflated);
+        return false;
+    }
+
+    bool ok = false;
+    _fileType = detectFormat(bytes, inflatedLen);
+    switch (_fileType) {
+        case Format::PNG: ok = initWithPngData(bytes, inflatedLen); break;
+        case Format::JPG: ok = initWithJpgData(bytes, inflatedLen); break;
+        case Format::TIFF: ok = initWithTiffData(bytes, inflatedLen); break;
+        case Format::WEBP: ok = initWithWebpData(bytes, inflatedLen); break;
+        case Format::PVR: ok = initWithPVRData(bytes, inflatedLen); break;
+        case Format::ETC: ok = initWithETCData(bytes, inflatedLen); break;
+        case Format::S3TC: ok = initWithS3TCData(bytes, inflatedLen); break;
+        case Format::ATITC: ok = initWithATITCData(bytes, inflatedLen); break;
+        default: {
+            TGAImage* tga = loadTGA(bytes, inflatedLen);
+            if (tga != nullptr && tga->status == TGA_OK) {
+                ok = initWithTGAData(tga);
+            } else if (tga != nullptr) {
+                std::free(tga->imageData);
+            }
+            if (!ok) log("Image: the data is no image of a known kind");
+            std::free(tga);
+            break;
+        }
+    }
+    std::free(inflated);
+    return ok;
+}
+
+Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
+    static const unsigned char kPNG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (dataLen >= 9 && std::memcmp(data, kPNG, 8) == 0) return Format::PNG;
+    if (dataLen >= 5 && data[0] == 0xFF && data[1] == 0xD8) return Format::JPG;
+    if (dataLen >= 5 && (std::memcmp(data, "II\x2A\x00", 4) == 0 || std::memcmp(data, "MM\x00\x2A", 4) == 0))
+        return Format::TIFF;
+    if (dataLen >= 13 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return Format::WEBP;
+    if (dataLen >= 52 && (std::memcmp(data + 44, "PVR!", 4) == 0 || std::memcmp(data, "PVR\x03", 4) == 0))
+        return Format::PVR;
+    if (dataLen >= kPKMHeaderSize && isValidPKMHeader(data)) return Format::ETC;
+    if (dataLen >= 4 && std::memcmp(data, "DDS", 3) == 0) return Format::S3TC;
+    if (dataLen >= 4 && std::memcmp(data + 1, "KTX", 3) == 0) return Format::ATITC;
+    return Format::UNKNOWN;
+}
+
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
+                            int /*bitsPerComponent*/, bool preMulti) {
+    if (data == nullptr || width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) return false;
+    const size_t size = size_t(width) * size_t(height) * 4;
+    if (dataLen < 0 || size_t(dataLen) < size) {
+        log("Image: %zd bytes of raw data are too few for %d x %d RGBA pixels", dataLen, width, height);
+        return false;
+    }
+    releaseContent();
+    if (!copyData(data, size)) return false;
+    _width = width;
+    _height = height;
+    _hasPremultipliedAlpha = preMulti;
+    _renderFormat = Texture2D::PixelFormat::RGBA8888;
+    return true;
+}
+
+bool Image::hasAlpha() const {
+    const auto* info = Texture2D::findPixelFormatInfo(_renderFormat);
+    return info != nullptr && info->alpha;
+}
+
+bool Image::isCompressed() const {
+    const auto* info = Texture2D::findPixelFormatInfo(_renderFormat);
+    return info != nullptr && info->compressed;
+}
+
+void Image::premultipliedAlpha() {
+    unsigned char* p = _data;
+    for (ssize_t i = 0; i + 3 < _dataLen; i += 4, p += 4) {
+        const unsigned a = p[3] + 1u;
+        p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
+        p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
+        p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
+    }
+    _hasPremultipliedAlpha = true;
+}
+
+}  // namespace ge

@@ -1,0 +1,61 @@
+#include "renderer/S3TCDecoder.h"
+
+#include "renderer/BlockDecoding.h"
+
+namespace ge {
+
+namespace {
+
+// The colour half of a block. A DXT1 block whose first colour is not greater
+// than the second has three colours, and index 3 is transparent black.
+void decodeColours(const uint8_t* block, bool dxt1, uint8_t rgba[16][4]) {
+    uint32_t c0 = blockReadLE16(block);
+    uint32_t c1 = blockReadLE16(block + 2);
+    BlockRGB colours[4];
+    colours[0] = blockExpand565(c0);
+    colours[1] = blockExpand565(c1);
+    bool transparentLast = false;
+    if (!dxt1 || c0 > c1) {
+        colours[2] = blockTwoThirds(colours[0], colours[1]);
+        colours[3] = blockTwoThirds(colours[1], colours[0]);
+    } else {
+        colours[2] = {(colours[0].r + colours[1].r) / 2, (colours[0].g + colours[1].g) / 2,
+                      (colours[0].b + colours[1].b) / 2};
+        colours[3] = {0, 0, 0};
+        transparentLast = true;
+    }
+    uint32_t indices = blockReadLE32(block + 4);
+    for (int i = 0; i < 16; ++i) {
+        uint32_t index = (indices >> (2 * i)) & 3;
+        const BlockRGB& c = colours[index];
+        rgba[i][0] = uint8_t(c.r);
+        rgba[i][1] = uint8_t(c.g);
+        rgba[i][2] = uint8_t(c.b);
+        rgba[i][3] = (transparentLast && index == 3) ? 0 : 255;
+    }
+}
+
+}  // namespace
+
+void decodeS3TC(const uint8_t* encoded, uint8_t* out, int width, int height, S3TCDecodeFlag kind) {
+    const int blockBytes = kind == S3TCDecodeFlag::DXT1 ? 8 : 16;
+    uint8_t rgba[16][4];
+    uint8_t alpha[16];
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx, encoded += blockBytes) {
+            if (kind == S3TCDecodeFlag::DXT1) {
+                decodeColours(encoded, true, rgba);
+            } else {
+                decodeColours(encoded + 8, false, rgba);
+                if (kind == S3TCDecodeFlag::DXT3)
+                    blockExplicitAlpha(encoded, alpha);
+                else
+                    blockInterpolatedAlpha(encoded, alpha);
+                for (int i = 0; i < 16; ++i) rgba[i][3] = alpha[i];
+            }
+            blockStore(out, width, bx * 4, by * 4, rgba);
+        }
+    }
+}
+
+}  // namespace ge
