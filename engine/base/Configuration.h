@@ -41,7 +41,12 @@ public:
     bool supportsS3TC() const { return _supportsS3TC; }
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
-    bool supportsShareableVAO() const { return _supportsShareableVAO; }
+    bool supportsShareableVAO() const {
+        return _shareableVAOOverride >= 0 ? _shareableVAOOverride != 0 : _supportsShareableVAO;
+    }
+    // For tests: makes supportsShareableVAO answer `supported` whatever the
+    // driver reports, until this instance is destroyed.
+    void setShareableVAOOverride(bool supported) { _shareableVAOOverride = supported ? 1 : 0; }
     // ETC1 textures are never used on this platform, whatever the driver says.
     bool supportsETC() const { return false; }
 
@@ -64,6 +69,7 @@ private:
     bool _supportsBGRA8888 = false;
     bool _supportsDiscardFramebuffer = false;
     bool _supportsShareableVAO = false;
+    int _shareableVAOOverride = -1;  // -1: none, else the answer
     int _maxSamplesAllowed = 0;
     int _maxTextureUnits = 0;
     // A copy of the driver's extension string (the driver's own text lives

@@ -1,0 +1,7 @@
+#include "renderer/RenderCommand.h"
+
+namespace ge {
+
+RenderCommand::~RenderCommand() = default;
+
+}  // namespace ge

@@ -1,0 +1,242 @@
+// What the renderer's commands put on the screen, read back, on both buffer
+// paths: quads in global-z order, a transparent group, a texture atlas,
+// batched triangles, a primitive and a run of mesh commands.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/GLFunctions.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VertexIndexBuffer.h"
+#include "renderer/VertexIndexData.h"
+#include "support/RenderTestSupport.h"
+
+namespace ge::test {
+namespace {
+
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kBlack{0, 0, 0, 255};
+
+class RendererDrawTest : public RenderPathTest {
+protected:
+    void SetUp() override {
+        RenderPathTest::SetUp();
+        if (HasFatalFailure()) return;
+        textured = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+        ASSERT_NE(textured, nullptr);
+        gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void TearDown() override {
+        if (!_buffers.empty()) gl().DeleteBuffers(static_cast<GLsizei>(_buffers.size()), _buffers.data());
+        RenderPathTest::TearDown();
+    }
+
+    GLuint makeBuffer(GLenum target, const void* data, std::size_t bytes) {
+        GLuint name = 0;
+        gl().GenBuffers(1, &name);
+        gl().BindBuffer(target, name);
+        gl().BufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        gl().BindBuffer(target, 0);
+        _buffers.push_back(name);
+        return name;
+    }
+
+    // The two triangles of a quad over r (vertices bl, br, tl, tr).
+    static void quadTriangles(const Rect& r, const Color4B& colour, V3F_C4B_T2F* vertices) {
+        const V3F_C4B_T2F_Quad q = makeQuad(r, colour);
+        vertices[0] = q.bl;
+        vertices[1] = q.br;
+        vertices[2] = q.tl;
+        vertices[3] = q.tr;
+    }
+
+    GLProgramState* textured = nullptr;
+
+private:
+    std::vector<GLuint> _buffers;
+};
+
+TEST_P(RendererDrawTest, QuadsLandInWorldSpaceInGlobalZOrder) {
+    const GLuint red = makeSolidTexture(kRed);
+    const GLuint green = makeSolidTexture(kGreen);
+    V3F_C4B_T2F_Quad front = makeQuad(Rect(0, 0, 24, 24));
+    V3F_C4B_T2F_Quad back = makeQuad(Rect(0, 0, 24, 24));
+    Mat4 frontAt, backAt;
+    frontAt.translate(8, 8, 0);
+    backAt.translate(16, 16, 0);
+    QuadCommand frontCommand, backCommand;
+    // Added first, drawn last: global z decides.
+    frontCommand.init(1, red, textured, BlendFunc::DISABLE, &front, 1, frontAt);
+    backCommand.init(-1, green, textured, BlendFunc::DISABLE, &back, 1, backAt);
+    renderer->addCommand(&frontCommand);
+    renderer->addCommand(&backCommand);
+    renderer->render();
+
+    EXPECT_EQ(pixelAt(20, 20), kRed);    // the overlap
+    EXPECT_EQ(pixelAt(10, 10), kRed);    // front only
+    EXPECT_EQ(pixelAt(36, 36), kGreen);  // back only
+    EXPECT_EQ(pixelAt(4, 4), kBlack);
+    EXPECT_EQ(pixelAt(42, 42), kBlack);
+    EXPECT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A transparent group is drawn at the end, and its batched quads are drawn
+// there too, not left behind when the frame is cleaned up.
+TEST_P(RendererDrawTest, TransparentGroupDrawsItsQuads) {
+    const GLuint red = makeSolidTexture(kRed);
+    V3F_C4B_T2F_Quad quad = makeQuad(Rect(8, 8, 8, 8));
+    QuadCommand command;
+    command.init(0, red, textured, BlendFunc::DISABLE, &quad, 1, Mat4::IDENTITY);
+    GroupCommand group;
+    group.init(0);
+    group.setTransparent(true);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&command);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(pixelAt(12, 12), kRed);
+}
+
+// The atlas's quads are in node space: the batch command's program applies
+// the model-view.
+TEST_P(RendererDrawTest, BatchCommandDrawsTheWholeAtlas) {
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(kRed.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    auto* atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture, 4));
+    const V3F_C4B_T2F_Quad quads[2] = {makeQuad(Rect(0, 0, 8, 8)), makeQuad(Rect(16, 0, 8, 8))};
+    atlas->updateQuad(&quads[0], 0);
+    atlas->updateQuad(&quads[1], 1);
+    Mat4 at;
+    at.translate(0, 32, 0);
+    BatchCommand command;
+    command.init(0, GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"),
+                 BlendFunc::DISABLE, atlas, at);
+    EXPECT_EQ(command.getTextureID(), texture->getName());
+    renderer->addCommand(&command);
+    renderer->clearDrawStats();
+    renderer->render();
+
+    EXPECT_EQ(pixelAt(4, 36), kRed);
+    EXPECT_EQ(pixelAt(20, 36), kRed);
+    EXPECT_EQ(pixelAt(12, 36), kBlack);
+    EXPECT_EQ(pixelAt(4, 4), kBlack);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    atlas->release();
+    texture->release();
+}
+
+// Each command's indices are shifted past the vertices already waiting.
+TEST_P(RendererDrawTest, TrianglesOfEqualMaterialBatchIntoOneCall) {
+    const GLuint white = makeSolidTexture({255, 255, 255, 255});
+    const GLushort indices[6] = {0, 1, 2, 2, 1, 3};
+    V3F_C4B_T2F left[4], right[4];
+    quadTriangles(Rect(0, 0, 8, 8), Color4B(255, 0, 0, 255), left);
+    quadTriangles(Rect(0, 0, 8, 8), Color4B(0, 255, 0, 255), right);
+    Mat4 rightAt;
+    rightAt.translate(32, 0, 0);
+    TrianglesCommand a, b;
+    a.init(0, white, textured, BlendFunc::DISABLE, {left, const_cast<GLushort*>(indices), 4, 6}, Mat4::IDENTITY);
+    b.init(0, white, textured, BlendFunc::DISABLE, {right, const_cast<GLushort*>(indices), 4, 6}, rightAt);
+    EXPECT_EQ(a.getMaterialID(), b.getMaterialID());
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->clearDrawStats();
+    GLCallCounter calls({GLEntry::DrawElements});
+    renderer->render();
+
+    EXPECT_EQ(calls.count(GLEntry::DrawElements), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    EXPECT_EQ(pixelAt(4, 4), kRed);
+    EXPECT_EQ(pixelAt(36, 4), kGreen);
+    EXPECT_EQ(pixelAt(20, 4), kBlack);
+}
+
+TEST_P(RendererDrawTest, PrimitiveCommandDrawsItsBuffersAndCounts) {
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+    };
+    const Vertex vertices[4] = {{0, 0, 0, 255, 0, 255}, {16, 0, 0, 255, 0, 255},
+                                {0, 16, 0, 255, 0, 255}, {16, 16, 0, 255, 0, 255}};
+    const GLushort indices[6] = {0, 1, 2, 2, 1, 3};
+    VertexBuffer vertexBuffer{makeBuffer(GL_ARRAY_BUFFER, vertices, sizeof(vertices)), sizeof(Vertex)};
+    IndexBuffer indexBuffer{makeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(indices)),
+                            IndexBuffer::IndexType::INDEX_TYPE_SHORT_16};
+    VertexData data;
+    data.setStream(0, &vertexBuffer, {false, 0, 0, GL_FLOAT, 2});
+    data.setStream(1, &vertexBuffer, {true, 8, 1, GL_UNSIGNED_BYTE, 4});
+    Primitive primitive(&data, &indexBuffer, GL_TRIANGLES);
+    primitive.setCount(6);
+    PrimitiveCommand command;
+    command.init(0, 0, GLProgramState::getOrCreateWithGLProgramName("ShaderPositionColor_noMVP"),
+                 BlendFunc::DISABLE, &primitive, Mat4::IDENTITY);
+    renderer->addCommand(&command);
+    renderer->clearDrawStats();
+    renderer->render();
+
+    EXPECT_EQ(pixelAt(8, 8), kGreen);
+    EXPECT_EQ(pixelAt(24, 8), kBlack);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6);
+    EXPECT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Mesh commands of one material run between one pre- and one post-draw: the
+// cull face is switched on once and off once for the run.
+TEST_P(RendererDrawTest, MeshCommandsOfOneMaterialDrawAsOneRun) {
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+    state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                                  reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, vertices)));
+    state->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                                  reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, colors)));
+    state->setVertexAttribPointer("a_texCoord", 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                                  reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    const GLuint white = makeSolidTexture({255, 255, 255, 255});
+    V3F_C4B_T2F vertices[4];
+    quadTriangles(Rect(0, 0, 8, 8), Color4B(255, 0, 0, 255), vertices);
+    const GLushort indices[6] = {0, 1, 2, 2, 1, 3};
+    const GLuint vbo = makeBuffer(GL_ARRAY_BUFFER, vertices, sizeof(vertices));
+    const GLuint ibo = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(indices));
+
+    MeshCommand first, second;
+    for (MeshCommand* mesh : {&first, &second}) {
+        mesh->init(0, white, state, BlendFunc::DISABLE, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                   Mat4::IDENTITY);
+        mesh->setCullFaceEnabled(true);
+        mesh->setCullFace(GL_BACK);  // the quad faces the viewer
+    }
+    ASSERT_EQ(first.getMaterialID(), second.getMaterialID());
+    renderer->addCommand(&first);
+    renderer->addCommand(&second);
+    renderer->clearDrawStats();
+    GLCallCounter calls({GLEntry::DrawElements, GLEntry::Enable, GLEntry::Disable});
+    renderer->render();
+
+    EXPECT_EQ(calls.count(GLEntry::DrawElements), 2);
+    EXPECT_EQ(calls.count(GLEntry::Enable, GL_CULL_FACE), 1);
+    EXPECT_EQ(calls.count(GLEntry::Disable, GL_CULL_FACE), 1);
+    EXPECT_FALSE(gl().IsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(pixelAt(4, 4), kRed);
+    EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    EXPECT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferPaths, RendererDrawTest, ::testing::Bool(), bufferPathName);
+
+}  // namespace
+}  // namespace ge::test
