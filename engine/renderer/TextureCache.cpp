@@ -2,23 +2,133 @@
 
 #include <cstdio>
 
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "platform/FileUtils.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+
 namespace ge {
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
 
-TextureCache::~TextureCache() = default;
-
-void TextureCache::removeUnusedTextures() {}
-
-std::string TextureCache::getCachedTextureInfo() const {
-    const long count = 0;
-    const unsigned long totalBytes = 0;
-    char line[4096];
-    std::snprintf(line, sizeof line, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
-                  count, totalBytes / 1024, totalBytes / (1024.0f * 1024.0f));
-    return line;
+TextureCache::~TextureCache() {
+    waitForQuit();
+    stopScheduling();
+    // Results nobody will turn into textures any more.
+    for (AsyncResult* result : _resultQueue) {
+        if (result->image) result->image->release();
+        delete result->request;
+        delete result;
+    }
+    _resultQueue.clear();
+    for (auto& entry : _textures) entry.second->release();
 }
 
-void TextureCache::waitForQuit() { _needQuit = true; }
+std::string TextureCache::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "<TextureCache | Number of textures = %d>", int(_textures.size()));
+    return text;
+}
+
+// ---- the map ----------------------------------------------------------------
+
+void TextureCache::cacheTexture(const std::string& key, Texture2D* texture) {
+    _textures[key] = texture;
+    std::lock_guard<std::mutex> lock(_cachedKeysMutex);
+    _cachedKeys.insert(key);
+}
+
+void TextureCache::eraseEntry(std::unordered_map<std::string, Texture2D*>::iterator it) {
+    {
+        std::lock_guard<std::mutex> lock(_cachedKeysMutex);
+        _cachedKeys.erase(it->first);
+    }
+    it->second->release();
+    _textures.erase(it);
+}
+
+bool TextureCache::isKeyCached(const std::string& key) {
+    std::lock_guard<std::mutex> lock(_cachedKeysMutex);
+    return _cachedKeys.count(key) != 0;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) return nullptr;
+    auto it = _textures.find(fullPath);
+    if (it != _textures.end()) return it->second;
+
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageFile(fullPath)) {
+        texture = new Texture2D();
+        if (texture->initWithImage(image)) {
+            cacheTexture(fullPath, texture);
+        } else {
+            texture->release();
+            texture = nullptr;
+        }
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    auto* texture = new Texture2D();
+    texture->initWithImage(image);
+    cacheTexture(key, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    if (it != _textures.end()) eraseEntry(it);
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+    std::lock_guard<std::mutex> lock(_cachedKeysMutex);
+    _cachedKeys.clear();
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        auto next = std::next(it);
+        if (it->second->getReferenceCount() == 1) eraseEntry(it);
+        it = next;
+    }
+}
+
+std::string TextureCache::getCachedTextureInfo() const {
+    std::string info;
+    char line[4096];
+    uint32_t totalBytes = 0;
+    for (const auto& entry : _textures) {
+        const Texture2D* texture = entry.second;
+        const unsigned bpp = texture->getBitsPerPixelForFormat();
+        const uint32_t bytes = uint32_t(bpp) * uint32_t(texture->getPixelsWide()) * uint32_t(texture->getPixelsHigh()) / 8;
+        totalBytes += bytes;
+        std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+                      (unsigned long)texture->getReferenceCount(), (unsigned long)texture->getName(),
+                      (unsigned long)texture->getPixelsWide(), (unsigned long)texture->getPixelsHigh(), long(bpp),
+                      (unsigned long)(bytes / 1024));
+        info += line;
+    }
+    std::snprintf(line, sizeof line, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  long(_textures.size()), (unsigned long)(totalBytes / 1024), double(totalBytes / (1024.0f * 1024.0f)));
+    info += line;
+    return info;
+}
 
 }  // namespace ge
