@@ -1,0 +1,192 @@
+#include "sprites/SpriteFrameCache.h"
+
+#include <cmath>
+
+#include "base/Director.h"
+#include "base/GeometryStrings.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+namespace ge {
+
+namespace {
+
+SpriteFrameCache* s_sharedCache = nullptr;
+
+const Value& entry(const ValueMap& map, const char* key) {
+    static const Value none;
+    auto it = map.find(key);
+    return it == map.end() ? none : it->second;
+}
+
+float number(const ValueMap& map, const char* key) { return entry(map, key).asFloat(); }
+std::string text(const ValueMap& map, const char* key) { return entry(map, key).asString(); }
+
+struct FrameGeometry {
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size sourceSize;
+};
+
+// Reads one frame dictionary; false for a format this cache does not know.
+bool readFrame(int format, const ValueMap& frame, FrameGeometry& out) {
+    switch (format) {
+        case 0:
+            out.rect = Rect(number(frame, "x"), number(frame, "y"), number(frame, "width"), number(frame, "height"));
+            out.offset = Vec2(number(frame, "offsetX"), number(frame, "offsetY"));
+            out.sourceSize = Size(static_cast<float>(std::abs(entry(frame, "originalWidth").asInt())),
+                                  static_cast<float>(std::abs(entry(frame, "originalHeight").asInt())));
+            return true;
+        case 1:
+        case 2:
+            out.rect = RectFromString(text(frame, "frame"));
+            out.rotated = format == 2 && entry(frame, "rotated").asBool();
+            out.offset = PointFromString(text(frame, "offset"));
+            out.sourceSize = SizeFromString(text(frame, "sourceSize"));
+            return true;
+        case 3: {
+            const Size spriteSize = SizeFromString(text(frame, "spriteSize"));
+            const Rect textureRect = RectFromString(text(frame, "textureRect"));
+            out.rect = Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height);
+            out.offset = PointFromString(text(frame, "spriteOffset"));
+            out.sourceSize = SizeFromString(text(frame, "spriteSourceSize"));
+            out.rotated = entry(frame, "textureRotated").asBool();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+
+}  // namespace
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    if (!s_sharedCache) s_sharedCache = new SpriteFrameCache();
+    return s_sharedCache;
+}
+
+void SpriteFrameCache::destroyInstance() {
+    if (!s_sharedCache) return;
+    SpriteFrameCache* cache = s_sharedCache;
+    s_sharedCache = nullptr;
+    cache->release();
+}
+
+SpriteFrameCache::SpriteFrameCache() {
+    _spriteFrames.reserve(20);
+    _spriteFramesAliases.reserve(20);
+}
+
+SpriteFrameCache::~SpriteFrameCache() {
+    _loadedFileNames.clear();
+    _spriteFramesAliases.clear();
+    _spriteFrames.clear();
+}
+
+void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
+    const ValueMap& metadata = entry(dictionary, "metadata").asValueMap();
+    const int format = entry(metadata, "format").asInt();
+    const ValueMap& frames = entry(dictionary, "frames").asValueMap();
+    for (const auto& item : frames) {
+        const std::string& name = item.first;
+        if (_spriteFrames.at(name)) continue;
+        const ValueMap& frame = item.second.asValueMap();
+        FrameGeometry g;
+        if (!readFrame(format, frame, g)) continue;
+        if (format == 3) {
+            for (const Value& alias : entry(frame, "aliases").asValueVector()) {
+                _spriteFramesAliases[alias.asString()] = Value(name);
+            }
+        }
+        _spriteFrames.insert(name, SpriteFrame::createWithTexture(texture, g.rect, g.rotated, g.offset, g.sourceSize));
+    }
+}
+
+ValueMap SpriteFrameCache::readPlist(const std::string& plist) const {
+    FileUtils* files = FileUtils::getInstance();
+    return files->getValueMapFromFile(files->fullPathForFilename(plist));
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    if (_loadedFileNames.count(plist)) return;
+    const ValueMap dictionary = readPlist(plist);
+
+    std::string texturePath;
+    const std::string textureFileName =
+        entry(entry(dictionary, "metadata").asValueMap(), "textureFileName").asString();
+    if (!textureFileName.empty()) {
+        texturePath = FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
+    } else {
+        texturePath = plist;
+        const size_t dot = texturePath.find_last_of('.');
+        if (dot != std::string::npos) texturePath.erase(dot);
+        texturePath += ".png";
+    }
+
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
+    if (!texture) {
+        log("SpriteFrameCache: no texture \"%s\" for sheet \"%s\"", texturePath.c_str(), plist.c_str());
+        return;
+    }
+    addSpriteFramesWithDictionary(dictionary, texture);
+    _loadedFileNames.insert(plist);
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
+    if (!texture) {
+        log("SpriteFrameCache: no texture \"%s\" for sheet \"%s\"", textureFileName.c_str(), plist.c_str());
+        return;
+    }
+    addSpriteFramesWithFile(plist, texture);
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
+    if (_loadedFileNames.count(plist)) return;
+    addSpriteFramesWithDictionary(readPlist(plist), texture);
+    _loadedFileNames.insert(plist);
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    return _loadedFileNames.count(plist) != 0;
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    bool removed = false;
+    for (const std::string& name : _spriteFrames.keys()) {
+        SpriteFrame* frame = _spriteFrames.at(name);
+        if (frame && frame->getReferenceCount() == 1) {
+            _spriteFrames.erase(name);
+            removed = true;
+        }
+    }
+    if (removed) _loadedFileNames.clear();
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    const ValueMap dictionary = readPlist(plist);
+    if (dictionary.empty()) return;
+    removeSpriteFramesFromDictionary(dictionary);
+    _loadedFileNames.erase(plist);
+}
+
+void SpriteFrameCache::removeSpriteFramesFromDictionary(const ValueMap& dictionary) {
+    for (const auto& item : entry(dictionary, "frames").asValueMap()) _spriteFrames.erase(item.first);
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    if (SpriteFrame* frame = _spriteFrames.at(name)) return frame;
+    auto alias = _spriteFramesAliases.find(name);
+    if (alias == _spriteFramesAliases.end()) return nullptr;
+    const std::string target = alias->second.asString();
+    return target.empty() ? nullptr : _spriteFrames.at(target);
+}
+
+}  // namespace ge
