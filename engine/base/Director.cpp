@@ -13,12 +13,22 @@
 #include "base/Scheduler.h"
 #include "base/Value.h"
 #include "math/Vec4.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
+#include "platform/GLFunctions.h"
 #include "platform/GLView.h"
+#include "platform/UserDefault.h"
+#include "renderer/DrawPrimitives.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
+#include "sprites/AnimationCache.h"
+#include "sprites/SpriteFrameCache.h"
 
 namespace ge {
 
@@ -97,9 +107,7 @@ bool Director::init() {
     return true;
 }
 
-// The engine settings that nothing stores, so their defaults apply. The
-// default alpha pixel format ("ge.texture.pixel_format_for_png") is not read
-// yet: textures do not take one.
+// The engine settings that nothing stores, so their defaults apply.
 void Director::setDefaultValues() {
     Configuration* conf = Configuration::getInstance();
 
@@ -115,6 +123,15 @@ void Director::setDefaultValues() {
         _projection = Projection::_2D;
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
+    }
+
+    std::string pngFormat = conf->getValue("ge.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     }
 
     Image::setPVRImagesHavePremultipliedAlpha(
@@ -255,11 +272,13 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
     }
 }
 
-// The application's display link takes the interval once the platform shell
-// exists; until then the caller of mainLoop keeps its own pace.
+// The application rebuilds its display link with the interval; without an
+// application (tests that drive mainLoop themselves) the caller keeps its
+// own pace.
 void DisplayLinkDirector::startAnimation() {
     Clock::now(*_lastUpdate);
     _invalid = false;
+    if (Application* application = Application::getInstance()) application->setAnimationInterval(_animationInterval);
     _nextDeltaTimeZero = true;
 }
 
@@ -292,7 +311,6 @@ void Director::calculateDeltaTime() {
     *_lastUpdate = now;
 }
 
-// The buffer clear of step 5 comes with the GL renderer.
 void Director::drawScene() {
     calculateDeltaTime();
     // A zero step (the first pass after start or resume) draws nothing.
@@ -304,6 +322,8 @@ void Director::drawScene() {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
+
+    if (glFunctionsLoaded()) gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (_nextScene) setNextScene();
 
@@ -327,8 +347,7 @@ void Director::drawScene() {
     if (_displayStats) calculateMPF();
 }
 
-// Caches that later work adds (fonts, sprite frames, animations, shader
-// programs, the GL state cache) are not torn down here yet.
+// The font caches are not torn down yet: they come with the text labels.
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     if (_eventDispatcher) _eventDispatcher->setEnabled(false);
@@ -343,7 +362,14 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    GL::invalidateStateCache();
     destroyTextureCache();
 
     if (_openGLView) {
@@ -376,9 +402,16 @@ void Director::setOpenGLView(GLView* openGLView) {
     _eventDispatcher->setEnabled(true);
 }
 
-// The GL state (blending, depth test, clear colour) comes with the GL
-// renderer; the projection is applied here.
-void Director::setGLDefaultValues() { setProjection(_projection); }
+// Without GL entry points (a view without a surface) only the projection is set.
+void Director::setGLDefaultValues() {
+    const bool hasGL = glFunctionsLoaded();
+    if (hasGL) {
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl().Disable(GL_DEPTH_TEST);
+    }
+    setProjection(_projection);
+    if (hasGL) gl().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
 
 void Director::setViewport() {
     if (_openGLView) {
@@ -388,9 +421,10 @@ void Director::setViewport() {
 
 // ---- caches --------------------------------------------------------------
 
-// The font caches and the sprite-frame cache are not purged yet.
+// The font caches are not purged yet: they come with the text labels.
 void Director::purgeCachedData() {
     if (_openGLView && _textureCache) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }

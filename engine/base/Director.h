@@ -7,9 +7,9 @@
 // render commands, renders, swaps buffers and drains the autorelease pool.
 // It also keeps the three matrix stacks and the projection.
 //
-// Partial: the statistics labels, the GL defaults and buffer clears, the
-// application's display link and the caches that later work adds are not
-// reached yet (see drawScene, setGLDefaultValues and purgeDirector).
+// Partial: the statistics labels, the application's display link and the
+// caches that later work adds are not reached yet (see drawScene and
+// purgeDirector).
 //
 // Main thread only; other threads reach the frame through
 // Scheduler::performFunctionInMainThread.
@@ -200,6 +200,9 @@ protected:
     Console* _console = nullptr;
 
 private:
+    // The GL view sets the window size when its design resolution changes.
+    friend class GLView;
+
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 };

@@ -11,6 +11,7 @@
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/StringUtils.h"
+#include "renderer/GLProgramState.h"
 #include "scene/ComponentContainer.h"
 #include "scene/Scene.h"
 
@@ -48,6 +49,10 @@ Node::~Node() {
     if (_userObject) {
         _userObject->release();
         _userObject = nullptr;
+    }
+    if (_glProgramState) {
+        _glProgramState->release();
+        _glProgramState = nullptr;
     }
     // The children outlive this node only through other references; they are
     // told nothing but that they have no parent.
@@ -163,6 +168,26 @@ void Node::setUserObject(Ref* userObject) {
     if (userObject) userObject->retain();
     if (_userObject) _userObject->release();
     _userObject = userObject;
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) return;
+    if (glProgramState) glProgramState->retain();
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = glProgramState;
+}
+
+void Node::setGLProgram(GLProgram* glProgram) {
+    if (!glProgram) {
+        log("Node::setGLProgram: the program is null; the program state is unchanged");
+        return;
+    }
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram) return;
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgram(glProgram));
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
 }
 
 Scene* Node::getScene() const {
@@ -337,6 +362,11 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher) dispatcher->retain();
     if (_eventDispatcher) _eventDispatcher->release();
     _eventDispatcher = dispatcher;
+}
+
+Action* Node::runAction(Action* action) {
+    _actionManager->addAction(action, this, !_running);
+    return action;
 }
 
 void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }

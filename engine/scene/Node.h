@@ -19,10 +19,13 @@
 
 namespace ge {
 
+class Action;
 class ActionManager;
 class Component;
 class ComponentContainer;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -165,6 +168,16 @@ public:
     virtual const Ref* getUserObject() const { return _userObject; }
     virtual void setUserObject(Ref* userObject);
 
+    // The program state that drawing subclasses draw with; retained, may be
+    // null. Setting the held state again does nothing.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // Takes the shared state of the program unless the held state already
+    // uses it. A null program is refused with a log line.
+    virtual void setGLProgram(GLProgram* glProgram);
+    // The held state's program, or null without a state.
+    GLProgram* getGLProgram() const;
+
     // Life cycle. Overrides call the node's own operation.
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
@@ -272,6 +285,9 @@ public:
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
     int getOrderOfArrival() const { return _orderOfArrival; }
 
+    // Runs the action on this node through its action manager; the action starts
+    // paused when the node is not running. Returns the action.
+    Action* runAction(Action* action);
     void stopAllActions();
     void stopActionByTag(int tag);
 
@@ -356,6 +372,7 @@ protected:
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -88,10 +88,9 @@ protected:
 
     ActionManager* manager() const { return Director::getInstance()->getActionManager(); }
 
-    // What Node::runAction does.
     template <class A>
     A* run(Node* node, A* action) {
-        manager()->addAction(action, node, !node->isRunning());
+        node->runAction(action);
         return action;
     }
 
