@@ -44,24 +44,10 @@ void decodeColours(const uint8_t* block, uint8_t rgba[16][4]) {
 }  // namespace
 
 void decodeATITC(const uint8_t* encoded, uint8_t* out, int width, int height, ATITCDecodeFlag kind) {
-    const int blockBytes = kind == ATITCDecodeFlag::ATC_RGB ? 8 : 16;
-    uint8_t rgba[16][4];
-    uint8_t alpha[16];
-    for (int by = 0; by < height / 4; ++by) {
-        for (int bx = 0; bx < width / 4; ++bx, encoded += blockBytes) {
-            if (kind == ATITCDecodeFlag::ATC_RGB) {
-                decodeColours(encoded, rgba);
-            } else {
-                decodeColours(encoded + 8, rgba);
-                if (kind == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA)
-                    blockExplicitAlpha(encoded, alpha);
-                else
-                    blockInterpolatedAlpha(encoded, alpha);
-                for (int i = 0; i < 16; ++i) rgba[i][3] = alpha[i];
-            }
-            blockStore(out, width, bx * 4, by * 4, rgba);
-        }
-    }
+    const BlockAlpha alphaKind = kind == ATITCDecodeFlag::ATC_RGB ? BlockAlpha::None
+                                 : kind == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA ? BlockAlpha::Explicit
+                                                                               : BlockAlpha::Interpolated;
+    blockDecodeImage(encoded, out, width, height, alphaKind, decodeColours);
 }
 
 }  // namespace ge

@@ -62,4 +62,34 @@ inline void blockStore(uint8_t* out, int width, int x, int y, const uint8_t rgba
     }
 }
 
+// How a block carries alpha: not at all (8-byte blocks), or as an 8-byte
+// explicit or interpolated alpha block before the colour block.
+enum class BlockAlpha { None, Explicit, Interpolated };
+
+// Decodes the 4 x 4 blocks of a width x height image, left to right and top
+// to bottom, into RGBA pixels. `decodeColours(block, rgba)` fills all four
+// channels from one 8-byte colour block; alpha blocks then replace alpha.
+template <typename DecodeColours>
+void blockDecodeImage(const uint8_t* encoded, uint8_t* out, int width, int height, BlockAlpha alphaKind,
+                      DecodeColours decodeColours) {
+    const int blockBytes = alphaKind == BlockAlpha::None ? 8 : 16;
+    uint8_t rgba[16][4];
+    uint8_t alpha[16];
+    for (int by = 0; by < height / 4; ++by) {
+        for (int bx = 0; bx < width / 4; ++bx, encoded += blockBytes) {
+            if (alphaKind == BlockAlpha::None) {
+                decodeColours(encoded, rgba);
+            } else {
+                decodeColours(encoded + 8, rgba);
+                if (alphaKind == BlockAlpha::Explicit)
+                    blockExplicitAlpha(encoded, alpha);
+                else
+                    blockInterpolatedAlpha(encoded, alpha);
+                for (int i = 0; i < 16; ++i) rgba[i][3] = alpha[i];
+            }
+            blockStore(out, width, bx * 4, by * 4, rgba);
+        }
+    }
+}
+
 }  // namespace ge

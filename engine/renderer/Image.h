@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/Ref.h"
@@ -17,6 +18,7 @@
 
 namespace ge {
 
+struct BlockLevel;
 struct TGAImage;
 
 // One mipmap level: its bytes and their length.
@@ -117,6 +119,13 @@ private:
     bool copyData(const unsigned char* bytes, size_t length);
     // Adds one level; false when the mipmap array is full.
     bool addMipmap(unsigned char* address, size_t len);
+    // Takes the planned levels of a block-compressed image of straight alpha:
+    // kept compressed as compressedFormat when the GPU takes it, otherwise
+    // each decoded to RGBA8888 by decode(encoded, out, width, height).
+    bool takeBlockLevels(uint32_t width, uint32_t height, const unsigned char* blocks, size_t blocksLen,
+                         const BlockLevel* levels, int levelCount, bool gpuTakesIt,
+                         Texture2D::PixelFormat compressedFormat,
+                         const std::function<void(const unsigned char*, unsigned char*, int, int)>& decode);
     // Ends a software decode of every level: level 0's buffer becomes the
     // data and the packed copy is freed.
     void adoptDecodedLevels();

@@ -16,6 +16,13 @@
 
 namespace ge {
 
+// One level of a block-compressed file.
+struct BlockLevel {
+    uint32_t width, height;  // at least 1
+    size_t encodedOffset, encodedSize;
+    size_t decodedOffset, decodedSize;
+};
+
 namespace {
 
 using PF = Texture2D::PixelFormat;
@@ -32,12 +39,6 @@ bool validSize(uint32_t width, uint32_t height) {
            height <= uint32_t(Image::kMaxDimension);
 }
 
-// One level of a block-compressed file.
-struct BlockLevel {
-    uint32_t width, height;  // at least 1
-    size_t encodedOffset, encodedSize;
-    size_t decodedOffset, decodedSize;
-};
 
 // The levels of a block-compressed file of up to `count` levels: each the
 // size of the last halved (at least 1), ending after the first 1 x 1 level.
@@ -134,28 +135,11 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
 
-    _width = int(width);
-    _height = int(height);
-    _hasPremultipliedAlpha = false;
-    if (Configuration::getInstance()->supportsS3TC()) {
-        if (!copyData(blocks, blocksLen)) return false;
-        _renderFormat = compressedFormat;
-        for (int i = 0; i < levelCount; ++i) addMipmap(_data + levels[i].encodedOffset, levels[i].encodedSize);
-        return true;
-    }
-    const BlockLevel& last = levels[levelCount - 1];
-    const size_t size = last.decodedOffset + last.decodedSize;
-    _data = static_cast<unsigned char*>(std::calloc(size, 1));
-    if (_data == nullptr) return false;
-    _dataLen = ssize_t(size);
-    _renderFormat = PF::RGBA8888;
-    for (int i = 0; i < levelCount; ++i) {
-        const BlockLevel& level = levels[i];
-        unsigned char* out = _data + level.decodedOffset;
-        decodeS3TC(blocks + level.encodedOffset, out, int(level.width), int(level.height), kind);
-        addMipmap(out, level.decodedSize);
-    }
-    return true;
+    return takeBlockLevels(width, height, blocks, blocksLen, levels, levelCount,
+                           Configuration::getInstance()->supportsS3TC(), compressedFormat,
+                           [kind](const unsigned char* encoded, unsigned char* out, int w, int h) {
+                               decodeS3TC(encoded, out, w, h, kind);
+                           });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
@@ -209,10 +193,20 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
 
+    return takeBlockLevels(width, height, blocks, blocksLen, levels, levelCount,
+                           Configuration::getInstance()->supportsATITC(), compressedFormat,
+                           [kind](const unsigned char* encoded, unsigned char* out, int w, int h) {
+                               decodeATITC(encoded, out, w, h, kind);
+                           });
+}
+
+bool Image::takeBlockLevels(uint32_t width, uint32_t height, const unsigned char* blocks, size_t blocksLen,
+                            const BlockLevel* levels, int levelCount, bool gpuTakesIt, PF compressedFormat,
+                            const std::function<void(const unsigned char*, unsigned char*, int, int)>& decode) {
     _width = int(width);
     _height = int(height);
     _hasPremultipliedAlpha = false;
-    if (Configuration::getInstance()->supportsATITC()) {
+    if (gpuTakesIt) {
         if (!copyData(blocks, blocksLen)) return false;
         _renderFormat = compressedFormat;
         for (int i = 0; i < levelCount; ++i) addMipmap(_data + levels[i].encodedOffset, levels[i].encodedSize);
@@ -227,7 +221,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     for (int i = 0; i < levelCount; ++i) {
         const BlockLevel& level = levels[i];
         unsigned char* out = _data + level.decodedOffset;
-        decodeATITC(blocks + level.encodedOffset, out, int(level.width), int(level.height), kind);
+        decode(blocks + level.encodedOffset, out, int(level.width), int(level.height));
         addMipmap(out, level.decodedSize);
     }
     return true;

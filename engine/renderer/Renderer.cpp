@@ -51,6 +51,33 @@ void uploadOrphaned(const void* data, std::size_t bytes) {
     }
 }
 
+// Makes the batch's vertex data current in vbo: with a VAO, through it (its
+// attribute state is set up once); without one, also enabling and pointing
+// the attributes. Leaves the element buffer to the caller.
+void bindBatchVertices(bool useVAO, GLuint vao, GLuint vbo, const void* data, std::size_t bytes) {
+    if (useVAO) {
+        GL::bindVAO(vao);
+        gl().BindBuffer(GL_ARRAY_BUFFER, vbo);
+        uploadOrphaned(data, bytes);
+        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        gl().BindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexFormatPointers();
+    }
+}
+
+// Undoes bindBatchVertices and the caller's element buffer binding.
+void unbindBatchBuffers(bool useVAO) {
+    if (useVAO) {
+        GL::bindVAO(0);
+    } else {
+        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
 // Positions of the vertices transformed in place as points (w = 1).
 void transformPositions(V3F_C4B_T2F* vertices, std::ptrdiff_t count, const Mat4& mv) {
     for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -434,18 +461,7 @@ void Renderer::drawBatchedQuads() {
     if (_numberQuads <= 0 || _batchQuadCommands.empty()) return;
 
     const std::size_t bytes = static_cast<std::size_t>(_numberQuads) * kQuadBytes;
-    if (_useVAO) {
-        GL::bindVAO(_quadVAO);
-        gl().BindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        uploadOrphaned(_quadVerts.data(), bytes);
-        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        gl().BindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), _quadVerts.data(),
-                        GL_DYNAMIC_DRAW);
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setVertexFormatPointers();
-    }
+    bindBatchVertices(_useVAO, _quadVAO, _quadbuffersVBO[0], _quadVerts.data(), bytes);
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
 
     std::ptrdiff_t indexToDraw = 0;
@@ -465,12 +481,7 @@ void Renderer::drawBatchedQuads() {
     }
     if (indexToDraw > 0) drawElements(indexToDraw, startIndex);
 
-    if (_useVAO) {
-        GL::bindVAO(0);
-    } else {
-        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
-        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    unbindBatchBuffers(_useVAO);
     _batchQuadCommands.clear();
     _numberQuads = 0;
 }
@@ -480,18 +491,7 @@ void Renderer::drawBatchedTriangles() {
 
     const std::size_t vertexBytes = static_cast<std::size_t>(_filledVertex) * kStride;
     const auto indexBytes = static_cast<GLsizeiptr>(static_cast<std::size_t>(_filledIndex) * sizeof(GLushort));
-    if (_useVAO) {
-        GL::bindVAO(_buffersVAO);
-        gl().BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        uploadOrphaned(_verts.data(), vertexBytes);
-        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        gl().BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), _verts.data(),
-                        GL_DYNAMIC_DRAW);
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setVertexFormatPointers();
-    }
+    bindBatchVertices(_useVAO, _buffersVAO, _buffersVBO[0], _verts.data(), vertexBytes);
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.data(), GL_STATIC_DRAW);
 
@@ -512,12 +512,7 @@ void Renderer::drawBatchedTriangles() {
     }
     if (indexToDraw > 0) drawElements(indexToDraw, startIndex);
 
-    if (_useVAO) {
-        GL::bindVAO(0);
-    } else {
-        gl().BindBuffer(GL_ARRAY_BUFFER, 0);
-        gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    unbindBatchBuffers(_useVAO);
     _batchedCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;

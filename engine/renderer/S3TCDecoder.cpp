@@ -38,24 +38,13 @@ void decodeColours(const uint8_t* block, bool dxt1, uint8_t rgba[16][4]) {
 }  // namespace
 
 void decodeS3TC(const uint8_t* encoded, uint8_t* out, int width, int height, S3TCDecodeFlag kind) {
-    const int blockBytes = kind == S3TCDecodeFlag::DXT1 ? 8 : 16;
-    uint8_t rgba[16][4];
-    uint8_t alpha[16];
-    for (int by = 0; by < height / 4; ++by) {
-        for (int bx = 0; bx < width / 4; ++bx, encoded += blockBytes) {
-            if (kind == S3TCDecodeFlag::DXT1) {
-                decodeColours(encoded, true, rgba);
-            } else {
-                decodeColours(encoded + 8, false, rgba);
-                if (kind == S3TCDecodeFlag::DXT3)
-                    blockExplicitAlpha(encoded, alpha);
-                else
-                    blockInterpolatedAlpha(encoded, alpha);
-                for (int i = 0; i < 16; ++i) rgba[i][3] = alpha[i];
-            }
-            blockStore(out, width, bx * 4, by * 4, rgba);
-        }
-    }
+    const BlockAlpha alphaKind = kind == S3TCDecodeFlag::DXT1 ? BlockAlpha::None
+                                 : kind == S3TCDecodeFlag::DXT3 ? BlockAlpha::Explicit
+                                                                : BlockAlpha::Interpolated;
+    // DXT1 colour blocks may hold a transparent colour; the others never do.
+    blockDecodeImage(encoded, out, width, height, alphaKind, [alphaKind](const uint8_t* block, uint8_t rgba[16][4]) {
+        decodeColours(block, alphaKind == BlockAlpha::None, rgba);
+    });
 }
 
 }  // namespace ge

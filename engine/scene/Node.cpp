@@ -223,6 +223,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Taken out first, so that callbacks of the exit steps see a consistent
     // list; children they add stay.
     Vector<Node*> removed(std::move(_children));
+    detachRemovedChildren(removed, cleanup);
+}
+
+void Node::detachRemovedChildren(const Vector<Node*>& removed, bool cleanup) {
     for (Node* child : removed) {
         if (_running) {
             child->onExitTransitionDidStart();

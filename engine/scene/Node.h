@@ -319,6 +319,9 @@ protected:
     // onExit on each of list, including children detached meanwhile that
     // are still running.
     void exitChildren(const Vector<Node*>& list);
+    // Runs the exit steps (when running) and cleanup (when asked) of each
+    // node of removed, already taken out of its list, and detaches it.
+    void detachRemovedChildren(const Vector<Node*>& removed, bool cleanup);
     // Clears the parent pointer of each node of list (for destructors).
     static void forgetParentOf(const Vector<Node*>& list);
     // Displayed = own × parent / 255, truncated; then updateColor.

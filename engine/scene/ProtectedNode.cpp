@@ -85,14 +85,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     // Taken out first, so that callbacks of the exit steps see a consistent
     // list; children they add stay.
     Vector<Node*> removed(std::move(_protectedChildren));
-    for (Node* child : removed) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    detachRemovedChildren(removed, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {

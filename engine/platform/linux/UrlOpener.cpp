@@ -30,13 +30,17 @@ size_t schemeLength(const std::string& url) {
     return 0;
 }
 
-// Starts argv detached: the child forks the program and exits at once, so
-// the program is never our child. A failed exec reports its errno through
-// a close-on-exec pipe; a successful one closes the pipe empty. Returns 0 or
-// the errno of the failure.
-int startDetached(const char* program, const std::string& argument) {
+}  // namespace
+
+// The child forks the program and exits at once, so the program is never our
+// child. A failed exec reports its errno through a close-on-exec pipe; a
+// successful one closes the pipe empty.
+int startDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return EINVAL;
     // Built before fork: the children may only make async-signal-safe calls.
-    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno;
 
@@ -46,7 +50,7 @@ int startDetached(const char* program, const std::string& argument) {
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::setsid();
-            ::execvp(program, argv);
+            ::execvp(args[0], args.data());
             const int error = errno;
             (void)!::write(report[1], &error, sizeof error);
             ::_exit(127);
@@ -74,8 +78,6 @@ int startDetached(const char* program, const std::string& argument) {
     return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
-}  // namespace
-
 bool isOpenableUrl(const std::string& url) {
     if (schemeLength(url) == 0) return false;
     for (unsigned char c : url) {
@@ -90,7 +92,7 @@ bool openUrlWithDesktop(const std::string& url) {
         return false;
     }
     const std::string program = openerProgram();
-    const int error = startDetached(program.c_str(), url);
+    const int error = startDetached({program, url});
     if (error != 0) {
         log("Application::openURL: cannot start %s: %s", program.c_str(), std::strerror(error));
         return false;

@@ -3,6 +3,7 @@
 // program is started directly, never through a shell, with the address as
 // its one argument, and is not waited for.
 #include <string>
+#include <vector>
 
 namespace ge {
 
@@ -17,5 +18,10 @@ bool openUrlWithDesktop(const std::string& url);
 // The handler program, looked up in PATH: "xdg-open" unless a test set
 // another; an empty name puts the default back.
 void setUrlOpenerProgram(const std::string& program);
+
+// Starts argv[0], looked up in PATH, with the other entries as its arguments,
+// without a shell and detached (never our child, never a zombie). Returns 0
+// once the program has started, or the errno of the failure.
+int startDetached(const std::vector<std::string>& argv);
 
 }  // namespace ge

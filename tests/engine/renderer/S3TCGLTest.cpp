@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "TextureReadback.h"
 #include "platform/GLFunctions.h"
 #include "renderer/S3TCDecoder.h"
 #include "support/GLTestContext.h"
@@ -56,8 +57,8 @@ protected:
         ASSERT_NE(std::string(extensions).find("GL_EXT_texture_compression_s3tc"), std::string::npos)
             << "the GL driver does not decode S3TC";
         _program = gl().CreateProgram();
-        const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, kVertexShader),
-                                   compile(GL_FRAGMENT_SHADER, kFragmentShader)};
+        const GLuint shaders[2] = {test::compileReadbackShader(GL_VERTEX_SHADER, kVertexShader),
+                                   test::compileReadbackShader(GL_FRAGMENT_SHADER, kFragmentShader)};
         for (GLuint shader : shaders) gl().AttachShader(_program, shader);
         gl().BindAttribLocation(_program, 0, "a_position");
         gl().LinkProgram(_program);
@@ -70,16 +71,6 @@ protected:
     void TearDown() override {
         if (_program != 0) gl().DeleteProgram(_program);
         GLTestContext::TearDown();
-    }
-
-    GLuint compile(GLenum type, const char* source) {
-        GLuint shader = gl().CreateShader(type);
-        gl().ShaderSource(shader, 1, &source, nullptr);
-        gl().CompileShader(shader);
-        GLint compiled = 0;
-        gl().GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        EXPECT_TRUE(compiled);
-        return shader;
     }
 
     // The driver's RGBA pixels of the blocks, rows top first like the decoder's.
