@@ -16,6 +16,20 @@ inline uint64_t blockReadLE64(const uint8_t* p) {
     return uint64_t(blockReadLE32(p)) | uint64_t(blockReadLE32(p + 4)) << 32;
 }
 
+// Writes the 16 texels of a colour block: each takes the palette entry its
+// 2-bit index names, opaque except the entry `transparentIndex` (-1 for none).
+inline void blockWriteIndexedColours(const BlockRGB colours[4], uint32_t indices, int transparentIndex,
+                                     uint8_t rgba[16][4]) {
+    for (int i = 0; i < 16; ++i) {
+        const int index = int((indices >> (2 * i)) & 3);
+        const BlockRGB& c = colours[index];
+        rgba[i][0] = uint8_t(c.r);
+        rgba[i][1] = uint8_t(c.g);
+        rgba[i][2] = uint8_t(c.b);
+        rgba[i][3] = index == transparentIndex ? 0 : 255;
+    }
+}
+
 // 5-6-5: red and blue keep their 5 bits in the top of the byte; green repeats
 // its two top bits below its 6.
 inline BlockRGB blockExpand565(uint32_t c) {

@@ -24,15 +24,7 @@ void decodeColours(const uint8_t* block, bool dxt1, uint8_t rgba[16][4]) {
         colours[3] = {0, 0, 0};
         transparentLast = true;
     }
-    uint32_t indices = blockReadLE32(block + 4);
-    for (int i = 0; i < 16; ++i) {
-        uint32_t index = (indices >> (2 * i)) & 3;
-        const BlockRGB& c = colours[index];
-        rgba[i][0] = uint8_t(c.r);
-        rgba[i][1] = uint8_t(c.g);
-        rgba[i][2] = uint8_t(c.b);
-        rgba[i][3] = (transparentLast && index == 3) ? 0 : 255;
-    }
+    blockWriteIndexedColours(colours, blockReadLE32(block + 4), transparentLast ? 3 : -1, rgba);
 }
 
 }  // namespace
