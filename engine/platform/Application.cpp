@@ -28,12 +28,6 @@ const LanguageCode kLanguages[] = {
     {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},
 };
 
-// The language code of the first preferred language; "en" without one.
-std::string firstLanguageCode() {
-    const std::vector<std::string> languages = preferredLanguages();
-    return languages.empty() ? "en" : languageOfLocale(languages.front());
-}
-
 }  // namespace
 
 ApplicationProtocol::~ApplicationProtocol() {

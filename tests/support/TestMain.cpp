@@ -17,7 +17,8 @@ const char* __asan_default_options() {
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 const char* __lsan_default_options() { return "print_suppressions=0"; }
-// Leaks inside the system GL driver and its loaders only; never our code.
+// Leaks inside the system GL driver and its loaders, and the block that
+// fontconfig's own initialisation never frees; never our code.
 const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa.so\n"
            "leak:libGLESv2.so\n"
@@ -29,7 +30,8 @@ const char* __lsan_default_suppressions() {
            "leak:libdrm\n"
            "leak:libX11.so\n"
            "leak:libxcb\n"
-           "leak:libdbus\n";
+           "leak:libdbus\n"
+           "leak:libfontconfig.so\n";
 }
 }
 

@@ -47,4 +47,9 @@ std::string languageOfLocale(const std::string& locale) {
     return language;
 }
 
+std::string firstLanguageCode() {
+    const std::vector<std::string> languages = preferredLanguages();
+    return languages.empty() ? "en" : languageOfLocale(languages.front());
+}
+
 }  // namespace ge

@@ -14,4 +14,7 @@ std::vector<std::string> preferredLanguages();
 // "zh" of "zh-Hans".
 std::string languageOfLocale(const std::string& locale);
 
+// The language part of the first preferred language; "en" without one.
+std::string firstLanguageCode();
+
 }  // namespace ge

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "LocaleEnvironment.h"
 #include "TempFolder.h"
 #include "platform/Application.h"
 #include "platform/linux/UrlOpener.h"
@@ -23,31 +24,6 @@ public:
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
-};
-
-// Sets the locale variables for one test and puts them back afterwards.
-class LocaleEnvironment {
-public:
-    LocaleEnvironment() {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            _saved.push_back(value ? std::make_pair(true, std::string(value)) : std::make_pair(false, std::string()));
-            unsetenv(name);
-        }
-    }
-    ~LocaleEnvironment() {
-        for (size_t i = 0; i < _saved.size(); ++i) {
-            if (_saved[i].first) {
-                setenv(kNames[i], _saved[i].second.c_str(), 1);
-            } else {
-                unsetenv(kNames[i]);
-            }
-        }
-    }
-    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-private:
-    std::vector<std::pair<bool, std::string>> _saved;
 };
 
 TEST(ApplicationTest, TheOneApplicationIsKnownWhileItLives) {
