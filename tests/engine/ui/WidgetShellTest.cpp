@@ -1,0 +1,119 @@
+// A button on the real input path: the window system's mouse on the
+// platform's surface view, the GL view's touches, the event dispatcher, the
+// widget's listener and its callback, and the pressed look on the surface.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "platform/ios/GEEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/PlatformViewController.h"
+#include "platform/linux/PlatformWindow.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
+#include "sprites/SpriteFrameCache.h"
+#include "support/ShellTestHost.h"
+#include "ui/Button.h"
+
+namespace ge::test {
+namespace {
+
+// The least a shell does at launch: a window showing a surface view whose GL
+// view the director draws through.
+class SurfaceShell : public PlatformApplicationDelegate {
+public:
+    bool didFinishLaunching() override {
+        _window = std::make_unique<PlatformWindow>(PlatformApplication::getMainScreenBounds());
+        GEEAGLView* view = GEEAGLView::viewWithFrame(_window->getFrame(), GEEAGLView::kColorFormatRGBA8,
+                                                     GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
+        if (!view) return false;
+        auto* controller = new PlatformViewController();
+        controller->setView(view);
+        _window->setRootViewController(controller);
+        _window->makeKeyAndVisible();
+        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view));
+        return true;
+    }
+
+private:
+    std::unique_ptr<PlatformWindow> _window;
+};
+
+// A sprite frame of one colour.
+void addSolidFrame(const std::string& name, int w, int h, const RGBA& colour) {
+    std::vector<RGBA> pixels(static_cast<size_t>(w * h), colour);
+    auto* image = new Image();
+    image->initWithRawData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                           static_cast<ssize_t>(pixels.size() * 4), w, h, 8, true);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image, name);
+    image->release();
+    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    ValueMap frame{{"frame", Value("{{0,0}," + size + "}")}, {"sourceSize", Value(size)}, {"offset", Value("{0,0}")}};
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
+        ValueMap{{"frames", Value(ValueMap{{name, Value(frame)}})}, {"metadata", Value(ValueMap{{"format", Value(1)}})}},
+        texture);
+}
+
+TEST(WidgetShellTest, AMouseClickOnTheSurfaceReachesTheButtonsCallback) {
+    ShellTestHost host;
+    ASSERT_TRUE(host.launch(std::make_unique<SurfaceShell>(), Size(320, 480)));
+    Director* director = Director::getInstance();
+    director->getOpenGLView()->setDesignResolutionSize(160, 240, ResolutionPolicy::SHOW_ALL);
+    auto frame = [&] {
+        host.clock().advanceMicroseconds(16667);
+        director->mainLoop();
+    };
+
+    const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    addSolidFrame("up", 40, 20, red);
+    addSolidFrame("down", 40, 20, blue);
+    Scene* scene = Scene::create();
+    ui::Button* button = ui::Button::create("up", "down", "", ui::TextureResType::PLIST);
+    // Design points (100, 60): two pixels each, from the window's top-left
+    // (200, 480 - 120).
+    button->setPosition(Vec2(100, 60));
+    scene->addChild(button);
+    std::string seen;
+    button->addTouchEventListener([&](Ref* sender, ui::Widget::TouchEventType type) {
+        EXPECT_EQ(sender, button);
+        seen += "BMEC"[static_cast<int>(type)];
+    });
+    director->runWithScene(scene);
+    frame();
+    frame();
+    EXPECT_EQ(host.pixelAt(200, 360), red);
+
+    // A press beside the button is not the button's.
+    host.mouseDown(200, 300);
+    host.mouseUp(200, 300);
+    EXPECT_EQ(seen, "");
+
+    host.mouseDown(190, 355);
+    frame();
+    EXPECT_EQ(host.pixelAt(200, 360), blue);
+    host.mouseDrag(210, 365);
+    host.mouseUp(210, 365);
+    frame();
+    EXPECT_EQ(seen, "BME");
+    EXPECT_EQ(host.pixelAt(200, 360), red);
+
+    // Dragged off before the release: cancelled.
+    seen.clear();
+    host.mouseDown(200, 360);
+    host.mouseDrag(10, 10);
+    host.mouseUp(10, 10);
+    EXPECT_EQ(seen, "BMC");
+
+    host.shutDown();
+    SpriteFrameCache::destroyInstance();
+}
+
+}  // namespace
+}  // namespace ge::test
