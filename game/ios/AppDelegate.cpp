@@ -1,11 +1,16 @@
 #include "ios/AppDelegate.h"
 
 #include "base/Director.h"
+#include "model/GameContext.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "scene/Scene.h"
 
 const char* const AppDelegate::kTitle = "Quorvel Varn";
+
+AppDelegate::AppDelegate() : _context(std::make_unique<GameContext>()) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::initGLContextAttrs() {
     ge::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
@@ -22,12 +27,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (glview) glview->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    // The game's own start-up (its context, the launch image, the loading
-    // scene) is not built yet; an empty scene runs meanwhile.
+    _context->init();
+    _context->showLaunchImage();
+    // The loading scene comes with the game's screens; an empty scene runs
+    // meanwhile.
     director->runWithScene(ge::Scene::create());
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { ge::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    _context->onEnterBackground();
+    ge::Director::getInstance()->stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { ge::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    ge::Director::getInstance()->startAnimation();
+    _context->onEnterForeground();
+}

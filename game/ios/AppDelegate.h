@@ -1,8 +1,14 @@
 #pragma once
-// The game's one application object: the launch sets up the GL view's
-// design resolution and the first scene; the background and foreground
-// calls stop and restart the director's animation.
+// The game's one application object. It owns the game context; the launch
+// sets up the GL view's design resolution, runs the context's start-up work,
+// shows the launch image and the first scene; the background and foreground
+// calls hand over to the context and stop and restart the director's
+// animation.
+#include <memory>
+
 #include "platform/Application.h"
+
+class GameContext;
 
 class AppDelegate : public ge::Application {
 public:
@@ -12,8 +18,9 @@ public:
     static constexpr float kDesignWidth = 1022.0f;
     static constexpr float kDesignHeight = 1363.0f;
 
-    AppDelegate() = default;
-    ~AppDelegate() override = default;
+    // Creates the game context and with it the game's services.
+    AppDelegate();
+    ~AppDelegate() override;
 
     // 8 bits for each colour and alpha, 24 depth bits, 8 stencil bits.
     void initGLContextAttrs() override;
@@ -21,4 +28,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+private:
+    std::unique_ptr<GameContext> _context;
 };

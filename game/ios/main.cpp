@@ -1,6 +1,12 @@
-// Quorvel Varn: entry point. Makes the application object and the game's
-// services, runs the shell until the window closes, then takes everything
-// down again in reverse order.
+// Quorvel Varn: entry point. Makes the application object (and with it the
+// game's services), checks that the resources the game cannot run without
+// are there, runs the shell until the window closes (closing takes the
+// background path, so the game is saved), then takes everything down again in
+// reverse order.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "ios/AppController.h"
@@ -10,10 +16,12 @@
 
 int main() {
     auto* application = new AppDelegate();
-    auto* context = new GameContext();
 
     int status = 1;
-    {
+    const std::vector<std::string> missing = GameContext::missingResources();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", GameContext::missingResourcesMessage(missing).c_str());
+    } else {
         ge::PlatformApplication platform(AppDelegate::kTitle);
         AppController controller;
         if (platform.launch(&controller)) status = platform.run();
@@ -26,7 +34,6 @@ int main() {
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    delete context;
     delete application;
     return status;
 }

@@ -1,13 +1,65 @@
 #include "model/GameContext.h"
 
+#include <cstdlib>
+
+#include "audio/SimpleAudioEngine.h"
+#include "base/Director.h"
 #include "base/Log.h"
+#include "model/JsonConverter.h"
+#include "model/User.h"
+#include "platform/FileUtils.h"
+#include "platform/GLFunctions.h"
+#include "platform/GLView.h"
+#include "platform/linux/FontFamilies.h"
+#include "renderer/Image.h"
+#include "renderer/Renderer.h"
+#include "scenes/Localization.h"
 #include "services/LocalFileUtils.h"
 #include "services/NativeIOS.h"
 #include "services/Server.h"
 #include "services/Social.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteFrameCache.h"
 
 namespace {
+
 GameContext* s_instance = nullptr;
+
+const char* const kLaunchImage = "Default-Portrait~ipad.png";
+const char* const kFontFiles = "font_files.plist";
+const char* const kFontFamilies = "font_families.conf";
+
+// The texture a sheet names ("metadata" / "textureFileName", beside the
+// sheet), else the sheet's name with ".png"; empty when the sheet cannot be
+// read as a dictionary of frames.
+std::string sheetTexture(const std::string& sheet) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(sheet);
+    const ge::ValueMap dict = files->getValueMapFromFile(path);
+    if (dict.find("frames") == dict.end()) return "";
+    std::string texture;
+    auto metadata = dict.find("metadata");
+    if (metadata != dict.end() && metadata->second.getType() == ge::Value::Type::MAP) {
+        const ge::ValueMap& meta = metadata->second.asValueMap();
+        auto name = meta.find("textureFileName");
+        if (name != meta.end()) texture = name->second.asString();
+    }
+    if (texture.empty()) texture = sheet.substr(0, sheet.rfind('.')) + ".png";
+    return files->fullPathFromRelativeFile(texture, path);
+}
+
+bool sheetIsComplete(const std::string& sheet) {
+    const std::string texture = sheetTexture(sheet);
+    return !texture.empty() && ge::FileUtils::getInstance()->isFileExist(texture);
+}
+
+// A font file the lookup dictionary maps to an installed file.
+bool fontIsInstalled(const std::string& font) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(font);
+    return path != font && files->isFileExist(path);
+}
+
 }  // namespace
 
 GameContext* GameContext::getInstance() { return s_instance; }
@@ -19,12 +71,134 @@ GameContext::GameContext() {
     _server = new Server();
     _localFileUtils = new LocalFileUtils();
     _nativeIOS = new NativeIOS();
+    _user = new User();
 }
 
 GameContext::~GameContext() {
-    delete _nativeIOS;
-    delete _localFileUtils;
-    delete _server;
-    delete _social;
     if (s_instance == this) s_instance = nullptr;
+    delete _user;
+    delete _social;
+    delete _server;
+    delete _localFileUtils;
+    delete _nativeIOS;
+    ge::SpriteFrameCache::destroyInstance();
+}
+
+const std::vector<std::string>& GameContext::sheetFiles() {
+    static const std::vector<std::string> sheets = [] {
+        std::vector<std::string> list = {
+            "tv.plist",           "lights.plist",           "grids.plist",          "score_board.plist",
+            "game_bg_boat0.plist", "game_bg_tree_10.plist", "game_effect.plist",    "game_scene.plist",
+            "game_bg_chair0.plist", "game_bg_wave0.plist",  "credit_scene.plist",   "credit_bg_wave0.plist",
+            "credit_bg_video0.plist", "btn_arena0.plist",   "btn_credit0.plist",    "btn_setting0.plist",
+            "btn_notice0.plist",  "menu_shine_0.plist",     "menu_shine_1.plist",   "menu_title0.plist",
+            "menu_wave0.plist",   "menu_fish0.plist",       "arena_scene.plist",    "lb_tv_banner.plist",
+            "lb_tv_banner_1.plist", "lb_tv_banner_2.plist", "arena_bg_snoring.plist", "arena_bg_wave0.plist",
+            "data_scene.plist",   "score_scene.plist",      "load_flower0.plist",   "load_wave0.plist",
+            "load_circle_w0.plist", "how_to_play0.plist",   "guide_game_scene.plist", "how_to_play_wave0.plist",
+            "buttons_1.plist",    "buttons_2.plist",        "buttons_3.plist",      "buttons_4.plist"};
+        for (int level = 1; level <= 11; ++level) list.push_back("p_" + std::to_string(level) + "_ani.plist");
+        for (int form = 1; form <= 5; ++form) list.push_back("c_" + std::to_string(form) + "_ani.plist");
+        for (const char* sheet : {"p_select.plist", "setting_banner.plist", "load_circle_y0.plist",
+                                  "reward_list_banner.plist", "cuties_banner.plist", "notice_win_banner.plist"})
+            list.push_back(sheet);
+        return list;
+    }();
+    return sheets;
+}
+
+void GameContext::init() {
+    std::srand(0);
+    srandom(0);
+    ge::Image::setPVRImagesHavePremultipliedAlpha(true);
+    loadFontMapping();
+    _localFileUtils->createDirectory(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
+    loadSpriteFrames();
+    applySoundSetting();
+}
+
+void GameContext::loadFontMapping() {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    files->loadFilenameLookupDictionaryFromFile(kFontFiles);
+    const std::string families = files->fullPathForFilename(kFontFamilies);
+    if (!files->isFileExist(families) || !ge::addFontConfigFile(families))
+        ge::log("GameContext: no font aliases (%s); system fonts fall back to the default", kFontFamilies);
+}
+
+void GameContext::loadSpriteFrames() {
+    ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : sheetFiles()) {
+        if (!sheetIsComplete(sheet)) {
+            ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out",
+                    sheet.c_str());
+            continue;
+        }
+        cache->addSpriteFramesWithFile(sheet);
+    }
+}
+
+void GameContext::applySoundSetting() {
+    audio::SimpleAudioEngine* audio = audio::SimpleAudioEngine::getInstance();
+    switch (_user->getSoundState()) {
+        case 0:
+            audio->setBackgroundMusicVolume(0.3f);
+            audio->setEffectsVolume(1.0f);
+            break;
+        case 1:
+            audio->setBackgroundMusicVolume(0.0f);
+            audio->setEffectsVolume(0.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameContext::showLaunchImage() {
+    ge::Director* director = ge::Director::getInstance();
+    ge::GLView* glview = director->getOpenGLView();
+    if (!glview) return;
+    ge::Sprite* picture = ge::Sprite::create(kLaunchImage);
+    if (!picture) return;
+    const float height = picture->getContentSize().height;
+    if (height > 0) picture->setScale(director->getVisibleSize().height / height);
+    picture->setPosition(director->getWinSize().width / 2, director->getWinSize().height / 2);
+    picture->visit();
+    ge::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    director->pushMatrix(ge::Director::MatrixStackType::MODELVIEW);
+    director->getRenderer()->render();
+    director->popMatrix(ge::Director::MatrixStackType::MODELVIEW);
+    glview->swapBuffers();
+}
+
+void GameContext::onEnterBackground() { ge::Director::getInstance()->purgeCachedData(); }
+
+void GameContext::onEnterForeground() { loadSpriteFrames(); }
+
+std::vector<std::string> GameContext::missingResources() {
+    loadFontMapping();
+    std::vector<std::string> missing;
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string table = files->getStringFromFile("localizable");
+    ge::ValueMap strings;
+    if (table.empty() || !JsonConverter::getInstance()->parseValueMap(table.c_str(), table.size(), strings))
+        missing.push_back("localizable");
+    const std::string textFont = ge::Localization::getInstance()->getString("font_name");
+    for (const std::string& font : {std::string("erasbd.ttf"), std::string("LondrinaSolid-Regular.ttf"), textFont}) {
+        if (!fontIsInstalled(font)) missing.push_back(font);
+    }
+    std::vector<std::string> boardSheets = {"grids.plist"};
+    for (int level = 1; level <= 11; ++level) boardSheets.push_back("p_" + std::to_string(level) + "_ani.plist");
+    for (const std::string& sheet : boardSheets) {
+        if (!sheetIsComplete(sheet)) missing.push_back(sheet);
+    }
+    return missing;
+}
+
+std::string GameContext::missingResourcesMessage(const std::vector<std::string>& missing) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    return "The game cannot start: these resources are missing or damaged: " + names +
+           ". The build makes them: run `make play`, or build the target ge_game_resources "
+           "(cmake --build <build tree> --target ge_game_resources); the fonts come from the Debian packages of "
+           "scripts/packages.txt (scripts/install-deps).";
 }

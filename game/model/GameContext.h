@@ -1,33 +1,70 @@
 #pragma once
 // The one object that owns the game's long-lived services; every scene, panel
-// and service reaches them through GameContext::getInstance.
+// and service reaches them through GameContext::getInstance. It also does the
+// start-up work: seeds, texture settings, fonts, the preloading of sprite
+// sheets, volumes, the launch image, and the background and foreground steps.
 //
-// Partial: it holds only the services built so far (the social login state,
-// the server client and the native facades). The player record, the saved
-// game and the start-up work come later; the player record must then be
-// created last, since it reaches the other services while it loads.
+// Partial: the saved-game store, the armature preloading, the picture cache's
+// directory and the server refresh on return join as those services land.
+#include <string>
+#include <vector>
+
 class LocalFileUtils;
 class NativeIOS;
 class Server;
 class Social;
+class User;
 
 class GameContext {
 public:
     // The context, or null before it is constructed.
     static GameContext* getInstance();
 
-    // Sets the instance, then creates the services in order.
+    // Sets the instance, then creates the services in order, the player
+    // record last (it reaches the others while it loads).
     GameContext();
     ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
 
+    User* getUser() const { return _user; }
     Social* getSocial() const { return _social; }
     Server* getServer() const { return _server; }
     LocalFileUtils* getLocalFileUtils() const { return _localFileUtils; }
     NativeIOS* getNativeIOS() const { return _nativeIOS; }
 
+    // Seeds both random generators with 0, sets the texture key and the
+    // premultiplied PVR images, maps the fonts, makes the picture cache's
+    // directory, preloads the sprite sheets and sets the volumes.
+    void init();
+    // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
+    // is missing or names a missing texture is logged by name and skipped.
+    void loadSpriteFrames();
+    // Music 0.3 and effects 1.0 with sound on (0), both 0 with sound off (1);
+    // any other setting changes nothing.
+    void applySoundSetting();
+    // Draws the launch picture into one frame: scaled to the visible height,
+    // centred. A missing picture draws nothing.
+    void showLaunchImage();
+    // The save notice, then the director's cache purge.
+    void onEnterBackground();
+    // The sprite sheets again (the purge may have dropped frames).
+    void onEnterForeground();
+
+    // The preloaded sheets, in loading order.
+    static const std::vector<std::string>& sheetFiles();
+    // Reads the font mapping of the bundle: the file-name lookup dictionary
+    // of the font files and the fontconfig aliases of the system font names.
+    static void loadFontMapping();
+    // The resources the game cannot run without (the board's sheets with
+    // their textures, the fonts, the string table) that are missing or
+    // unreadable; empty when all are there. Reads the font mapping first.
+    static std::vector<std::string> missingResources();
+    // One message naming the missing resources and how to build them.
+    static std::string missingResourcesMessage(const std::vector<std::string>& missing);
+
 private:
+    User* _user = nullptr;
     Social* _social = nullptr;
     Server* _server = nullptr;
     LocalFileUtils* _localFileUtils = nullptr;

@@ -86,7 +86,7 @@ TEST_F(UserMovesTest, FirstTickMakesUpForTheTimePassed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.recover) + " x " + std::to_string(c.past));
-        user.reset();
+        stop();
         writeUserFile(moves("100", kStart - c.past, c.recover));
         User& u = start();
         takeEvents();
@@ -113,7 +113,7 @@ TEST_F(UserMovesTest, RecordRecreatedAnHourLaterGetsTheMovesOfTheClosedTime) {
     u.setMove(100);
     ASSERT_EQ(u.getNewMoveTime(), kStart + 90);
 
-    user.reset();
+    stop();
     clock.advance(3600);
     User& again = restart();
     EXPECT_EQ(again.getMove(), 100);
@@ -206,7 +206,7 @@ TEST_F(UserMovesTest, BadMoveSettingsAreRepaired) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        user.reset();
+        stop();
         writeUserFile(c.userLocal);
         User& u = start();
         EXPECT_EQ(u.getMoveLimit(), c.limit);
@@ -223,10 +223,10 @@ TEST_F(UserMovesTest, TickRunsOnTheSchedulerUntilTheRecordGoes) {
     ge::Scheduler* scheduler = director->getScheduler();
     scheduler->update(1.0f);  // the step in which it was scheduled
     scheduler->update(1.0f);
-    EXPECT_EQ(user->getMove(), 141);
+    EXPECT_EQ(context->getUser()->getMove(), 141);
     EXPECT_EQ(takeEvents(), kMoveAndProgress);
 
-    user.reset();
+    stop();
     scheduler->update(1.0f);
     scheduler->update(1.0f);
     EXPECT_TRUE(takeEvents().empty());

@@ -178,7 +178,7 @@ TEST_F(UserRecordTest, DamagedUserFile) {
     User& u = start();
     u.setMove(321);
     u.setSoundState(1);  // the kept copy now holds 321 moves
-    user.reset();
+    stop();
     const std::string garbage = "not a save file";
     const std::string file = userPath().substr(folder.path().size());
     folder.write(file, garbage);
@@ -187,7 +187,7 @@ TEST_F(UserRecordTest, DamagedUserFile) {
     EXPECT_EQ(recovered.getMove(), 321);
     EXPECT_EQ(recovered.getSoundState(), 0);
 
-    user.reset();
+    stop();
     folder.write(file, garbage);
     ASSERT_EQ(LocalDataPort::getInstance()->removeFile(LocalDataPort::keptCopyPath(userPath())), 0);
     User& fresh = start();

@@ -1,7 +1,7 @@
 #pragma once
 // A fixture for the player record: fresh save folder, a manual wall clock, the
-// game context, a fresh director whose move events are recorded, and helpers
-// to write and read the user file.
+// game context that owns the record, a fresh director whose move events are
+// recorded, and helpers to write and read the user file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,7 +38,7 @@ protected:
     }
 
     void TearDown() override {
-        user.reset();
+        context.reset();
         for (ge::EventListenerCustom* listener : listeners) dispatcher->removeEventListener(listener);
         director->end();
         director->mainLoop();
@@ -46,12 +46,15 @@ protected:
         SaveFolderTest::TearDown();
     }
 
+    // The game context with its player record, read from the user file.
     User& start() {
-        user = std::make_unique<User>();
-        return *user;
+        context = std::make_unique<GameContext>();
+        return *context->getUser();
     }
+    // The game closed: the context and its player record go.
+    void stop() { context.reset(); }
     User& restart() {
-        user.reset();
+        stop();
         return start();
     }
 
@@ -87,10 +90,9 @@ protected:
     }
 
     ManualClock clock{kStart};
-    GameContext context;
+    std::unique_ptr<GameContext> context;
     ge::Director* director = nullptr;
     ge::EventDispatcher* dispatcher = nullptr;
-    std::unique_ptr<User> user;
 
 private:
     std::vector<ge::EventListenerCustom*> listeners;

@@ -1,0 +1,69 @@
+// The game's start-up as the launch runs it, on a headless surface with the
+// resources the build made: AppDelegate's launch callback (design resolution,
+// the game context's work with the font mapping and the preloading of every
+// sprite sheet, the volumes, the launch image, the first scene) and the first
+// frame. Each iteration starts from empty caches, as a new process would (the
+// files stay in the system's file cache).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "ios/AppDelegate.h"
+#include "platform/GLView.h"
+#include "platform/ios/FileUtilsApple.h"
+#include "platform/linux/SDLGLWindow.h"
+
+namespace {
+
+using namespace ge;
+
+class StartupGLView : public GLView {
+public:
+    StartupGLView() { setFrameSize(640, 1136); }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
+    static std::unique_ptr<SDLGLWindow> window;
+    if (!window && !Director::getInstance()->getOpenGLView()) {
+        SDLGLWindowConfig config;
+        config.title = "start-up bench";
+        config.width = 640;
+        config.height = 1136;
+        config.headless = true;
+        window = SDLGLWindow::create(config);
+    }
+    if (!window) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Ending the director deletes it: each launch has a new one.
+        Director* director = Director::getInstance();
+        auto* view = new StartupGLView();
+        director->setOpenGLView(view);
+        view->release();
+        auto application = std::make_unique<AppDelegate>();
+        state.ResumeTiming();
+
+        application->applicationDidFinishLaunching();
+        director->mainLoop();
+
+        state.PauseTiming();
+        // The director ends with everything it holds, as at exit.
+        director->end();
+        director->mainLoop();
+        application.reset();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Start-up through the real launch path with the resources the build made:
+// the game context's work (seeds, fonts, preloaded sheets, volumes, the
+// picture cache's folder), the launch image, the first frame; the sound
+// setting; the check of the resources the game cannot run without.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "ShellTestFixture.h"
+#include "audio/SimpleAudioEngine.h"
+#include "base/Director.h"
+#include "engine/platform/TempFolder.h"
+#include "model/GameContext.h"
+#include "model/User.h"
+#include "platform/FileUtils.h"
+#include "platform/ios/FileUtilsApple.h"
+#include "renderer/Image.h"
+#include "scenes/Localization.h"
+#include "sprites/SpriteFrameCache.h"
+
+namespace ge::test {
+namespace {
+
+class StartupTest : public ShellTest {
+protected:
+    void TearDown() override {
+        ShellTest::TearDown();
+        Localization::destroyInstance();
+        FileUtils::destroyInstance();
+        FileUtilsApple::setResourceDirectory("");
+    }
+    void useBundle(const std::string& folder) {
+        FileUtils::destroyInstance();
+        FileUtilsApple::setResourceDirectory(folder);
+    }
+};
+
+// Every sheet the bundle holds is in the sprite-frame cache.
+void expectSheetsLoaded() {
+    for (const std::string& sheet : GameContext::sheetFiles()) {
+        if (FileUtils::getInstance()->isFileExist(sheet)) {
+            EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+        }
+    }
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    std::srand(12345);
+    std::srand(0);
+    const int firstDraw = std::rand();
+    std::srand(12345);
+
+    launch(Size(640, 1136));
+    GameContext* context = GameContext::getInstance();
+    ASSERT_NE(context, nullptr);
+    // The draws start over from the seed 0.
+    EXPECT_EQ(std::rand(), firstDraw);
+
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
+    EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
+    expectSheetsLoaded();
+    EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getEffectsVolume(), 1.0f);
+
+    host.frame(1);
+    ASSERT_NE(Director::getInstance()->getRunningScene(), nullptr);
+    EXPECT_TRUE(Director::getInstance()->getRunningScene()->isRunning());
+
+    // Background and back: the sheets are added again.
+    host.enterBackground();
+    host.enterForeground();
+    host.frame(1);
+    expectSheetsLoaded();
+}
+
+TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    // A red portrait picture of 100 x 200 pixels.
+    std::string pixels;
+    for (int i = 0; i < 100 * 200; ++i) pixels += std::string("\xff\x00\x00\xff", 4);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                      static_cast<ssize_t>(pixels.size()), 100, 200, 8, false));
+    ASSERT_TRUE(image.saveToFile(bundle / "Default-Portrait~ipad.png", false));
+
+    launch(Size(640, 1136));
+    GameContext::getInstance()->showLaunchImage();
+    // 1363 design points high, so 681.5 wide around the centre: on this
+    // screen (768 visible points across 640 pixels) pixels 37 to 603.
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{320, 568, true}, {45, 20, true}, {595, 1120, true}, {25, 568, false}, {620, 568, false}};
+    for (const auto& c : cases) {
+        const RGBA pixel = host.pixelAt(c.x, c.y);
+        EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(StartupTest, TheSoundSettingSetsTheVolumes) {
+    launch(Size(640, 960));
+    GameContext* context = GameContext::getInstance();
+    audio::SimpleAudioEngine* audio = audio::SimpleAudioEngine::getInstance();
+    const struct {
+        int state;
+        float music, effects;
+    } cases[] = {{1, 0.0f, 0.0f}, {0, 0.3f, 1.0f}, {2, 0.3f, 1.0f}, {1, 0.0f, 0.0f}, {-1, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        context->getUser()->setSoundState(c.state);
+        context->applySoundSetting();
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), c.music) << c.state;
+        EXPECT_FLOAT_EQ(audio->getEffectsVolume(), c.effects) << c.state;
+    }
+    context->getUser()->setSoundState(0);
+}
+
+TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    bundle.write("localizable", "{\"font_name\": ");
+    const std::vector<std::string> missing = GameContext::missingResources();
+    for (const char* name : {"localizable", "erasbd.ttf", "LondrinaSolid-Regular.ttf", "grids.plist", "p_1_ani.plist",
+                             "p_11_ani.plist"}) {
+        EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
+    }
+    const std::string message = GameContext::missingResourcesMessage(missing);
+    EXPECT_NE(message.find("grids.plist"), std::string::npos);
+    EXPECT_NE(message.find("make play"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ge::test
