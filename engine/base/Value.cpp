@@ -18,6 +18,11 @@ const ValueMap ValueMapNull;
 const ValueMapIntKey ValueMapIntKeyNull;
 const Value Value::Null;
 
+const Value& valueForKey(const ValueMap& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
 namespace {
 
 // Truncates toward zero, saturating at the int limits; NaN gives 0.

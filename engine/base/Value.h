@@ -116,4 +116,7 @@ private:
     Type _type;
 };
 
+// The value under key, or Value::Null when the map has none.
+const Value& valueForKey(const ValueMap& map, const std::string& key);
+
 }  // namespace ge

@@ -108,12 +108,14 @@ ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsig
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
 }
 
-ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t outLengthHint) {
-    *out = nullptr;
-    if (!in || inLength <= 0) return 0;
+namespace {
 
-    size_t capacity = static_cast<size_t>(std::max(outLengthHint, kMinimumInflateBuffer));
+ssize_t inflateBounded(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t outLengthHint,
+                       ssize_t maxLength) {
+    *out = nullptr;
+    if (!in || inLength <= 0 || maxLength <= 0) return 0;
+
+    size_t capacity = static_cast<size_t>(std::min(std::max(outLengthHint, kMinimumInflateBuffer), maxLength));
     auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
     if (!buffer) return 0;
 
@@ -146,11 +148,13 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
         }
         if (status != Z_OK && status != Z_BUF_ERROR) break;  // data, dictionary, memory errors
         if (written == capacity) {
-            if (capacity > SSIZE_MAX / 2) break;
-            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, capacity * 2));
+            if (capacity >= static_cast<size_t>(maxLength)) break;  // more than allowed
+            const size_t grownCapacity =
+                capacity > static_cast<size_t>(maxLength) / 2 ? static_cast<size_t>(maxLength) : capacity * 2;
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, grownCapacity));
             if (!grown) break;
             buffer = grown;
-            capacity *= 2;
+            capacity = grownCapacity;
             continue;
         }
         // Room was left, so no progress means the input ran out before the
@@ -164,6 +168,18 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     }
     *out = buffer;
     return static_cast<ssize_t>(written);
+}
+
+}  // namespace
+
+ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                        ssize_t outLengthHint) {
+    return inflateBounded(in, inLength, out, outLengthHint, SSIZE_MAX);
+}
+
+ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                         ssize_t maxLength) {
+    return inflateBounded(in, inLength, out, std::min(kDefaultInflateHint, maxLength), maxLength);
 }
 
 ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out) {

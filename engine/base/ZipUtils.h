@@ -24,6 +24,10 @@ public:
     // failure (damaged or cut-off stream, no memory).
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t outLengthHint);
+    // Inflates as inflateMemory does, but fails (0, *out null) as soon as the
+    // inflated data would pass maxLength bytes, before allocating for more.
+    static ssize_t inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                          ssize_t maxLength);
 
     // Reads a compressed texture container. Returns the uncompressed length
     // with *out a malloc'ed buffer the caller frees; -1 with *out null on

@@ -121,16 +121,7 @@ Renderer::~Renderer() {
 // A second view keeps the buffers made for the first.
 void Renderer::initGLView() {
     if (_glViewAssigned) return;
-    for (int i = 0; i < MAX_QUADS; ++i) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* index = &_quadIndices[static_cast<std::size_t>(i) * 6];
-        index[0] = first;
-        index[1] = static_cast<GLushort>(first + 1);
-        index[2] = static_cast<GLushort>(first + 2);
-        index[3] = static_cast<GLushort>(first + 3);
-        index[4] = static_cast<GLushort>(first + 2);
-        index[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
         setupBuffer();
     } else {

@@ -86,18 +86,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     return _quads;
 }
 
-void TextureAtlas::setupIndices() {
-    for (ssize_t i = 0; i < _capacity; ++i) {
-        const auto base = static_cast<unsigned short>(i * 4);
-        unsigned short* idx = _indices + i * 6;
-        idx[0] = base;
-        idx[1] = static_cast<unsigned short>(base + 1);
-        idx[2] = static_cast<unsigned short>(base + 2);
-        idx[3] = static_cast<unsigned short>(base + 3);
-        idx[4] = static_cast<unsigned short>(base + 2);
-        idx[5] = static_cast<unsigned short>(base + 1);
-    }
-}
+void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
 
 void TextureAtlas::setAttribPointers() const {
     gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));

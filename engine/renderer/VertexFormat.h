@@ -29,6 +29,21 @@ struct V3F_C4B_T2F_Quad {
     V3F_C4B_T2F br;
 };
 
+// Writes the indices of `quadCount` quads: quad i uses 4i, 4i + 1, 4i + 2,
+// 4i + 3, 4i + 2, 4i + 1 (two triangles). 16-bit indices reach 16384 quads.
+inline void fillQuadIndices(unsigned short* indices, std::ptrdiff_t quadCount) {
+    for (std::ptrdiff_t i = 0; i < quadCount; ++i) {
+        const auto first = static_cast<unsigned short>(i * 4);
+        unsigned short* index = indices + i * 6;
+        index[0] = first;
+        index[1] = static_cast<unsigned short>(first + 1);
+        index[2] = static_cast<unsigned short>(first + 2);
+        index[3] = static_cast<unsigned short>(first + 3);
+        index[4] = static_cast<unsigned short>(first + 2);
+        index[5] = static_cast<unsigned short>(first + 1);
+    }
+}
+
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the renderer vertex is 24 bytes");
 static_assert(offsetof(V3F_C4B_T2F, colors) == 12, "colour at byte 12");
 static_assert(offsetof(V3F_C4B_T2F, texCoords) == 16, "texture coordinate at byte 16");

@@ -15,14 +15,8 @@ namespace {
 
 SpriteFrameCache* s_sharedCache = nullptr;
 
-const Value& entry(const ValueMap& map, const char* key) {
-    static const Value none;
-    auto it = map.find(key);
-    return it == map.end() ? none : it->second;
-}
-
-float number(const ValueMap& map, const char* key) { return entry(map, key).asFloat(); }
-std::string text(const ValueMap& map, const char* key) { return entry(map, key).asString(); }
+float number(const ValueMap& map, const char* key) { return valueForKey(map, key).asFloat(); }
+std::string text(const ValueMap& map, const char* key) { return valueForKey(map, key).asString(); }
 
 struct FrameGeometry {
     Rect rect;
@@ -37,13 +31,13 @@ bool readFrame(int format, const ValueMap& frame, FrameGeometry& out) {
         case 0:
             out.rect = Rect(number(frame, "x"), number(frame, "y"), number(frame, "width"), number(frame, "height"));
             out.offset = Vec2(number(frame, "offsetX"), number(frame, "offsetY"));
-            out.sourceSize = Size(static_cast<float>(std::abs(entry(frame, "originalWidth").asInt())),
-                                  static_cast<float>(std::abs(entry(frame, "originalHeight").asInt())));
+            out.sourceSize = Size(static_cast<float>(std::abs(valueForKey(frame, "originalWidth").asInt())),
+                                  static_cast<float>(std::abs(valueForKey(frame, "originalHeight").asInt())));
             return true;
         case 1:
         case 2:
             out.rect = RectFromString(text(frame, "frame"));
-            out.rotated = format == 2 && entry(frame, "rotated").asBool();
+            out.rotated = format == 2 && valueForKey(frame, "rotated").asBool();
             out.offset = PointFromString(text(frame, "offset"));
             out.sourceSize = SizeFromString(text(frame, "sourceSize"));
             return true;
@@ -53,7 +47,7 @@ bool readFrame(int format, const ValueMap& frame, FrameGeometry& out) {
             out.rect = Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height);
             out.offset = PointFromString(text(frame, "spriteOffset"));
             out.sourceSize = SizeFromString(text(frame, "spriteSourceSize"));
-            out.rotated = entry(frame, "textureRotated").asBool();
+            out.rotated = valueForKey(frame, "textureRotated").asBool();
             return true;
         }
         default:
@@ -89,9 +83,9 @@ SpriteFrameCache::~SpriteFrameCache() {
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
-    const ValueMap& metadata = entry(dictionary, "metadata").asValueMap();
-    const int format = entry(metadata, "format").asInt();
-    const ValueMap& frames = entry(dictionary, "frames").asValueMap();
+    const ValueMap& metadata = valueForKey(dictionary, "metadata").asValueMap();
+    const int format = valueForKey(metadata, "format").asInt();
+    const ValueMap& frames = valueForKey(dictionary, "frames").asValueMap();
     for (const auto& item : frames) {
         const std::string& name = item.first;
         if (_spriteFrames.at(name)) continue;
@@ -99,7 +93,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         FrameGeometry g;
         if (!readFrame(format, frame, g)) continue;
         if (format == 3) {
-            for (const Value& alias : entry(frame, "aliases").asValueVector()) {
+            for (const Value& alias : valueForKey(frame, "aliases").asValueVector()) {
                 _spriteFramesAliases[alias.asString()] = Value(name);
             }
         }
@@ -118,7 +112,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
     std::string texturePath;
     const std::string textureFileName =
-        entry(entry(dictionary, "metadata").asValueMap(), "textureFileName").asString();
+        valueForKey(valueForKey(dictionary, "metadata").asValueMap(), "textureFileName").asString();
     if (!textureFileName.empty()) {
         texturePath = FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
     } else {
@@ -178,7 +172,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromDictionary(const ValueMap& dictionary) {
-    for (const auto& item : entry(dictionary, "frames").asValueMap()) _spriteFrames.erase(item.first);
+    for (const auto& item : valueForKey(dictionary, "frames").asValueMap()) _spriteFrames.erase(item.first);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {

@@ -108,6 +108,32 @@ TEST_P(ZipUtilsInflate, TruncatedOrDamagedStreamsFail) {
     EXPECT_TRUE(r.null);
 }
 
+// A limit at or above the inflated size changes nothing; below it the
+// stream fails.
+TEST_P(ZipUtilsInflate, LimitRefusesLargerData) {
+    const Bytes data = sampleData(300 * 1024, true);
+    const Bytes packed = deflateBytes(data, GetParam());
+    struct Case {
+        ssize_t limit;
+        bool ok;
+    };
+    const ssize_t size = static_cast<ssize_t>(data.size());
+    for (const Case& c : {Case{size + 1, true}, Case{4 * size, true}, Case{size - 1, false}, Case{1000, false}}) {
+        SCOPED_TRACE(c.limit);
+        unsigned char* out = nullptr;
+        const ssize_t n = ZipUtils::inflateMemoryWithLimit(packed.data(), static_cast<ssize_t>(packed.size()), &out,
+                                                           c.limit);
+        if (c.ok) {
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(Bytes(out, out + n), data);
+        } else {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(out, nullptr);
+        }
+        std::free(out);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wrappers, ZipUtilsInflate, testing::Values(15, 31),
                          [](const testing::TestParamInfo<int>& info) { return info.param == 15 ? "zlib" : "gzip"; });
 
