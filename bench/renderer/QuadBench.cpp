@@ -10,72 +10,24 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "base/Director.h"
 #include "math/Mat4.h"
 #include "platform/GLFunctions.h"
-#include "platform/GLView.h"
-#include "platform/linux/SDLGLWindow.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/VertexFormat.h"
+#include "support/BenchSurface.h"
 
 namespace {
 
 using namespace ge;
 
-constexpr int kSurface = 256;
+constexpr int kSurface = bench::kBenchSurfaceSize;
 constexpr float kQuadSize = 4.0f;
-
-// A view over the bench window's surface, which stays current.
-class BenchGLView : public GLView {
-public:
-    BenchGLView() { setFrameSize(kSurface, kSurface); }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
-
-// The headless surface with the director attached, made once for the run.
-// Both stay until the process ends.
-struct Surface {
-    std::unique_ptr<SDLGLWindow> window;
-    GLuint texture = 0;
-    bool ok = false;
-};
-
-Surface& surface() {
-    static Surface* s = [] {
-        auto* made = new Surface();
-        SDLGLWindowConfig config;
-        config.title = "quad bench";
-        config.width = kSurface;
-        config.height = kSurface;
-        config.headless = true;
-        made->window = SDLGLWindow::create(config);
-        if (!made->window) return made;
-        Director* director = Director::getInstance();
-        auto* view = new BenchGLView();
-        director->setOpenGLView(view);
-        view->release();
-        director->setProjection(Director::Projection::_2D);
-
-        const unsigned char texels[16] = {255, 255, 255, 255, 200, 200, 200, 255,
-                                          200, 200, 200, 255, 255, 255, 255, 255};
-        gl().GenTextures(1, &made->texture);
-        GL::bindTexture2D(made->texture);
-        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        made->ok = true;
-        return made;
-    }();
-    return *s;
-}
 
 // N quads in a grid that wraps over the surface.
 std::vector<V3F_C4B_T2F_Quad> makeQuads(int count) {
@@ -124,7 +76,7 @@ GLuint compile(GLenum type, const char* source) {
 }
 
 void BM_QuadsFloor(benchmark::State& state) {
-    Surface& s = surface();
+    bench::BenchSurface& s = bench::benchSurface();
     if (!s.ok) {
         state.SkipWithError("no headless GL surface");
         return;
@@ -162,7 +114,7 @@ void BM_QuadsFloor(benchmark::State& state) {
     gl().UniformMatrix4fv(gl().GetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
     gl().Uniform1i(gl().GetUniformLocation(program, "u_texture"), 0);
     gl().ActiveTexture(GL_TEXTURE0);
-    gl().BindTexture(GL_TEXTURE_2D, s.texture);
+    gl().BindTexture(GL_TEXTURE_2D, s.texture->getName());
     gl().Enable(GL_BLEND);
     gl().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const GLsizei stride = sizeof(V3F_C4B_T2F);
@@ -194,7 +146,7 @@ void BM_QuadsFloor(benchmark::State& state) {
 }
 
 void BM_QuadsRenderer(benchmark::State& state) {
-    Surface& s = surface();
+    bench::BenchSurface& s = bench::benchSurface();
     if (!s.ok) {
         state.SkipWithError("no headless GL surface");
         return;
@@ -215,7 +167,7 @@ void BM_QuadsRenderer(benchmark::State& state) {
         renderer->clearDrawStats();
         for (int i = 0; i < count; ++i) {
             QuadCommand& command = commands[static_cast<std::size_t>(i)];
-            command.init(0, s.texture, programState, BlendFunc::ALPHA_PREMULTIPLIED,
+            command.init(0, s.texture->getName(), programState, BlendFunc::ALPHA_PREMULTIPLIED,
                          &quads[static_cast<std::size_t>(i)], 1, Mat4::IDENTITY);
             renderer->addCommand(&command);
         }

@@ -9,79 +9,26 @@
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "math/Mat4.h"
 #include "platform/GLFunctions.h"
-#include "platform/GLView.h"
-#include "platform/linux/SDLGLWindow.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "renderer/TextureCache.h"
 #include "renderer/VertexFormat.h"
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"
+#include "support/BenchSurface.h"
 
 namespace {
 
 using namespace ge;
 
-constexpr int kSurface = 256;
+constexpr int kSurface = bench::kBenchSurfaceSize;
 constexpr float kSpriteSize = 4.0f;
-
-class BenchGLView : public GLView {
-public:
-    BenchGLView() { setFrameSize(kSurface, kSurface); }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
-
-// The headless surface. Another benchmark of this program may already have
-// made one and attached it to the director: then its context, still
-// current, is used as it is.
-struct Surface {
-    std::unique_ptr<SDLGLWindow> window;
-    Texture2D* texture = nullptr;
-    bool ok = false;
-};
-
-Surface& surface() {
-    static Surface* s = [] {
-        auto* made = new Surface();
-        Director* director = Director::getInstance();
-        if (!director->getOpenGLView()) {
-            SDLGLWindowConfig config;
-            config.title = "sprite bench";
-            config.width = kSurface;
-            config.height = kSurface;
-            config.headless = true;
-            made->window = SDLGLWindow::create(config);
-            if (!made->window) return made;
-            auto* view = new BenchGLView();
-            director->setOpenGLView(view);
-            view->release();
-        }
-        director->setProjection(Director::Projection::_2D);
-        const unsigned char texels[16] = {255, 255, 255, 255, 200, 200, 200, 255,
-                                          200, 200, 200, 255, 255, 255, 255, 255};
-        auto* image = new Image();
-        image->initWithRawData(texels, sizeof(texels), 2, 2, 8, true);
-        made->texture = director->getTextureCache()->addImage(image, "/sprite_bench_texture");
-        image->release();
-        if (!made->texture) return made;
-        made->texture->retain();
-        made->texture->setAliasTexParameters();
-        made->ok = true;
-        return made;
-    }();
-    return *s;
-}
 
 // Where sprite i is in frame f: a grid that drifts and wraps over the surface.
 Vec2 positionOf(int i, int frame) {
@@ -121,7 +68,7 @@ GLuint compile(GLenum type, const char* source) {
 }
 
 void BM_SpritesFloor(benchmark::State& state) {
-    Surface& s = surface();
+    bench::BenchSurface& s = bench::benchSurface();
     if (!s.ok) {
         state.SkipWithError("no headless GL surface");
         return;
@@ -199,7 +146,7 @@ void BM_SpritesFloor(benchmark::State& state) {
 }
 
 void BM_SpritesEngineFrame(benchmark::State& state) {
-    Surface& s = surface();
+    bench::BenchSurface& s = bench::benchSurface();
     if (!s.ok) {
         state.SkipWithError("no headless GL surface");
         return;
