@@ -11,14 +11,22 @@ using ge::ValueVector;
 
 namespace {
 
-// A number in the shortest text that reads back as the same double. cJSON's
-// own printer keeps 15 digits whenever they come within a rounding error, which
-// moves some values (and turns the largest ones into infinity). JSON has no NaN
-// or infinity; null is the one form every reader takes.
+// Whole numbers up to this size are exact in a double and print as integers.
+constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
+
+// A whole number within +-2^53 as a plain integer ("100000", never "1e+05"),
+// which a peer may read as an integer; any other number in the shortest text
+// that reads back as the same double. cJSON's own printer keeps 15 digits
+// whenever they come within a rounding error, which moves some values (and
+// turns the largest ones into infinity). JSON has no NaN or infinity; null is
+// the one form every reader takes.
 cJSON* createNumber(double number) {
     if (!std::isfinite(number)) return cJSON_CreateNull();
     char text[32];
-    const auto printed = std::to_chars(text, text + sizeof text - 1, number);
+    if (number == 0.0) return cJSON_CreateRaw(std::signbit(number) ? "-0" : "0");
+    const bool whole = std::fabs(number) <= kLargestExactInteger && std::trunc(number) == number;
+    const auto printed = whole ? std::to_chars(text, text + sizeof text - 1, static_cast<long long>(number))
+                               : std::to_chars(text, text + sizeof text - 1, number);
     if (printed.ec != std::errc()) return nullptr;
     *printed.ptr = '\0';
     return cJSON_CreateRaw(text);

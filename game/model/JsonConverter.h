@@ -9,7 +9,8 @@
 //   MAP                           <-> object
 //   INT_KEY_MAP                    -> nothing: the member or element is left out
 //
-// Numbers are printed in the shortest form that reads back as the same double
+// Whole numbers within +-2^53 are printed as plain integers (100000, not
+// 1e+05); other numbers in the shortest form that reads back as the same double
 // (a time of day keeps its fraction); NaN and infinities have no JSON form and
 // are written as null. When a member name occurs twice in a
 // text, the first occurrence wins.

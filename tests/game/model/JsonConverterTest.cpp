@@ -89,6 +89,40 @@ TEST(JsonConverterTest, NumbersReadBackExactly) {
     EXPECT_EQ(toJson({{"n", Value(-2147483648.0)}}), "{\n\t\"n\":\t-2147483648\n}");
 }
 
+// Whole numbers within +-2^53 print as integers, whatever form is shorter;
+// the rest keep their shortest exact form; both forms read back.
+TEST(JsonConverterTest, WholeNumbersArePrintedAsIntegers) {
+    struct Case {
+        double number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100000, "100000"},
+        {2000000, "2000000"},
+        {1e15, "1000000000000000"},
+        {-3e9, "-3000000000"},
+        {9007199254740992.0, "9007199254740992"},
+        {-9007199254740992.0, "-9007199254740992"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {1e17, "1e+17"},  // past 2^53: the shortest exact form
+        {1e300, "1e+300"},
+        {2.5, "2.5"},
+        {1e-7, "1e-07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toJson({{"n", Value(c.number)}}), std::string("{\n\t\"n\":\t") + c.text + "\n}");
+        const ValueMap back = roundTrip({{"n", Value(c.number)}});
+        EXPECT_EQ(back.at("n").asDouble(), c.number);
+        EXPECT_EQ(std::signbit(back.at("n").asDouble()), std::signbit(c.number));
+    }
+    // What the earlier printer wrote still reads.
+    const ValueMap old = JsonConverter::getInstance()->jsonToValueMap("{\"best\": 2e+06, \"moves\": 1e+05}");
+    EXPECT_EQ(old.at("best").asInt(), 2000000);
+    EXPECT_EQ(old.at("moves").asInt(), 100000);
+}
+
 TEST(JsonConverterTest, NonFiniteNumbersAreWrittenAsNull) {
     const double numbers[] = {std::nan(""), std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity()};
