@@ -109,6 +109,42 @@ std::string AudioDevice::openDeviceName() {
     return r.latestName;
 }
 
+namespace {
+
+struct ThreadContextFunctions {
+    PFNALCSETTHREADCONTEXTPROC set = nullptr;
+    PFNALCGETTHREADCONTEXTPROC get = nullptr;
+};
+
+const ThreadContextFunctions& threadContextFunctions() {
+    static const ThreadContextFunctions functions = [] {
+        ThreadContextFunctions f;
+        if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
+            f.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+            f.get = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+        }
+        if (!f.set || !f.get) {
+            log("AudioDevice: no thread-local OpenAL contexts; music follows the current context");
+            f = ThreadContextFunctions();
+        }
+        return f;
+    }();
+    return functions;
+}
+
+}  // namespace
+
+ThreadContextScope::ThreadContextScope(void* handle) {
+    const ThreadContextFunctions& f = threadContextFunctions();
+    if (!handle || !f.set) return;
+    _previous = f.get();
+    _set = f.set(context(handle)) == ALC_TRUE;
+}
+
+ThreadContextScope::~ThreadContextScope() {
+    if (_set) threadContextFunctions().set(context(_previous));
+}
+
 LoopbackAudioDeviceSource::LoopbackAudioDeviceSource(int sampleRate, int channels)
     : _sampleRate(sampleRate), _channels(channels == 1 ? 1 : 2) {
     int i = 0;

@@ -48,6 +48,23 @@ public:
     static std::string openDeviceName();
 };
 
+// Makes a context current for the calling thread alone while it lives, over
+// the process-wide current one (ALC_EXT_thread_local_context), so that its
+// holder's OpenAL calls reach that context whatever is current; the thread's
+// previous context comes back at the end. Does nothing without the extension
+// or without a context.
+class ThreadContextScope {
+public:
+    explicit ThreadContextScope(void* context);
+    ~ThreadContextScope();
+    ThreadContextScope(const ThreadContextScope&) = delete;
+    ThreadContextScope& operator=(const ThreadContextScope&) = delete;
+
+private:
+    void* _previous = nullptr;
+    bool _set = false;
+};
+
 // A loopback device (ALC_SOFT_loopback): nothing is played, the mix of every
 // playing source is rendered on demand as 32-bit float samples.
 class LoopbackAudioDeviceSource : public AudioDeviceSource {

@@ -28,7 +28,8 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
 }
 
 bool AudioPlayer::open(const std::string& path, std::string* error) {
-    if (!AudioDevice::currentContext()) {
+    _context = AudioDevice::currentContext();
+    if (!_context) {
         setError(error, "no audio output");
         return false;
     }
@@ -75,6 +76,7 @@ bool AudioPlayer::open(const std::string& path, std::string* error) {
 }
 
 AudioPlayer::~AudioPlayer() {
+    ThreadContextScope scope(_context);
     if (_thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -96,6 +98,7 @@ AudioPlayer::~AudioPlayer() {
 }
 
 void AudioPlayer::run() {
+    ThreadContextScope scope(_context);
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_quit) {
         if (_state == State::PLAYING) {
@@ -150,7 +153,7 @@ void AudioPlayer::service() {
         }
         _freeBuffers.pop_back();
     }
-    // Without a current context the state cannot be read: then wait.
+    // When the source's context cannot be reached its state cannot be read: then wait.
     ALint sourceState = AL_PLAYING;
     alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
     if (alGetError() != AL_NO_ERROR || sourceState == AL_PLAYING) return;
@@ -211,6 +214,7 @@ sf_count_t AudioPlayer::positionFrames() const {
 }
 
 bool AudioPlayer::prepareToPlay() {
+    ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     alGetError();
     while (!_endOfData && !_freeBuffers.empty()) {
@@ -225,6 +229,7 @@ bool AudioPlayer::prepareToPlay() {
 
 bool AudioPlayer::play() {
     {
+        ThreadContextScope scope(_context);
         std::lock_guard<std::mutex> lock(_mutex);
         if (_state == State::PLAYING) return true;
         _state = State::PLAYING;
@@ -235,6 +240,7 @@ bool AudioPlayer::play() {
 }
 
 void AudioPlayer::pause() {
+    ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     if (_state != State::PLAYING) return;
     alSourcePause(_source);
@@ -243,6 +249,7 @@ void AudioPlayer::pause() {
 }
 
 void AudioPlayer::stop() {
+    ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     sf_count_t position = positionFrames();
     flushQueue();
@@ -256,12 +263,14 @@ bool AudioPlayer::isPlaying() const {
 }
 
 double AudioPlayer::currentTime() const {
+    ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     return static_cast<double>(positionFrames()) / _info.samplerate;
 }
 
 void AudioPlayer::setCurrentTime(double seconds) {
     {
+        ThreadContextScope scope(_context);
         std::lock_guard<std::mutex> lock(_mutex);
         if (!(seconds > 0)) seconds = 0;
         flushQueue();
@@ -279,6 +288,7 @@ float AudioPlayer::volume() const {
 }
 
 void AudioPlayer::setVolume(float volume) {
+    ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     _volume = volume;
     alSourcef(_source, AL_GAIN, volume);

@@ -1,6 +1,9 @@
 #pragma once
 // A music player that streams one compressed or PCM file (anything libsndfile
-// decodes) through one OpenAL source of the current context. Its own thread
+// decodes) through one OpenAL source of the context that was current when it
+// was made. Like a system audio player it keeps to that context whatever is
+// current later (the audio manager drops the current context during an
+// interruption, and a pause then must still reach the source). Its own thread
 // decodes ahead into a few queued buffers, so a slow frame never starves the
 // music. Control calls come from the main thread; "finished" reaches the
 // delegate on the main thread through the director's scheduler. The thread is
@@ -87,6 +90,7 @@ private:
     sf_count_t positionFrames() const;
     void postFinished();
 
+    void* _context = nullptr;  // the OpenAL context of the source
     SNDFILE* _file = nullptr;
     SF_INFO _info{};
     ALenum _format = 0;

@@ -10,6 +10,8 @@
 #include "AudioTestSupport.h"
 #include "audio/ios/GSAudioManager.h"
 #include "audio/ios/GSSoundEngine.h"
+#include "platform/linux/AudioPlayer.h"
+#include "platform/linux/AudioSession.h"
 #include "engine/platform/TempFolder.h"
 
 namespace ge::test {
@@ -190,6 +192,28 @@ TEST_F(LoopbackMusicTest, PauseResumeAndRewind) {
     manager->resumeBackgroundMusic();
     EXPECT_EQ(peak(play(0.2)), 0.0f);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
+// The manager drops the OpenAL context when an interruption begins; the
+// music must fall silent all the same, and play on from where it was when
+// the interruption ends.
+TEST_F(LoopbackMusicTest, AnInterruptionSilencesTheMusicUntilItEnds) {
+    std::string music = writeTone(folder / "call.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, 3.0, 550.0);
+    manager->playBackgroundMusic(music, false);
+    EXPECT_GT(toneLevel(play(0.3), kRate, 550.0), 0.1);
+    AudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
+    ASSERT_NE(player, nullptr);
+
+    AudioSession::getInstance()->beginInterruption();
+    ASSERT_EQ(AudioDevice::currentContext(), nullptr);
+    const double pausedAt = player->currentTime();
+    EXPECT_EQ(peak(play(0.3)), 0.0f);
+    EXPECT_DOUBLE_EQ(player->currentTime(), pausedAt);
+
+    AudioSession::getInstance()->endInterruption();
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_GT(toneLevel(play(0.3), kRate, 550.0), 0.1);
+    EXPECT_GT(player->currentTime(), pausedAt + 0.2);
 }
 
 TEST_F(LoopbackMusicTest, MusicVolumeAndMuteReachTheOutput) {
