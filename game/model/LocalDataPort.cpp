@@ -95,6 +95,8 @@ bool LocalDataPort::writeScrambledFile(const ValueMap& map, const std::string& f
 }
 
 ValueMap LocalDataPort::readScrambledFile(const std::string& fullPath, uint32_t key, ReadResult* result) {
+    SaveFileWriter::removeLeftovers(fullPath);
+    SaveFileWriter::removeLeftovers(keptCopyPath(fullPath));
     ReadResult found = ReadResult::READ;
     ValueMap map;
     const Data data = readWholeFile(fullPath);

@@ -39,7 +39,8 @@ public:
     bool writeScrambledFile(const ge::ValueMap& map, const std::string& fullPath, uint32_t key);
 
     // Reads a save file; an empty map when there is nothing usable (see
-    // `result`, which may be null).
+    // `result`, which may be null). Temporary files left beside it (and beside
+    // its kept copy) by saves that never finished are removed first.
     ge::ValueMap readScrambledFile(const std::string& fullPath, uint32_t key, ReadResult* result = nullptr);
 
     // Deletes the save file and its kept copy; the standard library's result

@@ -1,9 +1,11 @@
 #include "model/SaveFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,19 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the temporary files of saves of `path` begin with; six random letters
+// or digits follow.
+std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + "."; }
+constexpr size_t kTemporarySuffix = 6;
+
+bool isTemporaryOf(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kTemporarySuffix || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    }
+    return true;
+}
+
 // Makes the rename itself durable; a failure here loses nothing.
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -34,7 +49,7 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 bool SaveFileWriter::replaceFile(const std::string& path, const void* bytes, size_t size) {
-    const std::string pattern = folderOf(path) + "." + nameOf(path) + ".XXXXXX";
+    const std::string pattern = folderOf(path) + temporaryPrefix(path) + std::string(kTemporarySuffix, 'X');
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
 
@@ -71,6 +86,22 @@ bool SaveFileWriter::replaceFile(const std::string& path, const void* bytes, siz
     }
     syncFolder(folderOf(path));
     return true;
+}
+
+void SaveFileWriter::removeLeftovers(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryOf(name, prefix)) continue;
+        const std::string leftover = folder + name;
+        if (::unlink(leftover.c_str()) == 0) {
+            ge::log("SaveFile: removed %s, left by a save of %s that never finished", leftover.c_str(), path.c_str());
+        }
+    }
+    ::closedir(dir);
 }
 
 bool SaveFileWriter::writeBytes(int fd, const void* bytes, size_t size) {

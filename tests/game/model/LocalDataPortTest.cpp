@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -91,6 +92,35 @@ TEST_F(LocalDataPortTest, FailedSaveKeepsThePreviousFile) {
     writer.failing = FaultyWriter::Step::NONE;
     EXPECT_TRUE(port->writeScrambledFile({{"move", Value("150")}}, path(), kKey));
     EXPECT_EQ(read().at("move"), Value("150"));
+}
+
+// A save killed before its rename leaves its temporary file; the next read
+// of that save file removes it, and nothing that only looks like one.
+TEST_F(LocalDataPortTest, ReadingRemovesLeftoversOfUnfinishedSaves) {
+    ASSERT_TRUE(port->writeScrambledFile({{"move", Value("149")}}, path(), kKey));
+    writer.failing = FaultyWriter::Step::KILLED;
+    port->writeScrambledFile({{"move", Value("150")}}, path(), kKey);
+    writer.failing = FaultyWriter::Step::NONE;
+    // One of the file, one of its kept copy.
+    int leftovers = 0;
+    for (const std::string& name : saveFolderFiles()) {
+        leftovers += name.size() == std::string(".save.dat.XXXXXX").size() ||
+                     name.size() == std::string(".save.dat.bak.XXXXXX").size();
+    }
+    ASSERT_EQ(leftovers, 2);
+
+    const std::vector<std::string> others = {".save.dat.Ab12", ".save.dat.Abc1234", ".save.dat.ab-12c",
+                                             ".other.dat.Abc123", "save.dat.Abc123"};
+    for (const std::string& name : others) folder.write(name, "x");
+    folder.write(".save.dat.Zz9aQ0", "an older leftover");
+
+    EXPECT_EQ(read().at("move"), Value("149"));
+    std::vector<std::string> expected = others;
+    expected.push_back("save.dat");
+    std::vector<std::string> remaining = saveFolderFiles();
+    std::sort(expected.begin(), expected.end());
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, expected);
 }
 
 // The previous good file is kept beside the new one and answers when the file

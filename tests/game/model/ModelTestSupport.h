@@ -32,7 +32,9 @@ public:
 // A save writer that can fail one step; it counts the files it replaced.
 class FaultyWriter : public SaveFileWriter {
 public:
-    enum class Step { NONE, WRITE, FLUSH, RENAME };
+    // KILLED: the process dies after the flush, before the rename; nothing
+    // cleans up (the save reports success, as nobody would be left to see).
+    enum class Step { NONE, WRITE, FLUSH, RENAME, KILLED };
 
     Step failing = Step::NONE;
     // Files replaced, by path.
@@ -48,6 +50,7 @@ protected:
     bool flushToDisk(int fd) override { return failing != Step::FLUSH && SaveFileWriter::flushToDisk(fd); }
     bool renameOver(const std::string& from, const std::string& to) override {
         if (failing == Step::RENAME) return false;
+        if (failing == Step::KILLED) return true;
         if (!SaveFileWriter::renameOver(from, to)) return false;
         ++replaced[to];
         return true;
