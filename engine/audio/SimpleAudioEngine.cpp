@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "audio/ios/SimpleAudioEngine.h"
+#include "audio/SimpleAudioEngineOpenAL.h"
 #include "platform/FileUtils.h"
 
 namespace audio {

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
-#include "audio/ios/GSAudioManager.h"
-#include "audio/ios/GSBufferManager.h"
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSAudioManager.h"
+#include "audio/GSBufferManager.h"
+#include "audio/GSSoundEngine.h"
 #include "engine/platform/TempFolder.h"
 #include "platform/linux/AssertionHandler.h"
 #include "platform/linux/NotificationCenter.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
-#include "audio/ios/GSAudioManager.h"
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSAudioManager.h"
+#include "audio/GSSoundEngine.h"
 #include "platform/linux/AudioPlayer.h"
 #include "platform/linux/AudioSession.h"
 #include "engine/platform/TempFolder.h"

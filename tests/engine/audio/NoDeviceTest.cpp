@@ -4,9 +4,9 @@
 
 #include "AudioTestSupport.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/ios/GSAudioManager.h"
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/SimpleAudioEngine.h"
+#include "audio/GSAudioManager.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/SimpleAudioEngineOpenAL.h"
 #include "engine/platform/TempFolder.h"
 
 namespace ge::test {

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "AudioTestSupport.h"
-#include "audio/ios/GSAudioInterruptTargetGroup.h"
-#include "audio/ios/GSFloatInterpolator.h"
-#include "audio/ios/GSLongAudioSource.h"
-#include "audio/ios/GSPropertyModifier.h"
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/GSSoundSource.h"
+#include "audio/GSAudioInterruptTargetGroup.h"
+#include "audio/GSFloatInterpolator.h"
+#include "audio/GSLongAudioSource.h"
+#include "audio/GSPropertyModifier.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/GSSoundSource.h"
 #include "base/AutoreleasePool.h"
 
 namespace ge::test {

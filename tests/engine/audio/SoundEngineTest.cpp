@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
-#include "audio/ios/GSAsynchBufferLoader.h"
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/GSSoundSource.h"
+#include "audio/GSAsynchBufferLoader.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/GSSoundSource.h"
 #include "base/AutoreleasePool.h"
 #include "engine/platform/TempFolder.h"
 #include "platform/linux/NotificationCenter.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "AudioTestSupport.h"
-#include "audio/ios/GSOpenALAudioData.h"
+#include "audio/GSOpenALAudioData.h"
 #include "engine/platform/TempFolder.h"
 
 namespace ge::test {

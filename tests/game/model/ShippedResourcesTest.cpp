@@ -21,7 +21,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "audio/ios/GSOpenALAudioData.h"
+#include "audio/GSOpenALAudioData.h"
 #include "engine/platform/TempFolder.h"
 #include "model/JsonConverter.h"
 #include "platform/FileUtils.h"

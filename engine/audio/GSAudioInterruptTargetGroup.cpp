@@ -1,4 +1,4 @@
-#include "audio/ios/GSAudioInterruptTargetGroup.h"
+#include "audio/GSAudioInterruptTargetGroup.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "audio/ios/GSAsynchBufferLoader.h"
+#include "audio/GSAsynchBufferLoader.h"
 
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSSoundEngine.h"
 #include "platform/linux/NotificationCenter.h"
 
 namespace ge {

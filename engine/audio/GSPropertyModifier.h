@@ -3,7 +3,7 @@
 // t from 0 to 1 sets the property to the curve's value at t (fades, pans,
 // pitch bends). The owner calls modify with a rising t, for instance from a
 // scheduled update. The target is retained for the modifier's life.
-#include "audio/ios/GSFloatInterpolator.h"
+#include "audio/GSFloatInterpolator.h"
 
 namespace ge {
 

@@ -4,7 +4,7 @@
 // groups. The group holds (retains) its children.
 #include <vector>
 
-#include "audio/ios/GSAudioProtocols.h"
+#include "audio/GSAudioProtocols.h"
 
 namespace ge {
 

@@ -1,7 +1,7 @@
-#include "audio/ios/GSLongAudioSource.h"
+#include "audio/GSLongAudioSource.h"
 
-#include "audio/ios/GSAudioManager.h"
-#include "audio/ios/GSUtilities.h"
+#include "audio/GSAudioManager.h"
+#include "audio/GSUtilities.h"
 #include "base/Log.h"
 
 namespace ge {

@@ -1,4 +1,4 @@
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSSoundEngine.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 // outlive it.
 #include <AL/al.h>
 
-#include "audio/ios/GSAudioProtocols.h"
+#include "audio/GSAudioProtocols.h"
 
 namespace ge {
 

@@ -1,6 +1,6 @@
-#include "audio/ios/GSSoundSource.h"
+#include "audio/GSSoundSource.h"
 
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSSoundEngine.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/NotificationCenter.h"
 

@@ -1,12 +1,13 @@
 #pragma once
-// The platform side of the game's audio facade: music through the audio
+// ge::SimpleAudioEngine, the platform side of the game's audio facade
+// audio::SimpleAudioEngine (SimpleAudioEngine.h): music through the audio
 // manager's channel 0, effects through the sound engine's group 0 with the
 // buffer manager mapping file paths to buffers. The first use brings the
 // whole audio stack up. Main thread only.
 #include <cstdint>
 #include <string>
 
-#include "audio/ios/GSAudioProtocols.h"
+#include "audio/GSAudioProtocols.h"
 
 namespace ge {
 

@@ -1,4 +1,4 @@
-#include "audio/ios/GSFloatInterpolator.h"
+#include "audio/GSFloatInterpolator.h"
 
 #include <cmath>
 

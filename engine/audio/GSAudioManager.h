@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/ios/GSAudioProtocols.h"
-#include "audio/ios/GSLongAudioSource.h"
+#include "audio/GSAudioProtocols.h"
+#include "audio/GSLongAudioSource.h"
 #include "platform/linux/AudioSession.h"
 
 namespace ge {

@@ -1,6 +1,6 @@
-#include "audio/ios/GSBufferManager.h"
+#include "audio/GSBufferManager.h"
 
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSSoundEngine.h"
 
 namespace ge {
 

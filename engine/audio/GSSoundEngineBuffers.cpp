@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "audio/ios/GSAsynchBufferLoader.h"
-#include "audio/ios/GSOpenALAudioData.h"
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/GSUtilities.h"
+#include "audio/GSAsynchBufferLoader.h"
+#include "audio/GSOpenALAudioData.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/GSUtilities.h"
 
 namespace ge {
 

@@ -1,8 +1,8 @@
-#include "audio/ios/GSPropertyModifier.h"
+#include "audio/GSPropertyModifier.h"
 
-#include "audio/ios/GSLongAudioSource.h"
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/GSSoundSource.h"
+#include "audio/GSLongAudioSource.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/GSSoundSource.h"
 #include "base/Log.h"
 
 namespace ge {

@@ -1,11 +1,11 @@
-#include "audio/ios/GSAudioManager.h"
+#include "audio/GSAudioManager.h"
 
 #include <chrono>
 #include <mutex>
 #include <new>
 #include <thread>
 
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSSoundEngine.h"
 #include "platform/linux/AssertionHandler.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/NotificationCenter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/ios/GSAudioProtocols.h"
+#include "audio/GSAudioProtocols.h"
 #include "platform/linux/AudioPlayer.h"
 
 namespace ge {

@@ -2,8 +2,8 @@
 // stopping, pausing and reserving.
 #include <cstdlib>
 
-#include "audio/ios/GSSoundEngine.h"
-#include "audio/ios/GSSoundSource.h"
+#include "audio/GSSoundEngine.h"
+#include "audio/GSSoundSource.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/NotificationCenter.h"
 

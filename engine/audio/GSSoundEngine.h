@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/ios/GSAudioProtocols.h"
+#include "audio/GSAudioProtocols.h"
 #include "base/Value.h"
 
 namespace ge {

@@ -1,4 +1,4 @@
-#include "audio/ios/GSOpenALAudioData.h"
+#include "audio/GSOpenALAudioData.h"
 
 #include <sndfile.h>
 #include <strings.h>

@@ -1,10 +1,10 @@
-#include "audio/ios/SimpleAudioEngine.h"
+#include "audio/SimpleAudioEngineOpenAL.h"
 
 #include <mutex>
 
-#include "audio/ios/GSAudioManager.h"
-#include "audio/ios/GSBufferManager.h"
-#include "audio/ios/GSSoundEngine.h"
+#include "audio/GSAudioManager.h"
+#include "audio/GSBufferManager.h"
+#include "audio/GSSoundEngine.h"
 #include "platform/linux/AssertionHandler.h"
 
 namespace ge {

@@ -1,4 +1,4 @@
-#include "audio/ios/GSUtilities.h"
+#include "audio/GSUtilities.h"
 
 #include <sys/stat.h>
 
