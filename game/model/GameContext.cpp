@@ -5,7 +5,9 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 #include "model/JsonConverter.h"
+#include "model/TextureKey.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/GLFunctions.h"
@@ -110,6 +112,7 @@ const std::vector<std::string>& GameContext::sheetFiles() {
 void GameContext::init() {
     std::srand(0);
     srandom(0);
+    ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     loadFontMapping();
     _localFileUtils->createDirectory(ge::FileUtils::getInstance()->getWritablePath() + "upcache");

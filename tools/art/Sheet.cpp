@@ -1,0 +1,273 @@
+#include "Sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "gez/GEZWriter.h"
+
+namespace art {
+
+namespace {
+
+constexpr int kPadding = 2;       // transparent pixels between frames
+constexpr int kMaxSide = 4096;    // the largest texture side we make
+
+struct Box {
+    int left = 0, top = 0, w = 0, h = 0;
+};
+
+Box visibleBox(const Picture& p) {
+    int x0 = p.width(), y0 = p.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < p.height(); ++y) {
+        const uint32_t* r = p.row(y);
+        for (int x = 0; x < p.width(); ++x) {
+            if ((r[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return Box{p.width() / 2, p.height() / 2, 1, 1};  // nothing visible: one clear pixel
+    return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+int roundUp4(int v) { return (v + 3) & ~3; }
+
+// Shelf packing of boxes (already sorted) into a given width; the height used.
+int shelfPack(const std::vector<const PlacedFrame*>& order, int width, std::vector<std::pair<int, int>>& at) {
+    at.assign(order.size(), {0, 0});
+    int x = 0, y = 0, shelf = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int w = order[i]->w + kPadding, h = order[i]->h + kPadding;
+        if (x + w > width && x > 0) {
+            y += shelf;
+            x = 0;
+            shelf = 0;
+        }
+        at[i] = {x, y};
+        x += w;
+        shelf = std::max(shelf, h);
+    }
+    return y + shelf;
+}
+
+std::string number(double v) {
+    char buf[32];
+    if (v == std::floor(v))
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+void putLE32(std::vector<unsigned char>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+void Sheet::add(const std::string& frameName, Picture picture, bool trim) {
+    _frames.push_back(SheetFrame{frameName, std::move(picture), trim});
+}
+
+Picture packSheet(const std::vector<SheetFrame>& frames, std::vector<PlacedFrame>& placed) {
+    placed.clear();
+    placed.reserve(frames.size());
+    long area = 0;
+    int widest = 1;
+    for (const SheetFrame& f : frames) {
+        const Box b = f.trim ? visibleBox(f.picture) : Box{0, 0, f.picture.width(), f.picture.height()};
+        PlacedFrame p;
+        p.name = f.name;
+        p.w = b.w;
+        p.h = b.h;
+        p.left = b.left;
+        p.top = b.top;
+        p.sourceW = f.picture.width();
+        p.sourceH = f.picture.height();
+        placed.push_back(p);
+        area += long(b.w + kPadding) * (b.h + kPadding);
+        widest = std::max(widest, b.w + kPadding);
+    }
+    std::vector<const PlacedFrame*> order;
+    for (const PlacedFrame& p : placed) order.push_back(&p);
+    std::sort(order.begin(), order.end(), [](const PlacedFrame* a, const PlacedFrame* b) {
+        if (a->h != b->h) return a->h > b->h;
+        if (a->w != b->w) return a->w > b->w;
+        return a->name < b->name;
+    });
+
+    // Try a range of widths around the square one; keep the smallest area.
+    const int square = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area))));
+    int bestW = 0, bestH = 0;
+    std::vector<std::pair<int, int>> at, bestAt;
+    for (int step = 0; step <= 12; ++step) {
+        const int w = roundUp4(std::max(widest, square * (80 + 10 * step) / 100));
+        if (w > kMaxSide) break;
+        const int h = roundUp4(shelfPack(order, w, at));
+        if (h > kMaxSide) continue;
+        if (bestW == 0 || long(w) * h < long(bestW) * bestH) {
+            bestW = w;
+            bestH = h;
+            bestAt = at;
+        }
+    }
+    if (bestW == 0) return Picture();
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto* p = const_cast<PlacedFrame*>(order[i]);
+        p->x = bestAt[i].first;
+        p->y = bestAt[i].second;
+    }
+
+    Picture texture(bestW, bestH);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const PlacedFrame& p = placed[i];
+        for (int row = 0; row < p.h; ++row) {
+            std::memcpy(texture.row(p.y + row) + p.x, frames[i].picture.row(p.top + row) + p.left, p.w * 4u);
+        }
+    }
+    return texture;
+}
+
+std::string sheetPlist(const std::vector<PlacedFrame>& placed, int width, int height, const std::string& texture) {
+    std::vector<const PlacedFrame*> byName;
+    for (const PlacedFrame& p : placed) byName.push_back(&p);
+    std::sort(byName.begin(), byName.end(), [](const PlacedFrame* a, const PlacedFrame* b) { return a->name < b->name; });
+
+    std::string s;
+    s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    s += "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n";
+    for (const PlacedFrame* p : byName) {
+        // Offset: from the centre of the source to the centre of the kept
+        // pixels, y upward.
+        const double ox = p->left + p->w / 2.0 - p->sourceW / 2.0;
+        const double oy = p->sourceH / 2.0 - (p->top + p->h / 2.0);
+        s += "\t\t<key>" + p->name + "</key>\n\t\t<dict>\n";
+        s += "\t\t\t<key>frame</key>\n\t\t\t<string>{{" + number(p->x) + "," + number(p->y) + "},{" + number(p->w) +
+             "," + number(p->h) + "}}</string>\n";
+        s += "\t\t\t<key>offset</key>\n\t\t\t<string>{" + number(ox) + "," + number(oy) + "}</string>\n";
+        s += "\t\t\t<key>rotated</key>\n\t\t\t<false/>\n";
+        s += "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>{{" + number(p->left) + "," + number(p->top) + "},{" +
+             number(p->w) + "," + number(p->h) + "}}</string>\n";
+        s += "\t\t\t<key>sourceSize</key>\n\t\t\t<string>{" + number(p->sourceW) + "," + number(p->sourceH) +
+             "}</string>\n";
+        s += "\t\t</dict>\n";
+    }
+    s += "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n";
+    s += "\t\t<key>format</key>\n\t\t<integer>2</integer>\n";
+    s += "\t\t<key>size</key>\n\t\t<string>{" + number(width) + "," + number(height) + "}</string>\n";
+    s += "\t\t<key>textureFileName</key>\n\t\t<string>" + texture + "</string>\n";
+    s += "\t</dict>\n</dict>\n</plist>\n";
+    return s;
+}
+
+std::vector<unsigned char> pvrV2(const Picture& p) {
+    constexpr size_t kHeader = 52;
+    const size_t dataLength = static_cast<size_t>(p.width()) * p.height() * 4;
+    std::vector<unsigned char> out(kHeader + dataLength, 0);
+    putLE32(out, 0, kHeader);
+    putLE32(out, 4, static_cast<uint32_t>(p.height()));
+    putLE32(out, 8, static_cast<uint32_t>(p.width()));
+    putLE32(out, 12, 0);                  // no further mipmap levels
+    putLE32(out, 16, 0x8000u | 0x12u);    // alpha flag, RGBA8888
+    putLE32(out, 20, static_cast<uint32_t>(dataLength));
+    putLE32(out, 24, 32);
+    putLE32(out, 28, 0xFF000000u);
+    putLE32(out, 32, 0x00FF0000u);
+    putLE32(out, 36, 0x0000FF00u);
+    putLE32(out, 40, 0x000000FFu);
+    std::memcpy(out.data() + 44, "PVR!", 4);
+    putLE32(out, 48, 1);
+    unsigned char* d = out.data() + kHeader;
+    for (int y = 0; y < p.height(); ++y) {
+        const uint32_t* r = p.row(y);
+        for (int x = 0; x < p.width(); ++x, d += 4) {
+            const uint32_t v = r[x];  // premultiplied ARGB in one word
+            d[0] = static_cast<unsigned char>(v >> 16);
+            d[1] = static_cast<unsigned char>(v >> 8);
+            d[2] = static_cast<unsigned char>(v);
+            d[3] = static_cast<unsigned char>(v >> 24);
+        }
+    }
+    return out;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+bool writePng(const std::string& path, const Picture& p) {
+    Canvas c(p.width(), p.height());
+    cairo_set_operator(c.cr(), CAIRO_OPERATOR_SOURCE);
+    c.drawPicture(p, 0, 0);
+    cairo_surface_t* s = cairo_get_target(c.cr());
+    cairo_surface_flush(s);
+    std::vector<unsigned char> bytes;
+    if (cairo_surface_write_to_png_stream(s, appendBytes, &bytes) != CAIRO_STATUS_SUCCESS) return false;
+    return writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool writePreview(const std::string& path, const Sheet& sheet) {
+    std::vector<PlacedFrame> placed;
+    const Picture texture = packSheet(sheet.frames(), placed);
+    Canvas c(texture.width(), texture.height());
+    cairo_rectangle(c.cr(), 0, 0, c.width(), c.height());
+    fill(c.cr(), rgb(120, 130, 140));
+    c.drawPicture(texture, 0, 0);
+    return writePng(path, c.picture());
+}
+
+bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& error) const {
+    std::set<std::string> names;
+    for (const SheetFrame& f : _frames) {
+        if (!names.insert(f.name).second) {
+            error = _name + ": the frame " + f.name + " is added twice";
+            return false;
+        }
+    }
+    std::vector<PlacedFrame> placed;
+    const Picture texture = packSheet(_frames, placed);
+    if (texture.empty()) {
+        error = _name + ": the frames do not fit in a texture";
+        return false;
+    }
+    const std::string textureName = _name + ".pvr.gez";
+    const std::string plist = sheetPlist(placed, texture.width(), texture.height(), textureName);
+    const std::vector<unsigned char> pvr = pvrV2(texture);
+    ge::GEZKey gezKey;
+    std::copy(key, key + 4, gezKey.words);
+    std::vector<unsigned char> container;
+    if (!ge::GEZWriter::writeEnciphered(pvr.data(), pvr.size(), gezKey, container)) {
+        error = _name + ": cannot compress the texture";
+        return false;
+    }
+    if (!writeFileAtomically(dir + "/" + textureName, container.data(), container.size()) ||
+        !writeFileAtomically(dir + "/" + _name + ".plist", plist.data(), plist.size())) {
+        error = _name + ": cannot write into " + dir;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace art

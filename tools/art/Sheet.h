@@ -1,0 +1,60 @@
+#pragma once
+// A sprite sheet: named frames packed into one texture, written as
+// "<name>.plist" (format 2, geometry in pixels, "textureFileName" =
+// "<name>.pvr.gez") and "<name>.pvr.gez" (a PVR version 2 image of
+// premultiplied RGBA8888 inside the enciphered compressed container).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace art {
+
+struct SheetFrame {
+    std::string name;
+    Picture picture;
+    // Trimmed frames keep only their visible pixels; the plist's offset and
+    // source size put them back in place.
+    bool trim = true;
+};
+
+struct PlacedFrame {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;          // in the texture
+    int left = 0, top = 0;                  // of the kept pixels in the source
+    int sourceW = 0, sourceH = 0;
+};
+
+class Sheet {
+public:
+    explicit Sheet(std::string name) : _name(std::move(name)) {}
+    const std::string& name() const { return _name; }
+    void add(const std::string& frameName, Picture picture, bool trim = true);
+    const std::vector<SheetFrame>& frames() const { return _frames; }
+
+    // Packs the frames and writes both files into `dir`; false with a
+    // message when a frame is repeated or a file cannot be written.
+    bool write(const std::string& dir, const uint32_t key[4], std::string& error) const;
+
+private:
+    std::string _name;
+    std::vector<SheetFrame> _frames;
+};
+
+// Packs and composes the texture; exposed for the tests of the tool.
+Picture packSheet(const std::vector<SheetFrame>& frames, std::vector<PlacedFrame>& placed);
+// The property list text of a packed sheet.
+std::string sheetPlist(const std::vector<PlacedFrame>& placed, int width, int height, const std::string& texture);
+// A PVR version 2 file of the picture (premultiplied RGBA8888, top row first).
+std::vector<unsigned char> pvrV2(const Picture& p);
+
+// The packed texture of a sheet on a grey ground, as a PNG file.
+bool writePreview(const std::string& path, const Sheet& sheet);
+
+// Writes bytes to a file through a temporary name; false on failure.
+bool writeFileAtomically(const std::string& path, const void* data, size_t size);
+// Writes a picture as a PNG file (straight alpha, as PNG stores it).
+bool writePng(const std::string& path, const Picture& p);
+
+}  // namespace art

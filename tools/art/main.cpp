@@ -1,0 +1,112 @@
+// ge-art: draws every picture of the game's bundle into a folder.
+//   ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]...
+//          [--preview DIR]
+// --only limits the run to the named sheets and files; --preview also writes
+// each sheet's texture as a PNG on a grey ground, for looking at.
+// Sprite sheets become "<name>.plist" and "<name>.pvr.gez" (enciphered with
+// the game's texture key), single pictures PNG files. The same program
+// always writes the same bytes.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Catalog.h"
+#include "ContactSheet.h"
+#include "model/TextureKey.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]... [--preview DIR]\n");
+    return 2;
+}
+
+bool isPieceSheet(const std::string& name) {
+    return name.size() > 6 && name.compare(0, 2, "p_") == 0 && name.compare(name.size() - 4, 4, "_ani") == 0;
+}
+
+int pieceLevel(const std::string& name) { return std::atoi(name.c_str() + 2); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, contact, preview;
+    std::set<std::string> only;
+    unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        if (arg == "--out")
+            out = argv[++i];
+        else if (arg == "--contact-sheet")
+            contact = argv[++i];
+        else if (arg == "--jobs")
+            jobs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--preview")
+            preview = argv[++i];
+        else if (arg == "--only")
+            only.insert(argv[++i]);
+        else
+            return usage();
+    }
+    if (out.empty()) return usage();
+    ::mkdir(out.c_str(), 0755);
+    if (!preview.empty()) ::mkdir(preview.c_str(), 0755);
+
+    // Work items: sheets, then single pictures, in catalog order.
+    const auto& sheets = art::sheetJobs();
+    const auto& images = art::imageJobs();
+    auto wanted = [&](const std::string& name) { return only.empty() || only.count(name) != 0; };
+    std::vector<art::Sheet> pieces(11, art::Sheet(""));
+    std::atomic<size_t> nextItem{0};
+    std::mutex errorsLock;
+    std::vector<std::string> errors;
+    const size_t total = sheets.size() + images.size();
+    auto work = [&]() {
+        for (size_t i = nextItem++; i < total; i = nextItem++) {
+            std::string error;
+            if (i < sheets.size()) {
+                const art::SheetJob& job = sheets[i];
+                if (!wanted(job.name) && !(isPieceSheet(job.name) && !contact.empty())) continue;
+                art::Sheet sheet = job.make();
+                if (wanted(job.name) && !sheet.write(out, kGameTextureKey, error)) {
+                    std::lock_guard<std::mutex> lock(errorsLock);
+                    errors.push_back(error);
+                }
+                if (!preview.empty() && wanted(job.name)) art::writePreview(preview + "/" + job.name + ".png", sheet);
+                if (isPieceSheet(job.name)) pieces[pieceLevel(job.name) - 1] = std::move(sheet);
+            } else {
+                const art::ImageJob& job = images[i - sheets.size()];
+                if (!wanted(job.file)) continue;
+                if (!art::writePng(out + "/" + job.file, job.make())) {
+                    std::lock_guard<std::mutex> lock(errorsLock);
+                    errors.push_back(job.file + ": cannot write into " + out);
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    if (!contact.empty() && !art::writePng(contact, art::pieceContactSheet(pieces)))
+        errors.push_back("cannot write the contact sheet " + contact);
+    std::sort(errors.begin(), errors.end());
+    for (const std::string& e : errors) std::fprintf(stderr, "ge-art: %s\n", e.c_str());
+    // Let go of the font caches, so leak checkers see a clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
+    return errors.empty() ? 0 : 1;
+}
