@@ -1,0 +1,88 @@
+#pragma once
+// The tree of keys and values of a binary armature file. A file is an 88-byte
+// little-endian header and a body, stored or zlib-compressed, that holds the
+// object descriptors (at offset 0), the attribute descriptors, the node table
+// and a pool of zero-terminated strings. Every offset, count and length is
+// checked against the body before it is used; a tree that reaches outside the
+// body, nests too deep or reaches a node twice does not read.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace armature {
+
+// The value types of the tree's nodes.
+enum class BinaryNodeType : int { NULL_TYPE = 0, FALSE_TYPE = 1, TRUE_TYPE = 2, OBJECT = 3, ARRAY = 4, STRING = 5,
+                                  NUMBER = 6 };
+
+class BinaryArmatureReader;
+
+// One 16-byte node of the node table, read by value.
+struct BinaryArmatureNode {
+    static constexpr size_t kSize = 16;
+
+    int16_t objectIndex = -1;
+    int16_t attributeIndex = -1;
+    uint8_t childCount = 0;
+    uint32_t valueOffset = 0;
+    uint32_t childrenOffset = 0;
+
+    BinaryNodeType getType(const BinaryArmatureReader& reader) const;
+    // The key of a member or keyed value, the class name of an unnamed
+    // object; "" when it cannot be found.
+    const char* getName(const BinaryArmatureReader& reader) const;
+    // The value text; "" for a string whose text is "null".
+    const char* getValue(const BinaryArmatureReader& reader) const;
+    // A keyed value outside a class keeps its type where others keep their
+    // child count: it has no children.
+    int getChildNum() const { return objectIndex < 0 && attributeIndex >= 0 ? 0 : childCount; }
+    // Child i (0 <= i < getChildNum()); a default node when out of range.
+    BinaryArmatureNode getChild(const BinaryArmatureReader& reader, int index) const;
+};
+
+class BinaryArmatureReader {
+public:
+    static constexpr size_t kHeaderSize = 88;
+    static constexpr size_t kObjectDescriptorSize = 12;
+    static constexpr size_t kAttributeDescriptorSize = 8;
+    // Deepest nesting below the root that a file may use.
+    static constexpr int kMaxDepth = 32;
+    // Largest inflated body taken from a header.
+    static constexpr uint32_t kMaxBodySize = 256u << 20;
+
+    BinaryArmatureReader() = default;
+    BinaryArmatureReader(const BinaryArmatureReader&) = delete;
+    BinaryArmatureReader& operator=(const BinaryArmatureReader&) = delete;
+
+    // Takes the header, locates (or inflates) the body and checks the whole
+    // tree. False when anything is out of range; a reader that already holds a
+    // body answers as it did the first time. A stored body stays in the
+    // caller's bytes, which must outlive the reader.
+    bool readBuffer(const unsigned char* bytes, size_t size);
+
+    const BinaryArmatureNode& getRoot() const { return _root; }
+
+    // Checked access into the body: null or a default node when out of range.
+    const char* stringAt(uint32_t offset) const;
+    bool nodeAt(uint64_t offset, BinaryArmatureNode& node) const;
+    // The class's name and the type character and name of one attribute.
+    const char* className(int objectIndex) const;
+    bool attributeAt(int objectIndex, int attributeIndex, char& typeChar, const char*& name) const;
+
+private:
+    bool locateBody(const unsigned char* bytes, size_t size);
+    bool checkTree(const BinaryArmatureNode& node, int depth, size_t& budget) const;
+    bool inBody(uint64_t offset, uint64_t length) const { return offset <= _size && length <= _size - offset; }
+
+    bool _read = false;
+    bool _valid = false;
+    const unsigned char* _body = nullptr;
+    size_t _size = 0;
+    std::vector<unsigned char> _inflated;
+    uint32_t _attributeTableOffset = 0;
+    uint32_t _nodeTableOffset = 0;
+    uint32_t _stringPoolOffset = 0;
+    BinaryArmatureNode _root;
+};
+
+}  // namespace armature

@@ -1,0 +1,329 @@
+// Armature data in binary form: the same tree of keys and values as the JSON
+// form, with numbers and booleans stored as text. The whole tree is checked
+// before anything is decoded, so a file registers all of its records or none.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "armature/BinaryArmatureReader.h"
+#include "armature/DataReaderHelper.h"
+#include "base/Log.h"
+#include "base/Utils.h"
+
+namespace armature {
+
+namespace {
+
+using Node = BinaryArmatureNode;
+using Reader = BinaryArmatureReader;
+
+float floatOf(const Reader& reader, const Node& node) {
+    return static_cast<float>(ge::utils::atof(node.getValue(reader)));
+}
+
+// The C library's atoi, without its undefined overflow: out-of-range values
+// saturate.
+int intOf(const Reader& reader, const Node& node) {
+    const long value = std::strtol(node.getValue(reader), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool named(const Reader& reader, const Node& node, const char* name) {
+    return std::strcmp(node.getName(reader), name) == 0;
+}
+
+// Calls visit(child, name) for each child in order.
+template <class Visit>
+void forEachChild(const Reader& reader, const Node& node, Visit visit) {
+    const int count = node.getChildNum();
+    for (int i = 0; i < count; ++i) {
+        const Node child = node.getChild(reader, i);
+        visit(child, child.getName(reader));
+    }
+}
+
+bool is(const char* name, const char* key) { return std::strcmp(name, key) == 0; }
+
+}  // namespace
+
+void DataReaderHelper::addDataFromBinaryCache(const unsigned char* bytes, size_t size, LoadContext* context) {
+    BinaryArmatureReader reader;
+    if (!reader.readBuffer(bytes, size)) {
+        ge::log("armature: %s is not a readable binary armature file; nothing is read", context->filename.c_str());
+        return;
+    }
+    const Node& root = reader.getRoot();
+    if (root.getType(reader) != BinaryNodeType::OBJECT) {
+        ge::log("armature: the root of %s is not an object; nothing is read", context->filename.c_str());
+        return;
+    }
+
+    context->contentScale = 1.0f;
+    forEachChild(reader, root, [&](const Node& child, const char* name) {
+        if (is(name, "content_scale")) {
+            context->contentScale = floatOf(reader, child);
+        } else if (is(name, "armature_data")) {
+            forEachChild(reader, child, [&](const Node& item, const char*) {
+                registerArmature(decodeArmature(reader, item, context), context);
+            });
+        } else if (is(name, "animation_data")) {
+            forEachChild(reader, child, [&](const Node& item, const char*) {
+                registerAnimation(decodeAnimation(reader, item, context), context);
+            });
+        } else if (is(name, "texture_data")) {
+            forEachChild(reader, child, [&](const Node& item, const char*) {
+                registerTexture(decodeTexture(reader, item, context), context);
+            });
+        }
+    });
+
+    if (!autoLoadsSpriteFiles(context) || root.getChildNum() == 0) return;
+    forEachChild(reader, root, [&](const Node& child, const char* name) {
+        if (!is(name, "config_file_path")) return;
+        forEachChild(reader, child,
+                     [&](const Node& entry, const char*) { loadSpriteSheet(entry.getValue(reader), ".png", context); });
+    });
+}
+
+ArmatureData* DataReaderHelper::decodeArmature(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* armatureData = new ArmatureData();
+    armatureData->init();
+    const int count = node.getChildNum();
+    if (count > 1) {
+        armatureData->dataVersion = floatOf(reader, node.getChild(reader, 1));
+        context->dataVersion = armatureData->dataVersion;
+    }
+    if (count > 2) armatureData->name = node.getChild(reader, 2).getValue(reader);
+    if (count > 3) {
+        forEachChild(reader, node.getChild(reader, 3), [&](const Node& boneNode, const char*) {
+            BoneData* boneData = decodeBone(reader, boneNode, context);
+            armatureData->addBoneData(boneData);
+            boneData->release();
+        });
+    }
+    return armatureData;
+}
+
+BoneData* DataReaderHelper::decodeBone(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* boneData = new BoneData();
+    boneData->init();
+    decodeNode(boneData, reader, node, context);
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "name")) {
+            boneData->name = child.getValue(reader);
+        } else if (is(name, "parent")) {
+            boneData->parentName = child.getValue(reader);
+        } else if (is(name, "display_data")) {
+            forEachChild(reader, child, [&](const Node& displayNode, const char*) {
+                if (DisplayData* displayData = decodeBoneDisplay(reader, displayNode, context)) {
+                    boneData->addDisplayData(displayData);
+                    displayData->release();
+                }
+            });
+        }
+    });
+    return boneData;
+}
+
+DisplayData* DataReaderHelper::decodeBoneDisplay(const Reader& reader, const Node& node, LoadContext* context) {
+    const int count = node.getChildNum();
+    if (count < 2) return nullptr;
+    const Node typeNode = node.getChild(reader, 1);
+    if (!named(reader, typeNode, "displayType")) return nullptr;
+    const int type = intOf(reader, typeNode);
+
+    DisplayData* displayData = nullptr;
+    switch (type) {
+        case static_cast<int>(DisplayType::SPRITE): {
+            auto* sprite = new SpriteDisplayData();
+            sprite->displayName = node.getChild(reader, 0).getValue(reader);
+            const Node skinList = node.getChild(reader, 2);
+            if (skinList.getChildNum() > 0) {
+                BaseData& skin = sprite->skinData;
+                forEachChild(reader, skinList.getChild(reader, 0), [&](const Node& child, const char* name) {
+                    if (is(name, "x")) skin.x = floatOf(reader, child);
+                    else if (is(name, "y")) skin.y = floatOf(reader, child);
+                    else if (is(name, "cX")) skin.scaleX = floatOf(reader, child);
+                    else if (is(name, "cY")) skin.scaleY = floatOf(reader, child);
+                    else if (is(name, "kX")) skin.skewX = floatOf(reader, child);
+                    else if (is(name, "kY")) skin.skewY = floatOf(reader, child);
+                });
+                skin.x *= context->contentScale;
+                skin.y *= context->contentScale;
+            }
+            displayData = sprite;
+            break;
+        }
+        case static_cast<int>(DisplayType::ARMATURE):
+            // Named like a sprite display, by child 0.
+            displayData = new ArmatureDisplayData();
+            displayData->displayName = node.getChild(reader, 0).getValue(reader);
+            break;
+        case static_cast<int>(DisplayType::PARTICLE): {
+            displayData = new ParticleDisplayData();
+            const std::string& base =
+                context->asyncRequest ? context->asyncRequest->baseFilePath : context->baseFilePath;
+            forEachChild(reader, node, [&](const Node& child, const char* name) {
+                if (is(name, "plist")) displayData->displayName = base + child.getValue(reader);
+            });
+            break;
+        }
+        default: displayData = new SpriteDisplayData(); break;
+    }
+    displayData->displayType = type;
+    return displayData;
+}
+
+AnimationData* DataReaderHelper::decodeAnimation(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* animationData = new AnimationData();
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "name")) {
+            animationData->name = child.getValue(reader);
+        } else if (is(name, "mov_data")) {
+            forEachChild(reader, child, [&](const Node& movementNode, const char*) {
+                MovementData* movementData = decodeMovement(reader, movementNode, context);
+                animationData->addMovement(movementData);
+                movementData->release();
+            });
+        }
+    });
+    return animationData;
+}
+
+MovementData* DataReaderHelper::decodeMovement(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* movementData = new MovementData();
+    movementData->scale = 1.0f;
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "name")) movementData->name = child.getValue(reader);
+        else if (is(name, "lp")) movementData->loop = std::strcmp(child.getValue(reader), "1") == 0;
+        else if (is(name, "drTW")) movementData->durationTween = intOf(reader, child);
+        else if (is(name, "to")) movementData->durationTo = intOf(reader, child);
+        else if (is(name, "dr")) movementData->duration = intOf(reader, child);
+        else if (is(name, "sc")) movementData->scale = floatOf(reader, child);
+        else if (is(name, "twE")) movementData->tweenEasing = intOf(reader, child);
+        else if (is(name, "mov_bone_data")) {
+            forEachChild(reader, child, [&](const Node& boneNode, const char*) {
+                MovementBoneData* movementBoneData = decodeMovementBone(reader, boneNode, context);
+                movementData->addMovementBoneData(movementBoneData);
+                movementBoneData->release();
+            });
+        }
+    });
+    return movementData;
+}
+
+MovementBoneData* DataReaderHelper::decodeMovementBone(const Reader& reader, const Node& node,
+                                                       LoadContext* context) {
+    auto* movementBoneData = new MovementBoneData();
+    movementBoneData->init();
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "name")) {
+            movementBoneData->name = child.getValue(reader);
+        } else if (is(name, "dl")) {
+            movementBoneData->delay = floatOf(reader, child);
+        } else if (is(name, "frame_data")) {
+            forEachChild(reader, child, [&](const Node& frameNode, const char*) {
+                FrameData* frameData = decodeFrame(reader, frameNode, context);
+                movementBoneData->addFrameData(frameData);
+                frameData->release();
+            });
+        }
+    });
+    finishMovementBone(movementBoneData, context);
+    return movementBoneData;
+}
+
+FrameData* DataReaderHelper::decodeFrame(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* frameData = new FrameData();
+    decodeNode(frameData, reader, node, context);
+    const bool combined = context->dataVersion >= VERSION_COMBINED;
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "twE")) frameData->tweenEasing = intOf(reader, child);
+        else if (is(name, "dI")) frameData->displayIndex = intOf(reader, child);
+        else if (is(name, "bd_src")) frameData->blendFunc.src = static_cast<GLenum>(intOf(reader, child));
+        else if (is(name, "bd_dst")) frameData->blendFunc.dst = static_cast<GLenum>(intOf(reader, child));
+        else if (is(name, "tweenFrame")) frameData->isTween = std::strcmp(child.getValue(reader), "1") == 0;
+        else if (is(name, "evt")) frameData->eventName = child.getValue(reader);
+        else if (is(name, "dr") && !combined) frameData->duration = intOf(reader, child);
+        else if (is(name, "fi") && combined) frameData->frameIndex = intOf(reader, child);
+        else if (is(name, "twEP") && child.getChildNum() > 0) {
+            std::vector<float> params;
+            forEachChild(reader, child, [&](const Node& param, const char*) { params.push_back(floatOf(reader, param)); });
+            frameData->setEasingParams(params.data(), static_cast<int>(params.size()));
+        }
+    });
+    checkEasing(frameData);
+    return frameData;
+}
+
+TextureData* DataReaderHelper::decodeTexture(const Reader& reader, const Node& node, LoadContext* context) {
+    auto* textureData = new TextureData();
+    textureData->init();
+    forEachChild(reader, node, [&](const Node& child, const char* name) {
+        if (is(name, "name")) textureData->name = child.getValue(reader);
+        else if (is(name, "width")) textureData->width = floatOf(reader, child);
+        else if (is(name, "height")) textureData->height = floatOf(reader, child);
+        else if (is(name, "pX")) textureData->pivotX = floatOf(reader, child);
+        else if (is(name, "pY")) textureData->pivotY = floatOf(reader, child);
+        else if (is(name, "contour_data")) {
+            forEachChild(reader, child, [&](const Node& contourNode, const char*) {
+                ContourData* contourData = decodeContour(reader, contourNode, context);
+                textureData->addContourData(contourData);
+                contourData->release();
+            });
+        }
+    });
+    return textureData;
+}
+
+ContourData* DataReaderHelper::decodeContour(const Reader& reader, const Node& node, LoadContext*) {
+    auto* contourData = new ContourData();
+    contourData->init();
+    const int count = node.getChildNum();
+    for (int i = 0; i < count; ++i) {
+        const Node child = node.getChild(reader, i);
+        if (!named(reader, child, "vertex")) continue;
+        for (int v = child.getChildNum() - 1; v >= 0; --v) {
+            const Node vertex = child.getChild(reader, v);
+            contourData->addVertex(
+                ge::Vec2(floatOf(reader, vertex.getChild(reader, 0)), floatOf(reader, vertex.getChild(reader, 1))));
+        }
+        break;
+    }
+    return contourData;
+}
+
+void DataReaderHelper::decodeNode(BaseData* node, const Reader& reader, const Node& binaryNode,
+                                  LoadContext* context) {
+    const bool colorObjects = context->dataVersion >= VERSION_COLOR_READING;
+    // Colour from an object of exactly four children: a, r, g, b.
+    auto readColor = [&](const Node& color) {
+        if (color.getType(reader) != BinaryNodeType::OBJECT || color.getChildNum() != 4) return;
+        node->a = intOf(reader, color.getChild(reader, 0));
+        node->r = intOf(reader, color.getChild(reader, 1));
+        node->g = intOf(reader, color.getChild(reader, 2));
+        node->b = intOf(reader, color.getChild(reader, 3));
+    };
+    forEachChild(reader, binaryNode, [&](const Node& child, const char* name) {
+        if (is(name, "x")) node->x = floatOf(reader, child) * context->contentScale;
+        else if (is(name, "y")) node->y = floatOf(reader, child) * context->contentScale;
+        else if (is(name, "z")) node->zOrder = intOf(reader, child);
+        else if (is(name, "kX")) node->skewX = floatOf(reader, child);
+        else if (is(name, "kY")) node->skewY = floatOf(reader, child);
+        else if (is(name, "cX")) node->scaleX = floatOf(reader, child);
+        else if (is(name, "cY")) node->scaleY = floatOf(reader, child);
+        else if (is(name, "color") && colorObjects) {
+            node->useColorInfo = true;
+            readColor(child);
+        }
+    });
+    if (!colorObjects && binaryNode.getChildNum() > 0) {
+        node->useColorInfo = true;
+        readColor(binaryNode.getChild(reader, 0));
+    }
+}
+
+}  // namespace armature
