@@ -30,7 +30,13 @@ public:
 void BM_StartupToFirstFrame(benchmark::State& state) {
     FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
     static std::unique_ptr<SDLGLWindow> window;
-    if (!window && !Director::getInstance()->getOpenGLView()) {
+    // Each launch ends the director, as the game does at exit; a view that
+    // another benchmark attached would go with it.
+    if (!window && Director::getInstance()->getOpenGLView()) {
+        state.SkipWithError("the director already has a view of another benchmark");
+        return;
+    }
+    if (!window) {
         SDLGLWindowConfig config;
         config.title = "start-up bench";
         config.width = 640;

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/ios/GEEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
+#include "platform/linux/PlatformImageView.h"
 #include "platform/linux/PlatformView.h"
 
 AppController::~AppController() = default;
@@ -46,7 +47,28 @@ bool AppController::didFinishLaunching() {
     ge::Director::getInstance()->setOpenGLView(ge::GLViewImpl::createWithEAGLView(eaglView));
     GameCenterPort_objc::initGameCenter();
     application->run();
+    addCornerOverlays(eaglView);
     return true;
+}
+
+void AppController::addCornerOverlays(ge::GEEAGLView* eaglView) {
+    ge::GLView* glview = ge::Director::getInstance()->getOpenGLView();
+    if (!glview) return;
+    const float s = eaglView->getContentScaleFactor();
+    const float W = glview->getFrameSize().width / s, H = glview->getFrameSize().height / s;
+    const float a = kCornerWidth * glview->getScaleX() / s, b = kCornerHeight * glview->getScaleY() / s;
+    const struct {
+        float degrees;
+        ge::Rect frame;
+    } corners[] = {{0, ge::Rect(0, 0, a, b)},
+                   {90, ge::Rect(W - b, 0, b, a)},
+                   {180, ge::Rect(W - a, H - b, a, b)},
+                   {270, ge::Rect(0, H - a, b, a)}};
+    for (const auto& corner : corners) {
+        ge::PlatformImageView* view = ge::PlatformImageView::create(kCornerImage, corner.frame);
+        view->setRotation(corner.degrees);
+        eaglView->addSubview(view);
+    }
 }
 
 void AppController::didEnterBackground() {

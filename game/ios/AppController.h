@@ -2,8 +2,9 @@
 // The application shell: at launch it builds the window, the GL surface
 // view with its root view controller and the container view for native
 // overlays (tag 1000, where the video player puts its movie), attaches the
-// GL view to the director and runs the application; it forwards the
-// background and foreground calls to the application.
+// GL view to the director, runs the application and lays the four
+// screen-corner pictures over the game; it forwards the background and
+// foreground calls to the application.
 #include <memory>
 
 #include "platform/linux/PlatformApplication.h"
@@ -19,6 +20,10 @@ class AppController : public ge::PlatformApplicationDelegate {
 public:
     // The tag of the container view for native overlays.
     static constexpr int kOverlayContainerTag = 1000;
+    // The screen-corner picture and the design points it covers.
+    static constexpr const char* kCornerImage = "corner.png";
+    static constexpr float kCornerWidth = 467;
+    static constexpr float kCornerHeight = 597;
 
     AppController() = default;
     ~AppController() override;
@@ -33,6 +38,10 @@ public:
     ge::GEEAGLView* getSurfaceView() const;
 
 private:
+    // Four copies of the corner picture over the GL surface, turned 0, 90,
+    // 180 and 270 degrees into the four corners, sized by the GL view's scale.
+    void addCornerOverlays(ge::GEEAGLView* eaglView);
+
     std::unique_ptr<ge::PlatformWindow> _window;
     RootViewController* _viewController = nullptr;  // owned by the window
 };

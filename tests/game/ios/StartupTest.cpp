@@ -51,6 +51,20 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Writes a PNG of `width` x `height`: transparent but for a red square of
+// `square` pixels in its top-left corner.
+void writePicture(const std::string& path, int width, int height, int square) {
+    std::string pixels(static_cast<size_t>(width) * height * 4, '\0');
+    for (int y = 0; y < std::min(square, height); ++y) {
+        for (int x = 0; x < std::min(square, width); ++x)
+            pixels.replace((static_cast<size_t>(y) * width + x) * 4, 4, "\xff\x00\x00\xff", 4);
+    }
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                      static_cast<ssize_t>(pixels.size()), width, height, 8, false));
+    ASSERT_TRUE(image.saveToFile(path, false));
+}
+
 TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     useBundle(GE_GAME_RESOURCE_DIR);
     std::srand(12345);
@@ -86,12 +100,7 @@ TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
     TempFolder bundle;
     useBundle(bundle.path());
     // A red portrait picture of 100 x 200 pixels.
-    std::string pixels;
-    for (int i = 0; i < 100 * 200; ++i) pixels += std::string("\xff\x00\x00\xff", 4);
-    Image image;
-    ASSERT_TRUE(image.initWithRawData(reinterpret_cast<const unsigned char*>(pixels.data()),
-                                      static_cast<ssize_t>(pixels.size()), 100, 200, 8, false));
-    ASSERT_TRUE(image.saveToFile(bundle / "Default-Portrait~ipad.png", false));
+    writePicture(bundle / "Default-Portrait~ipad.png", 100, 200, 200);
 
     launch(Size(640, 1136));
     GameContext::getInstance()->showLaunchImage();
@@ -101,6 +110,27 @@ TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
         int x, y;
         bool red;
     } cases[] = {{320, 568, true}, {45, 20, true}, {595, 1120, true}, {25, 568, false}, {620, 568, false}};
+    for (const auto& c : cases) {
+        const RGBA pixel = host.pixelAt(c.x, c.y);
+        EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(StartupTest, TheCornerPictureLiesTurnedInEveryScreenCorner) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    // Only the picture's top-left corner is drawn.
+    writePicture(bundle / "corner.png", 467, 597, 40);
+    launch(Size(640, 1136));
+    host.frame(1);
+    // Design-to-pixel scale 1136 / 1363: each copy covers 389 x 498 pixels
+    // (498 x 389 when turned); the red square lands in each screen corner.
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{5, 5, true},      {634, 5, true},      {634, 1130, true}, {5, 1130, true},
+                 {320, 568, false}, {250, 470, false},  {380, 5, false},   {5, 380, false},
+                 {160, 1130, false}};
     for (const auto& c : cases) {
         const RGBA pixel = host.pixelAt(c.x, c.y);
         EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
