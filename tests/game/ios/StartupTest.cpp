@@ -79,9 +79,12 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     EXPECT_EQ(std::rand(), firstDraw);
 
     FileUtils* files = FileUtils::getInstance();
+    EXPECT_TRUE(GameContext::missingResources().empty());
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
     expectSheetsLoaded();
+    for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
+        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
     EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 0.3f);
     EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getEffectsVolume(), 1.0f);
 

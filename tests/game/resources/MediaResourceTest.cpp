@@ -41,7 +41,7 @@ ge::ValueMap readJson(const std::string& name) {
     return JsonConverter::getInstance()->jsonToValueMap(readFile(kResources + name));
 }
 
-class ShippedResourcesTest : public ::testing::Test {
+class MediaResourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ge::FileUtilsApple::setResourceDirectory(kResources); }
     void TearDown() override {
@@ -63,7 +63,7 @@ std::vector<std::string> soundNames() {
     return names;
 }
 
-TEST_F(ShippedResourcesTest, EverySoundDecodesToAudibleSound) {
+TEST_F(MediaResourceTest, EverySoundDecodesToAudibleSound) {
     const std::vector<std::string> names = soundNames();
     ASSERT_EQ(names.size(), 39u);
     for (const std::string& name : names) {
@@ -93,7 +93,7 @@ TEST_F(ShippedResourcesTest, EverySoundDecodesToAudibleSound) {
     }
 }
 
-TEST_F(ShippedResourcesTest, TheIntroVideoOpensAndItsFirstFrameDecodes) {
+TEST_F(MediaResourceTest, TheIntroVideoOpensAndItsFirstFrameDecodes) {
     AVFormatContext* format = nullptr;
     ASSERT_EQ(avformat_open_input(&format, (kResources + "introduce.mp4").c_str(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
@@ -149,7 +149,7 @@ std::vector<std::string> tutorialSections() {
     return sections;
 }
 
-TEST_F(ShippedResourcesTest, EveryStringTableHoldsEveryKeyWithItsPlaceholders) {
+TEST_F(MediaResourceTest, EveryStringTableHoldsEveryKeyWithItsPlaceholders) {
     std::vector<std::string> keys = {"font_name",         "font_size_diff",       "credit_title",
                                      "credit_quorvel_app", "credit_quorvel_app_des", "notice_score",
                                      "guide_title",       "banner_title_setting", "banner_title_cuties",
@@ -190,7 +190,7 @@ TEST_F(ShippedResourcesTest, EveryStringTableHoldsEveryKeyWithItsPlaceholders) {
     }
 }
 
-TEST_F(ShippedResourcesTest, TheTutorialScriptPlacesPiecesOnTheBoard) {
+TEST_F(MediaResourceTest, TheTutorialScriptPlacesPiecesOnTheBoard) {
     const ge::ValueMap script = readJson("guide_config.json");
     auto checkPiece = [](const ge::Value& value) {
         const ge::ValueMap& piece = value.asValueMap();
@@ -239,7 +239,7 @@ std::vector<unsigned long> codePoints(const std::string& text) {
     return points;
 }
 
-TEST_F(ShippedResourcesTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts) {
+TEST_F(MediaResourceTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     files->loadFilenameLookupDictionaryFromFile("font_files.plist");
 
@@ -268,7 +268,7 @@ TEST_F(ShippedResourcesTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts)
     FT_Done_FreeType(library);
 }
 
-TEST_F(ShippedResourcesTest, SystemFontNamesResolveToInstalledFamilies) {
+TEST_F(MediaResourceTest, SystemFontNamesResolveToInstalledFamilies) {
     ASSERT_TRUE(ge::addFontConfigFile(kResources + "font_families.conf"));
     EXPECT_EQ(ge::matchedFontFamily("AppleSDGothicNeo-SemiBold"), "WenQuanYi Micro Hei");
     EXPECT_EQ(ge::matchedFontFamily("Helvetica"), "DejaVu Sans");
@@ -286,7 +286,7 @@ void expectSameFiles(const std::string& made, const std::vector<std::string>& na
     }
 }
 
-TEST_F(ShippedResourcesTest, TheToolsMakeTheSameBytesOnEveryRun) {
+TEST_F(MediaResourceTest, TheToolsMakeTheSameBytesOnEveryRun) {
     ge::test::TempFolder out;
     ASSERT_TRUE(run(std::string(GE_MAKE_SOUNDS) + " " + out.path()));
     std::vector<std::string> sounds;
