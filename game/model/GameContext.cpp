@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -83,6 +84,7 @@ GameContext::~GameContext() {
     delete _server;
     delete _localFileUtils;
     delete _nativeIOS;
+    armature::ArmatureDataManager::destroyInstance();
     ge::SpriteFrameCache::destroyInstance();
 }
 
@@ -109,6 +111,19 @@ const std::vector<std::string>& GameContext::sheetFiles() {
     return sheets;
 }
 
+const std::vector<std::string>& GameContext::armatureFiles() {
+    static const std::vector<std::string> files = {
+        "game_bg_chair.ExportJson",    "game_bg_boat.ExportJson",     "game_bg_tree_1.ExportJson",
+        "game_bg_wave.ExportJson",     "data_scene_bg_tree.ExportJson", "data_scene_wave.ExportJson",
+        "data_scene_floating.ExportJson", "credit_bg_wave.ExportJson", "credit_bg_video.ExportJson",
+        "arena_bg_wave.ExportJson",    "btn_arena.ExportJson",        "btn_credit.ExportJson",
+        "btn_setting.ExportJson",      "btn_notice.ExportJson",       "menu_title.ExportJson",
+        "menu_wave.ExportJson",        "menu_fish.ExportJson",        "how_to_play.ExportJson",
+        "how_to_play_wave.ExportJson", "load_flower.ExportJson",      "load_wave.ExportJson",
+        "load_circle_w.ExportJson",    "load_circle_y.ExportJson"};
+    return files;
+}
+
 void GameContext::init() {
     std::srand(0);
     srandom(0);
@@ -117,6 +132,7 @@ void GameContext::init() {
     loadFontMapping();
     _localFileUtils->createDirectory(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
     loadSpriteFrames();
+    loadArmatures();
     applySoundSetting();
 }
 
@@ -137,6 +153,18 @@ void GameContext::loadSpriteFrames() {
             continue;
         }
         cache->addSpriteFramesWithFile(sheet);
+    }
+}
+
+void GameContext::loadArmatures() {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    armature::ArmatureDataManager* registry = armature::ArmatureDataManager::getInstance();
+    for (const std::string& file : armatureFiles()) {
+        if (!files->isFileExist(file)) {
+            ge::log("GameContext: the armature file %s is missing; its animation is left out", file.c_str());
+            continue;
+        }
+        registry->addArmatureFileInfo(file);
     }
 }
 

@@ -4,8 +4,8 @@
 // start-up work: seeds, texture settings, fonts, the preloading of sprite
 // sheets, volumes, the launch image, and the background and foreground steps.
 //
-// Partial: the saved-game store, the armature preloading, the picture cache's
-// directory and the server refresh on return join as those services land.
+// Partial: the saved-game store, the picture cache's directory and the server
+// refresh on return join as those services land.
 #include <string>
 #include <vector>
 
@@ -35,11 +35,15 @@ public:
 
     // Seeds both random generators with 0, sets the texture key and the
     // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory, preloads the sprite sheets and sets the volumes.
+    // directory, preloads the sprite sheets and the armatures and sets the
+    // volumes.
     void init();
     // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
     // is missing or names a missing texture is logged by name and skipped.
     void loadSpriteFrames();
+    // Loads every armature file of armatureFiles() into the armature
+    // registry; a missing file is logged by name and skipped.
+    void loadArmatures();
     // Music 0.3 and effects 1.0 with sound on (0), both 0 with sound off (1);
     // any other setting changes nothing.
     void applySoundSetting();
@@ -53,6 +57,8 @@ public:
 
     // The preloaded sheets, in loading order.
     static const std::vector<std::string>& sheetFiles();
+    // The preloaded armature files, in loading order.
+    static const std::vector<std::string>& armatureFiles();
     // Reads the font mapping of the bundle: the file-name lookup dictionary
     // of the font files and the fontconfig aliases of the system font names.
     static void loadFontMapping();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ShellTestFixture.h"
+#include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "engine/platform/TempFolder.h"
@@ -42,6 +43,16 @@ void expectSheetsLoaded() {
     for (const std::string& sheet : GameContext::sheetFiles()) {
         if (FileUtils::getInstance()->isFileExist(sheet)) {
             EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+        }
+    }
+}
+
+// Every armature file the bundle holds is in the registry under its name.
+void expectArmaturesLoaded() {
+    for (const std::string& file : GameContext::armatureFiles()) {
+        if (FileUtils::getInstance()->isFileExist(file)) {
+            const std::string name = file.substr(0, file.find('.'));
+            EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
         }
     }
 }
@@ -83,6 +94,7 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
     expectSheetsLoaded();
+    expectArmaturesLoaded();
     for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
     EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 0.3f);
