@@ -394,6 +394,25 @@ Picture gear(int size, int teeth, const Colour& col) {
     return c.picture();
 }
 
+// A life buoy: a red and white ring.
+Picture buoy(int size) {
+    Canvas c(size, size);
+    cairo_t* cr = c.cr();
+    const double m = size / 2.0, outer = m - 4, inner = m * 0.55;
+    for (int i = 0; i < 8; ++i) {
+        cairo_new_path(cr);
+        cairo_arc(cr, m, m, outer, i * M_PI / 4, (i + 1) * M_PI / 4);
+        cairo_arc_negative(cr, m, m, inner, (i + 1) * M_PI / 4, i * M_PI / 4);
+        cairo_close_path(cr);
+        fill(cr, i % 2 ? rgb(255, 252, 245) : rgb(236, 72, 64));
+    }
+    circle(cr, m, m, outer);
+    stroke(cr, rgb(140, 40, 40), 4);
+    circle(cr, m, m, inner);
+    stroke(cr, rgb(140, 40, 40), 4);
+    return c.picture();
+}
+
 Picture bell() {
     Canvas c(120, 130);
     cairo_t* cr = c.cr();
@@ -641,6 +660,7 @@ Sheet settingButtonSheet() {
     Sheet s("btn_setting0");
     s.add("btn_setting_0.png", gear(200, 10, rgb(150, 200, 240)), false);
     s.add("btn_setting_1.png", gear(110, 8, rgb(255, 200, 90)), false);
+    s.add("btn_setting_2.png", buoy(250), false);
     return s;
 }
 

@@ -1,14 +1,19 @@
 // ge-art: draws every picture of the game's bundle into a folder.
 //   ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]...
-//          [--preview DIR]
+//          [--preview DIR] [--armatures DIR [--armature-gen PROGRAM]]
 // --only limits the run to the named sheets and files; --preview also writes
 // each sheet's texture as a PNG on a grey ground, for looking at.
+// --armatures writes the descriptions of the game's armatures into DIR and,
+// with --armature-gen, runs that generator on each of them, which writes the
+// armature files into the --out folder (the skins are this run's sheets).
 // Sprite sheets become "<name>.plist" and "<name>.pvr.gez" (enciphered with
 // the game's texture key), single pictures PNG files. The same program
 // always writes the same bytes.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "Armatures.h"
 #include "Catalog.h"
 #include "ContactSheet.h"
 #include "model/TextureKey.h"
@@ -28,7 +34,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]... [--preview DIR]\n");
+    std::fprintf(stderr, "usage: ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]... [--preview DIR]\n"
+                 "              [--armatures DIR [--armature-gen PROGRAM]]\n");
     return 2;
 }
 
@@ -38,10 +45,41 @@ bool isPieceSheet(const std::string& name) {
 
 int pieceLevel(const std::string& name) { return std::atoi(name.c_str() + 2); }
 
+// Runs a program with its arguments (no shell); true when it exits with 0.
+bool run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes the armature descriptions and, given a generator, the armature
+// files; the errors it meets.
+std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::string& descriptions,
+                                       const std::string& generator, const std::string& out) {
+    std::vector<std::string> errors;
+    ::mkdir(descriptions.c_str(), 0755);
+    for (const art::ArmatureText& a : art::armatureDescriptions(sizes)) {
+        const std::string path = descriptions + "/" + a.name + ".json";
+        if (!art::writeFileAtomically(path, a.json.data(), a.json.size())) {
+            errors.push_back("cannot write " + path);
+            continue;
+        }
+        if (!generator.empty() &&
+            !run({generator, "--forms", "exportjson", "--no-sheet", "--quiet", path, out}))
+            errors.push_back(a.name + ": " + generator + " failed");
+    }
+    return errors;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, contact, preview;
+    std::string out, contact, preview, armatures, generator;
     std::set<std::string> only;
     unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +91,10 @@ int main(int argc, char** argv) {
             contact = argv[++i];
         else if (arg == "--jobs")
             jobs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--armatures")
+            armatures = argv[++i];
+        else if (arg == "--armature-gen")
+            generator = argv[++i];
         else if (arg == "--preview")
             preview = argv[++i];
         else if (arg == "--only")
@@ -72,14 +114,22 @@ int main(int argc, char** argv) {
     std::atomic<size_t> nextItem{0};
     std::mutex errorsLock;
     std::vector<std::string> errors;
+    art::FrameSizes sizes;
     const size_t total = sheets.size() + images.size();
     auto work = [&]() {
         for (size_t i = nextItem++; i < total; i = nextItem++) {
             std::string error;
             if (i < sheets.size()) {
                 const art::SheetJob& job = sheets[i];
-                if (!wanted(job.name) && !(isPieceSheet(job.name) && !contact.empty())) continue;
+                // Piece sheets feed the contact sheet, and every sheet's frame
+                // sizes the armature descriptions.
+                if (!wanted(job.name) && !(isPieceSheet(job.name) && !contact.empty()) && armatures.empty()) continue;
                 art::Sheet sheet = job.make();
+                {
+                    std::lock_guard<std::mutex> lock(errorsLock);
+                    for (const art::SheetFrame& f : sheet.frames())
+                        sizes[f.name] = {f.picture.width(), f.picture.height()};
+                }
                 if (wanted(job.name) && !sheet.write(out, kGameTextureKey, error)) {
                     std::lock_guard<std::mutex> lock(errorsLock);
                     errors.push_back(error);
@@ -103,6 +153,9 @@ int main(int argc, char** argv) {
 
     if (!contact.empty() && !art::writePng(contact, art::pieceContactSheet(pieces)))
         errors.push_back("cannot write the contact sheet " + contact);
+    if (!armatures.empty()) {
+        for (const std::string& e : makeArmatures(sizes, armatures, generator, out)) errors.push_back(e);
+    }
     std::sort(errors.begin(), errors.end());
     for (const std::string& e : errors) std::fprintf(stderr, "ge-art: %s\n", e.c_str());
     // Let go of the font caches, so leak checkers see a clean exit.
