@@ -32,6 +32,8 @@ void shorePath(cairo_t* cr, const SeaLayout& sea, double offset) {
 }
 
 void cloud(cairo_t* cr, double x, double y, double s, double alpha) {
+    // Drawn whole, then faded once, so the overlapping puffs stay one colour.
+    cairo_push_group(cr);
     circle(cr, x, y, 30 * s);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + 34 * s, y - 12 * s, 38 * s, 0, 2 * M_PI);
@@ -39,7 +41,9 @@ void cloud(cairo_t* cr, double x, double y, double s, double alpha) {
     cairo_arc(cr, x + 74 * s, y, 28 * s, 0, 2 * M_PI);
     cairo_new_sub_path(cr);
     roundedRect(cr, x - 10 * s, y - 6 * s, 100 * s, 36 * s, 18 * s);
-    fill(cr, rgb(255, 255, 255, alpha));
+    fill(cr, rgb(255, 255, 255));
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
 }
 
 void starfish(cairo_t* cr, double x, double y, double s, double turn, const Colour& c) {
