@@ -12,7 +12,6 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,6 +45,12 @@ bool isPieceSheet(const std::string& name) {
 
 int pieceLevel(const std::string& name) { return std::atoi(name.c_str() + 2); }
 
+// Makes a folder and its parents; failures show when files are written.
+void makeFolder(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+}
+
 // Runs a program with its arguments (no shell); true when it exits with 0.
 bool run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -62,7 +68,7 @@ bool run(const std::vector<std::string>& args) {
 std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::string& descriptions,
                                        const std::string& generator, const std::string& out) {
     std::vector<std::string> errors;
-    ::mkdir(descriptions.c_str(), 0755);
+    makeFolder(descriptions);
     for (const art::ArmatureText& a : art::armatureDescriptions(sizes)) {
         const std::string path = descriptions + "/" + a.name + ".json";
         if (!art::writeFileAtomically(path, a.json.data(), a.json.size())) {
@@ -103,8 +109,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (out.empty()) return usage();
-    ::mkdir(out.c_str(), 0755);
-    if (!preview.empty()) ::mkdir(preview.c_str(), 0755);
+    makeFolder(out);
+    if (!preview.empty()) makeFolder(preview);
 
     // Work items: sheets, then single pictures, in catalog order.
     const auto& sheets = art::sheetJobs();

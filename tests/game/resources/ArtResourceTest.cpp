@@ -1,8 +1,9 @@
 // The game's pictures as the build makes them: every sheet the game preloads
 // loads through the sprite-frame cache from the resource folder, with the
 // frames the screens name; frame names are unique across sheets; textures
-// hold premultiplied pixels; the single pictures load; and the generator
-// writes the same bytes every time.
+// hold premultiplied pixels; the single pictures load; every armature file
+// registers its armature and animation with skins that resolve; and the
+// generators write the same bytes every time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "armature/ArmatureDataManager.h"
 #include "base/ZipUtils.h"
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
@@ -273,14 +275,56 @@ TEST_F(ArtResourceTest, APieceDrawsInItsColourFromTheEncipheredSheet) {
     EXPECT_EQ(pixelAt(2, 62), ground);
 }
 
-// The generator writes the same bytes as the build's run.
+// The armatures in the order the game loads them.
+const std::vector<std::string> kArmatures = {
+    "game_bg_chair", "game_bg_boat",     "game_bg_tree_1", "game_bg_wave",     "data_scene_bg_tree", "data_scene_wave",
+    "data_scene_floating", "credit_bg_wave", "credit_bg_video", "arena_bg_wave", "btn_arena",  "btn_credit",
+    "btn_setting",   "btn_notice",       "menu_title",     "menu_wave",        "menu_fish",          "how_to_play",
+    "how_to_play_wave", "load_flower",   "load_wave",      "load_circle_w",    "load_circle_y"};
+
+// Each file registers an armature and an animation of its name with a
+// looping first movement, and every sprite its bones show is a frame of the
+// sheets the file loads.
+TEST_F(ArtResourceTest, EveryArmatureFileRegistersAnAnimatedArmatureWithItsSkins) {
+    using armature::ArmatureDataManager;
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const std::string& name : kArmatures) {
+        SCOPED_TRACE(name);
+        manager->addArmatureFileInfo(name + ".ExportJson");
+        armature::ArmatureData* data = manager->getArmatureData(name);
+        armature::AnimationData* animation = manager->getAnimationData(name);
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(animation, nullptr);
+        ASSERT_FALSE(animation->movementNames.empty());
+        armature::MovementData* first = animation->getMovement(animation->movementNames.front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->loop);
+        EXPECT_GT(first->duration, 0);
+        EXPECT_FALSE(first->movementBoneDataMap.empty());
+        size_t sprites = 0;
+        for (const auto& bone : data->boneDataMap) {
+            for (armature::DisplayData* display : bone.second->displayDataList) {
+                if (display->displayType != static_cast<int>(armature::DisplayType::SPRITE)) continue;
+                ++sprites;
+                EXPECT_NE(frames->getSpriteFrameByName(display->displayName), nullptr) << display->displayName;
+            }
+        }
+        EXPECT_GT(sprites, 0u);
+    }
+    ArmatureDataManager::destroyInstance();
+}
+
+// The generators write the same bytes as the build's run.
 TEST(ArtGeneratorTest, RunningAgainGivesTheSameBytes) {
     const fs::path again = fs::path(GE_BINARY_DIR) / "test_art_again";
     fs::remove_all(again);
-    const std::string command = std::string(GE_ART_TOOL) + " --jobs 2 --out " + again.string();
+    const std::string command = std::string(GE_ART_TOOL) + " --jobs 2 --out " + (again / "res").string() +
+                                " --armatures " + (again / "descriptions").string() + " --armature-gen " +
+                                GE_ARMATURE_GEN_TOOL;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(again)) {
+    for (const auto& entry : fs::directory_iterator(again / "res")) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         auto read = [](const fs::path& p) {
@@ -292,7 +336,7 @@ TEST(ArtGeneratorTest, RunningAgainGivesTheSameBytes) {
         EXPECT_TRUE(first == read(entry.path()));
         ++files;
     }
-    EXPECT_EQ(files, 62u * 2 + 15);
+    EXPECT_EQ(files, 62u * 2 + 15 + kArmatures.size());
     fs::remove_all(again);
 }
 
