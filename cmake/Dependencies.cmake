@@ -7,7 +7,7 @@ set(GE_PKG_MODULES
   sdl2 egl glesv2 openal sndfile
   libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp
-  freetype2 fontconfig pangocairo cairo
+  freetype2 fontconfig pangocairo pangoft2 cairo
   tinyxml2 minizip libxxhash libcjson)
 
 foreach(mod IN LISTS GE_PKG_MODULES)

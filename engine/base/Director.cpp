@@ -29,6 +29,9 @@
 #include "scene/Scene.h"
 #include "sprites/AnimationCache.h"
 #include "sprites/SpriteFrameCache.h"
+#include "text/FontAtlasCache.h"
+#include "text/FontFNT.h"
+#include "text/FontFreeType.h"
 
 namespace ge {
 
@@ -347,7 +350,6 @@ void Director::drawScene() {
     if (_displayStats) calculateMPF();
 }
 
-// The font caches are not torn down yet: they come with the text labels.
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     if (_eventDispatcher) _eventDispatcher->setEnabled(false);
@@ -362,6 +364,8 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -421,8 +425,9 @@ void Director::setViewport() {
 
 // ---- caches --------------------------------------------------------------
 
-// The font caches are not purged yet: they come with the text labels.
 void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView && _textureCache) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();

@@ -21,6 +21,7 @@ namespace ge {
 
 class GLProgram;
 class Image;
+struct FontDefinition;
 struct MipmapInfo;
 
 class Texture2D : public Ref {
@@ -99,6 +100,12 @@ public:
     bool initWithImage(Image* image);
     // Uploads the image converted into pixelFormat (NONE and AUTO: its own).
     bool initWithImage(Image* image, PixelFormat pixelFormat);
+
+    // The text rendered in the definition's system font (size, dimensions
+    // and stroke times the content scale factor, no shadow), converted into
+    // the default alpha pixel format. False for a null or empty text or when
+    // nothing can be rendered.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0; false without a GL texture.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

@@ -17,8 +17,9 @@ const char* __asan_default_options() {
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 const char* __lsan_default_options() { return "print_suppressions=0"; }
-// Leaks inside the system GL driver and its loaders, and the block that
-// fontconfig's own initialisation never frees; never our code.
+// Leaks inside the system GL driver and its loaders, and inside fontconfig
+// (its own initialisation, and the patterns Pango leaves to it even in a
+// minimal program); never our code.
 const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa.so\n"
            "leak:libGLESv2.so\n"

@@ -1,0 +1,197 @@
+#include "text/FontAtlas.h"
+
+#include <algorithm>
+
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "renderer/Texture2D.h"
+#include "text/FontFreeType.h"
+
+namespace ge {
+
+const char* const FontAtlas::EVENT_PURGE_TEXTURES = "__ge_FontAtlasPurgeTextures";
+
+namespace {
+
+constexpr int kPage = FontAtlas::PAGE_SIZE;
+
+FontFreeType* asFreeType(Font* font) { return dynamic_cast<FontFreeType*>(font); }
+
+}  // namespace
+
+FontAtlas::FontAtlas(Font& font) : _font(&font) {
+    _font->retain();
+    FontFreeType* freeType = asFreeType(_font);
+    if (!freeType) return;
+
+    _commonLineHeight = static_cast<float>(freeType->getFontMaxHeight());
+    _fontAscender = freeType->getFontAscender();
+    if (freeType->isDistanceFieldEnabled()) _letterPadding = 2.0f * FontFreeType::DISTANCE_MAP_SPREAD;
+    if (freeType->getOutlineSize() > 0.0f) {
+        _commonLineHeight += 2.0f * freeType->getOutlineSize();
+        _pageIsAI88 = true;
+    }
+    _currentPageData.assign(static_cast<size_t>(kPage * kPage * bytesPerPixel()), 0);
+    addEmptyPage(0);
+}
+
+FontAtlas::~FontAtlas() {
+    _font->release();
+    for (auto& page : _atlasTextures) page.second->release();
+    _atlasTextures.clear();
+}
+
+void FontAtlas::addEmptyPage(int slot) {
+    auto* texture = new Texture2D();
+    if (_antialiasEnabled) {
+        texture->setAntiAliasTexParameters();
+    } else {
+        texture->setAliasTexParameters();
+    }
+    const auto format = _pageIsAI88 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
+    texture->initWithData(_currentPageData.data(), static_cast<ssize_t>(_currentPageData.size()), format, kPage,
+                          kPage, Size(kPage, kPage));
+    addTexture(texture, slot);
+    texture->release();
+}
+
+void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition) {
+    _letterDefinitions[letterDefinition.letterChar] = letterDefinition;
+}
+
+bool FontAtlas::getLetterDefinitionForChar(char16_t letterChar, FontLetterDefinition& outDefinition) const {
+    auto it = _letterDefinitions.find(letterChar);
+    if (it == _letterDefinitions.end()) {
+        outDefinition.valid = false;
+        return false;
+    }
+    outDefinition = it->second;
+    return true;
+}
+
+void FontAtlas::addTexture(Texture2D* texture, int slot) {
+    texture->retain();
+    auto it = _atlasTextures.find(slot);
+    if (it != _atlasTextures.end()) {
+        it->second->release();
+        it->second = texture;
+    } else {
+        _atlasTextures[slot] = texture;
+    }
+}
+
+Texture2D* FontAtlas::getTexture(int slot) const {
+    auto it = _atlasTextures.find(slot);
+    return it == _atlasTextures.end() ? nullptr : it->second;
+}
+
+void FontAtlas::uploadRows(int firstRow, int rows) {
+    firstRow = std::clamp(firstRow, 0, kPage);
+    rows = std::min(rows, kPage - firstRow);
+    Texture2D* page = getTexture(_currentPage);
+    if (rows <= 0 || !page) return;
+    const size_t offset = static_cast<size_t>(firstRow) * kPage * bytesPerPixel();
+    page->updateWithData(_currentPageData.data() + offset, 0, firstRow, kPage, rows);
+}
+
+bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
+    FontFreeType* font = asFreeType(_font);
+    if (!font) return false;
+    if (text.empty()) return true;
+
+    const float paddingAdjust = _letterPadding / 2.0f;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int bottomHeight = static_cast<int>(_commonLineHeight - static_cast<float>(_fontAscender));
+    int startRow = static_cast<int>(_currentPageOrigY);
+    bool stored = false;
+
+    for (char16_t unit : text) {
+        if (_letterDefinitions.count(unit)) continue;
+
+        long bitmapWidth = 0;
+        long bitmapHeight = 0;
+        Rect rect;
+        int advance = 0;
+        const unsigned char* bitmap = font->getGlyphBitmap(unit, bitmapWidth, bitmapHeight, rect, advance);
+
+        FontLetterDefinition def;
+        def.letterChar = unit;
+        def.xAdvance = advance;
+        if (bitmap) {
+            def.width = rect.size.width + _letterPadding;
+            def.height = rect.size.height + _letterPadding;
+            // A glyph no page can hold is refused rather than written past a page.
+            if (def.width > kPage || def.height > kPage) {
+                log("FontAtlas: the glyph U+%04X (%.0f x %.0f pixels) is larger than an atlas page; skipped",
+                    static_cast<unsigned>(unit), def.width, def.height);
+                bitmap = nullptr;
+            }
+        }
+        if (bitmap) {
+            def.valid = true;
+            def.offsetX = rect.origin.x + paddingAdjust;
+            def.offsetY = static_cast<float>(_fontAscender) + rect.origin.y - paddingAdjust;
+            def.clipBottom = static_cast<int>(static_cast<float>(bottomHeight) -
+                                              (def.height + rect.origin.y + paddingAdjust));
+
+            if (_currentPageOrigX + def.width > kPage) {
+                _currentPageOrigY += _commonLineHeight;
+                _currentPageOrigX = 0.0f;
+                if (_currentPageOrigY + _commonLineHeight >= kPage) {
+                    uploadRows(startRow, kPage - startRow);
+                    _currentPageOrigY = 0.0f;
+                    std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
+                    ++_currentPage;
+                    addEmptyPage(_currentPage);
+                    startRow = 0;
+                }
+            }
+            font->renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX),
+                               static_cast<int>(_currentPageOrigY), bitmap, bitmapWidth, bitmapHeight);
+
+            def.u = _currentPageOrigX;
+            def.v = _currentPageOrigY;
+            def.textureId = _currentPage;
+            _currentPageOrigX += def.width + 1.0f;
+            def.u /= scale;
+            def.v /= scale;
+            def.width /= scale;
+            def.height /= scale;
+        } else {
+            def.valid = advance != 0;
+            def.width = def.height = 0.0f;
+            def.offsetX = def.offsetY = 0.0f;
+            def.textureId = 0;
+            def.clipBottom = 0;
+            _currentPageOrigX += 1.0f;
+        }
+        _letterDefinitions[unit] = def;
+        stored = true;
+    }
+
+    if (stored) {
+        uploadRows(startRow, static_cast<int>(_currentPageOrigY) - startRow + static_cast<int>(_commonLineHeight));
+    }
+    return true;
+}
+
+void FontAtlas::purgeTexturesAtlas() {
+    if (!asFreeType(_font) || _atlasTextures.size() <= 1) return;
+    for (auto it = _atlasTextures.begin(); it != _atlasTextures.end();) {
+        if (it->first != 0) {
+            it->second->release();
+            it = _atlasTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    _letterDefinitions.clear();
+    std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
+    _currentPage = 0;
+    _currentPageOrigX = 0.0f;
+    _currentPageOrigY = 0.0f;
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_PURGE_TEXTURES, this);
+}
+
+}  // namespace ge
