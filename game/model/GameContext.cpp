@@ -7,6 +7,8 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "model/GameRandom.h"
+#include "model/GameSave.h"
 #include "model/JsonConverter.h"
 #include "model/TextureKey.h"
 #include "model/User.h"
@@ -72,6 +74,7 @@ GameContext::GameContext() {
     s_instance = this;
     _social = new Social();
     _server = new Server();
+    _gameSave = new GameSave();
     _localFileUtils = new LocalFileUtils();
     _nativeIOS = new NativeIOS();
     _user = new User();
@@ -82,6 +85,7 @@ GameContext::~GameContext() {
     delete _user;
     delete _social;
     delete _server;
+    delete _gameSave;
     delete _localFileUtils;
     delete _nativeIOS;
     armature::ArmatureDataManager::destroyInstance();
@@ -125,8 +129,7 @@ const std::vector<std::string>& GameContext::armatureFiles() {
 }
 
 void GameContext::init() {
-    std::srand(0);
-    srandom(0);
+    GameRandom::seed(0);
     ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     loadFontMapping();
@@ -201,7 +204,10 @@ void GameContext::showLaunchImage() {
     glview->swapBuffers();
 }
 
-void GameContext::onEnterBackground() { ge::Director::getInstance()->purgeCachedData(); }
+void GameContext::onEnterBackground() {
+    _gameSave->noticeSave();
+    ge::Director::getInstance()->purgeCachedData();
+}
 
 void GameContext::onEnterForeground() { loadSpriteFrames(); }
 

@@ -4,11 +4,12 @@
 // start-up work: seeds, texture settings, fonts, the preloading of sprite
 // sheets, volumes, the launch image, and the background and foreground steps.
 //
-// Partial: the saved-game store, the picture cache's directory and the server
-// refresh on return join as those services land.
+// Partial: the picture cache's directory and the server refresh on return
+// join as those services land.
 #include <string>
 #include <vector>
 
+class GameSave;
 class LocalFileUtils;
 class NativeIOS;
 class Server;
@@ -30,6 +31,7 @@ public:
     User* getUser() const { return _user; }
     Social* getSocial() const { return _social; }
     Server* getServer() const { return _server; }
+    GameSave* getGameSave() const { return _gameSave; }
     LocalFileUtils* getLocalFileUtils() const { return _localFileUtils; }
     NativeIOS* getNativeIOS() const { return _nativeIOS; }
 
@@ -73,6 +75,7 @@ private:
     User* _user = nullptr;
     Social* _social = nullptr;
     Server* _server = nullptr;
+    GameSave* _gameSave = nullptr;
     LocalFileUtils* _localFileUtils = nullptr;
     NativeIOS* _nativeIOS = nullptr;
 };

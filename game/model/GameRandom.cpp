@@ -1,0 +1,26 @@
+#include "model/GameRandom.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace GameRandom {
+
+namespace {
+Source& source() {
+    static Source installed;
+    return installed;
+}
+}  // namespace
+
+int next() { return source() ? source()() : std::rand(); }
+
+float unit() { return static_cast<float>(next()) * (1.0f / 2147483648.0f); }
+
+void seed(unsigned int value) {
+    std::srand(value);
+    ::srandom(value);
+}
+
+void setSource(Source replacement) { source() = std::move(replacement); }
+
+}  // namespace GameRandom
