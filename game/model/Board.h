@@ -98,8 +98,12 @@ public:
     ge::ValueVector getPieceLevels() const;
     // The tag of the selected piece's cell; -1 when none.
     int getSelectedIndex() const;
-    // The tags of the cells of the revealed pieces not yet examined.
+    // The tags of the cells of the revealed pieces not yet examined (the last
+    // is examined first); while they are examined, those still upgrading,
+    // whose merges may chain.
     ge::ValueVector getGeneratedIndexes() const;
+    // Pieces merged away since the last generation (they set its odds).
+    int getRemovedThisTurn() const { return _removedThisTurn; }
     int getTotalScore() const { return _totalScore; }
     int getBestFruit() const { return _bestFruit; }
     // Restores a saved game (a new game when the map is empty, holds no

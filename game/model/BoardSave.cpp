@@ -72,9 +72,12 @@ int Board::getSelectedIndex() const {
 
 ValueVector Board::getGeneratedIndexes() const {
     ValueVector indexes;
-    for (const Piece* piece : _revealed) {
+    auto add = [&indexes](const Piece* piece) {
         if (piece->getGrid()) indexes.push_back(Value(piece->getGrid()->getTag()));
-    }
+    };
+    std::for_each(_revealed.begin(), _revealed.end(), add);
+    // Taken from the back, they are checked again in the order they merged.
+    if (_state == BoardState::CHECKING_REVEALED) std::for_each(_upgrading.rbegin(), _upgrading.rend(), add);
     return indexes;
 }
 
@@ -84,6 +87,8 @@ bool Board::isRestorable(const ValueMap& map) const {
         const Value& value = member(map, key);
         if (!isNone(value) && !isNumber(value)) return false;
     }
+    const Value& removed = member(map, "removed_this_turn");
+    if (!isNone(removed) && !isWholeIn(removed, 0, cells)) return false;
     const Value& levels = member(map, "piece_levels");
     if (!isNone(levels)) {
         if (levels.getType() != Value::Type::VECTOR || levels.asValueVector().size() > static_cast<size_t>(cells)) {
@@ -127,6 +132,7 @@ void Board::loadGame(const ValueMap& map) {
     }
     _totalScore = member(map, "total_score").asInt();
     _bestFruit = member(map, "best_fruit").asInt();
+    _removedThisTurn = member(map, "removed_this_turn").asInt();
     resumeSavedState(static_cast<BoardState>(member(map, "state").asInt()), map);
     updateEdges();
 
@@ -184,12 +190,14 @@ void Board::resumeSavedState(BoardState saved, const ValueMap& map) {
         }
         case BoardState::BUBBLES_BREAKING:
         case BoardState::CHECKING_REVEALED: {
+            // Examined from the back of the list, as the pieces would have been.
             _state = BoardState::CHECKING_REVEALED;
             bool examined = false;
             const Value& generated = member(map, "generated_indexes");
             if (generated.getType() == Value::Type::VECTOR) {
-                for (const Value& index : generated.asValueVector()) {
-                    Grid* grid = getGrid(index.asInt());
+                const ValueVector& indexes = generated.asValueVector();
+                for (auto index = indexes.rbegin(); index != indexes.rend(); ++index) {
+                    Grid* grid = getGrid(index->asInt());
                     Piece* piece = grid ? grid->getPiece() : nullptr;
                     if (!piece || piece->isBuried()) continue;
                     checkPiece(piece);

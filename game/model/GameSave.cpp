@@ -30,6 +30,7 @@ bool GameSave::save(const Board* board) {
         {"generated_indexes", Value(board->getGeneratedIndexes())},
         {"total_score", Value(board->getTotalScore())},
         {"best_fruit", Value(board->getBestFruit())},
+        {"removed_this_turn", Value(board->getRemovedThisTurn())},
     };
     return LocalDataPort::getInstance()->writeScrambledFile(map, path(), SaveFiles::GAME_KEY);
 }

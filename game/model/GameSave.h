@@ -5,7 +5,8 @@
 //
 // The file's object: "state" (the board's state), "piece_levels" (one entry a
 // cell in tag order: null, -level for a bubble, +level), "selected_index",
-// "generated_indexes", "total_score", "best_fruit".
+// "generated_indexes", "total_score", "best_fruit", and "removed_this_turn"
+// (missing in older files: 0).
 #include <string>
 
 #include "base/Value.h"

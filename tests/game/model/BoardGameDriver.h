@@ -47,6 +47,9 @@ class GameDriver {
 public:
     GameDriver(BoardTest& test, unsigned seed) : _test(test), _player(seed) {}
 
+    // The game time of one step while the board is left to itself.
+    float dt = 1.0f;
+
     // Plays the board's game to its end; the board must be at rest at the
     // player's turn.
     GameRecord playToEnd(int maxTurns = 400) {
@@ -126,7 +129,7 @@ private:
     }
 
     void endTurn(GameRecord& record, const std::string& action) {
-        _test.settle(1.0f);
+        _test.settle(dt);
         checkBookkeeping();
         record.turns.push_back(action + "\n" + joined(boardText(_test.board)));
     }
@@ -168,7 +171,7 @@ private:
         // The picture of the full board is taken in the frame that follows.
         _test.frame();
         _test.touchAt(ge::Vec2(20, 20));
-        for (int i = 0; i < 200 && _test.scene.scoreBoards == 0; ++i) _test.step(1.0f);
+        for (int i = 0; i < 200 / dt && _test.scene.scoreBoards == 0; ++i) _test.step(dt);
         EXPECT_EQ(_test.scene.scoreBoards, 1);
         EXPECT_EQ(board->getEmptyGridCount(), 36);
         EXPECT_EQ(board->getTotalScore(), expected);

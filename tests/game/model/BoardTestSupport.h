@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,9 +76,9 @@ public:
     void onWaitingForPlayer() override { ++waits; }
 
     void setRemovedThisTurn(int removed) { _removedThisTurn = removed; }
-    int getRemovedThisTurn() const { return _removedThisTurn; }
     int getTopRegularLevel() const { return _topRegularLevel; }
     const ge::Vector<Piece*>& appearing() const { return _appearing; }
+    const ge::Vector<Piece*>& upgrading() const { return _upgrading; }
 
     // How often the hooks were called.
     int playerActions = 0;
@@ -258,7 +259,10 @@ public:
     void step(float seconds) {
         director->getScheduler()->update(seconds);
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        if (afterStep) afterStep();
     }
+    // Called after every step (a test may watch the board's states).
+    std::function<void()> afterStep;
 
     // Steps until the board is back at the player's turn with its pieces at
     // rest (at most a minute of game time).
