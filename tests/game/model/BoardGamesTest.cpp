@@ -26,20 +26,18 @@ public:
     void playGames(unsigned first, unsigned last) {
         const auto start = std::chrono::steady_clock::now();
         int turns = 0;
-        int stuck = 0;
         for (unsigned seed = first; seed <= last && !HasFailure(); ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed));
             const GameRecord record = play(seed);
             const GameRecord replay = play(seed);
             EXPECT_EQ(replay.turns, record.turns);
             EXPECT_EQ(replay.score, record.score);
+            EXPECT_FALSE(record.stuck) << "no piece could move and no bubble was left";
+            EXPECT_GT(record.score, 0);
             turns += static_cast<int>(record.turns.size());
-            stuck += record.stuck ? 1 : 0;
-            if (!record.stuck) EXPECT_GT(record.score, 0);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%u games (each played twice): %d turns, %d without a way on, %.1f s\n", last - first + 1, turns,
-                    stuck, seconds);
+        std::printf("%u games, each played twice: %d turns, %.1f s\n", last - first + 1, turns, seconds);
     }
 };
 
