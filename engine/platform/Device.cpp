@@ -54,7 +54,8 @@ std::string applicationFontFile(const std::string& name, const std::string& base
 }
 
 // The family that serves the name: an application font, an installed
-// family, or the default sans serif; empty when there is no font at all.
+// family, the family fontconfig's aliases give it, or the default sans
+// serif; empty when there is no font at all.
 std::string resolveFamily(const std::string& fontName) {
     const std::string base = baseFontName(fontName);
     const std::string file = applicationFontFile(fontName, base);
@@ -63,7 +64,8 @@ std::string resolveFamily(const std::string& fontName) {
         if (!family.empty()) return family;
     }
     if (PangoTextRenderer::hasFamily(base)) return base;
-    return PangoTextRenderer::defaultFamily();
+    const std::string matched = PangoTextRenderer::matchedFamily(base);
+    return matched.empty() ? PangoTextRenderer::defaultFamily() : matched;
 }
 
 int64_t largestTextureSide() {

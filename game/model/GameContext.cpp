@@ -15,7 +15,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
-#include "platform/linux/FontFamilies.h"
+#include "platform/linux/PangoTextRenderer.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "scenes/Localization.h"
@@ -143,7 +143,7 @@ void GameContext::loadFontMapping() {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     files->loadFilenameLookupDictionaryFromFile(kFontFiles);
     const std::string families = files->fullPathForFilename(kFontFamilies);
-    if (!files->isFileExist(families) || !ge::addFontConfigFile(families))
+    if (!files->isFileExist(families) || !ge::PangoTextRenderer::addConfigFile(families))
         ge::log("GameContext: no font aliases (%s); system fonts fall back to the default", kFontFamilies);
 }
 

@@ -132,22 +132,33 @@ bool PangoTextRenderer::hasFamily(const std::string& family) {
     return found;
 }
 
-std::string PangoTextRenderer::defaultFamily() {
+std::string PangoTextRenderer::defaultFamily() { return matchedFamily("sans-serif"); }
+
+std::string PangoTextRenderer::matchedFamily(const std::string& name) {
     FontSystem& system = fonts();
-    if (!system.config) return "";
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!system.config || name.empty()) return "";
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcConfigSubstitute(system.config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(system.config, pattern, &result);
     std::string family;
-    FcChar8* name = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name) {
-        family = reinterpret_cast<const char*>(name);
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found) {
+        family = reinterpret_cast<const char*>(found);
     }
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return family;
+}
+
+bool PangoTextRenderer::addConfigFile(const std::string& path) {
+    FontSystem& system = fonts();
+    if (!system.config) return false;
+    if (!FcConfigParseAndLoad(system.config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue)) return false;
+    if (system.fontMap) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(system.fontMap));
+    return true;
 }
 
 void PangoTextRenderer::measure(const std::string& text, const TextFont& font, int maxWidth, int& outWidth,

@@ -38,6 +38,13 @@ public:
     static bool hasFamily(const std::string& family);
     // The family of the default sans serif, or empty when none is installed.
     static std::string defaultFamily();
+    // The family of the installed font that fontconfig picks for a name,
+    // its substitution rules (aliases) applied; empty when it picks none.
+    static std::string matchedFamily(const std::string& family);
+    // Adds the rules of a fontconfig file (such as family aliases) to the
+    // process's font configuration, for the text laid out afterwards. False
+    // when the file cannot be read or parsed.
+    static bool addConfigFile(const std::string& path);
 
     // The logical size of the text wrapped at maxWidth (0: no wrapping), each
     // side rounded up to a whole pixel.

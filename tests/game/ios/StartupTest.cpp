@@ -38,22 +38,20 @@ protected:
     }
 };
 
-// Every sheet the bundle holds is in the sprite-frame cache.
+// Every sheet is in the sprite-frame cache.
 void expectSheetsLoaded() {
-    for (const std::string& sheet : GameContext::sheetFiles()) {
-        if (FileUtils::getInstance()->isFileExist(sheet)) {
-            EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
-        }
-    }
+    EXPECT_EQ(GameContext::sheetFiles().size(), 62u);
+    for (const std::string& sheet : GameContext::sheetFiles())
+        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
 }
 
-// Every armature file the bundle holds is in the registry under its name.
+// Every armature file is in the registry under its name.
 void expectArmaturesLoaded() {
+    EXPECT_EQ(GameContext::armatureFiles().size(), 23u);
     for (const std::string& file : GameContext::armatureFiles()) {
-        if (FileUtils::getInstance()->isFileExist(file)) {
-            const std::string name = file.substr(0, file.find('.'));
-            EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
-        }
+        const std::string name = file.substr(0, file.find('.'));
+        EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
+        EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
     }
 }
 

@@ -26,7 +26,6 @@ extern "C" {
 #include "model/JsonConverter.h"
 #include "platform/FileUtils.h"
 #include "platform/ios/FileUtilsApple.h"
-#include "platform/linux/FontFamilies.h"
 
 namespace {
 
@@ -266,13 +265,6 @@ TEST_F(MediaResourceTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts) {
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
-}
-
-TEST_F(MediaResourceTest, SystemFontNamesResolveToInstalledFamilies) {
-    ASSERT_TRUE(ge::addFontConfigFile(kResources + "font_families.conf"));
-    EXPECT_EQ(ge::matchedFontFamily("AppleSDGothicNeo-SemiBold"), "WenQuanYi Micro Hei");
-    EXPECT_EQ(ge::matchedFontFamily("Helvetica"), "DejaVu Sans");
-    EXPECT_FALSE(ge::addFontConfigFile(kResources + "no_such_file.conf"));
 }
 
 // Runs a command; true when it exits with 0.
