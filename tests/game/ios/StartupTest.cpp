@@ -13,7 +13,10 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "engine/platform/TempFolder.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "model/GameContext.h"
+#include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/ios/FileUtilsApple.h"
@@ -148,6 +151,24 @@ TEST_F(StartupTest, TheCornerPictureLiesTurnedInEveryScreenCorner) {
         const RGBA pixel = host.pixelAt(c.x, c.y);
         EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
     }
+}
+
+TEST_F(StartupTest, GoingToTheBackgroundAndClosingTheWindowAskForTheGameToBeSaved) {
+    launch(Size(640, 960));
+    host.frame(1);
+    int notices = 0;
+    EventListenerCustom* listener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        GameSave::EVENT_NOTICE_SAVE_GAME, [&notices](EventCustom*) { ++notices; });
+    host.enterBackground();
+    EXPECT_EQ(notices, 1);
+    host.enterForeground();
+    host.frame(1);
+    EXPECT_EQ(notices, 1);
+    // Closing from the foreground takes the background path first.
+    host.closeWindow();
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(host.platform()->isTerminated());
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(StartupTest, TheSoundSettingSetsTheVolumes) {
