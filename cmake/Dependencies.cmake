@@ -8,7 +8,7 @@ set(GE_PKG_MODULES
   libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp
   freetype2 fontconfig pangocairo pangoft2 cairo
-  tinyxml2 minizip libxxhash libcjson)
+  tinyxml2 minizip libxxhash libcjson libsecret-1)
 
 foreach(mod IN LISTS GE_PKG_MODULES)
   string(MAKE_C_IDENTIFIER "${mod}" id)

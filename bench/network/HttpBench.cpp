@@ -8,7 +8,7 @@
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
-#include "engine/network/TestHttpServer.h"
+#include "support/TestHttpServer.h"
 #include "network/HttpClient.h"
 
 namespace {

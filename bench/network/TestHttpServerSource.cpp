@@ -1,2 +1,2 @@
 // The tests' local HTTP server, built into the benchmarks as well.
-#include "engine/network/TestHttpServer.cpp"
+#include "support/TestHttpServer.cpp"

@@ -1,5 +1,6 @@
 #include "network/CurlHandle.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -32,8 +33,15 @@ size_t appendBytes(char* data, size_t size, size_t count, void* userData) {
     return length;
 }
 
+// A body past its limit stops the transfer.
 size_t writeData(char* data, size_t size, size_t count, void* userData) {
-    return appendBytes(data, size, count, userData);
+    auto* sink = static_cast<CurlHandle::BodySink*>(userData);
+    const size_t length = size * count;
+    if (sink->limit > 0 && length > sink->limit - sink->bytes->size()) {
+        sink->overflowed = true;
+        return 0;
+    }
+    return appendBytes(data, size, count, sink->bytes);
 }
 
 size_t writeHeaderData(char* data, size_t size, size_t count, void* userData) {
@@ -115,8 +123,13 @@ bool CurlHandle::configure(HttpRequest* request, HttpResponse* response, char* e
 
     if (!setOption(CURLOPT_URL, request->getUrl().c_str())) return false;
 
+    _body.bytes = response->getResponseData();
+    _body.limit = request->getMaxResponseSize();
+    // A body announced as too large is refused before it is read.
+    if (_body.limit > 0 && !setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_body.limit))) return false;
+
     return setOption(CURLOPT_WRITEFUNCTION, writeData) &&
-           setOption(CURLOPT_WRITEDATA, response->getResponseData()) &&
+           setOption(CURLOPT_WRITEDATA, &_body) &&
            setOption(CURLOPT_HEADERFUNCTION, writeHeaderData) &&
            setOption(CURLOPT_HEADERDATA, response->getResponseHeader());
 }
@@ -143,6 +156,7 @@ void processResponse(HttpResponse* response, const HttpTransferSettings& setting
     char errorBuffer[CURL_ERROR_SIZE] = {};
     long responseCode = -1;
     bool ok = false;
+    bool tooLarge = false;
     CURLcode failure = CURLE_OK;
     {
         CurlHandle handle;
@@ -164,11 +178,16 @@ void processResponse(HttpResponse* response, const HttpTransferSettings& setting
         }
         ok = ok && handle.perform(&responseCode);
         failure = handle.lastError();
+        tooLarge = handle.bodyTooLarge() || failure == CURLE_FILESIZE_EXCEEDED;
     }
 
     response->setResponseCode(responseCode);
     response->setSucceed(ok);
     if (ok) return;
+    if (tooLarge) {
+        std::snprintf(errorBuffer, sizeof(errorBuffer), "the response is larger than %zu bytes",
+                      request->getMaxResponseSize());
+    }
     // libcurl leaves the buffer empty for some failures; name them anyway.
     if (errorBuffer[0] == '\0' && failure != CURLE_OK) {
         std::strncpy(errorBuffer, curl_easy_strerror(failure), sizeof(errorBuffer) - 1);

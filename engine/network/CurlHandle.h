@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace ge::network {
 
@@ -46,6 +47,16 @@ public:
     // The libcurl result of the last call that failed, CURLE_OK otherwise.
     CURLcode lastError() const { return _lastError; }
 
+    // True when the body went past the request's size limit.
+    bool bodyTooLarge() const { return _body.overflowed; }
+
+    // Where the body bytes go, up to a limit (0: none).
+    struct BodySink {
+        std::vector<char>* bytes = nullptr;
+        size_t limit = 0;
+        bool overflowed = false;
+    };
+
 private:
     CurlHandle(const CurlHandle&) = delete;
     CurlHandle& operator=(const CurlHandle&) = delete;
@@ -53,6 +64,7 @@ private:
     CURL* _curl;
     curl_slist* _headers = nullptr;
     CURLcode _lastError = CURLE_OK;
+    BodySink _body;
 };
 
 // Performs the response's request and fills in the response: status,

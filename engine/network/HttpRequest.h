@@ -54,6 +54,12 @@ public:
     Ref* getTarget() const { return _target; }
     SEL_HttpResponse getSelector() const { return _selector; }
 
+    // The most body bytes the response may have; a larger one fails (its
+    // transfer is stopped as soon as it is known to be too large). 0, the
+    // default: no limit.
+    void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return _maxResponseSize; }
+
     // Kept for the caller; the client never reads it.
     void setUserData(void* userData) { _userData = userData; }
     void* getUserData() const { return _userData; }
@@ -75,6 +81,7 @@ private:
     HttpRequestCallback _callback;
     void* _userData = nullptr;
     std::vector<std::string> _headers;
+    size_t _maxResponseSize = 0;
 };
 
 }  // namespace ge::network

@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "ios/GameCenterPort_objc.h"
 #include "ios/RootViewController.h"
+#include "ios/SocialFacebook_objc.h"
+#include "ios/SocialWeibo_objc.h"
 #include "platform/Application.h"
 #include "platform/ios/GEEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -14,6 +16,12 @@ AppController::~AppController() = default;
 
 ge::GEEAGLView* AppController::getSurfaceView() const {
     return _viewController ? static_cast<ge::GEEAGLView*>(_viewController->getView()) : nullptr;
+}
+
+bool AppController::openURL(const std::string& url, const std::string& sourceApplication) {
+    const bool facebook = SocialFacebook_objc::sharedFacebook()->handleOpenURL(url, sourceApplication);
+    const bool weibo = SocialWeibo_objc::sharedWeibo()->handleOpenURL(url, sourceApplication);
+    return facebook || weibo;
 }
 
 bool AppController::didFinishLaunching() {

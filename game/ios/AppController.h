@@ -6,6 +6,7 @@
 // screen-corner pictures over the game; it forwards the background and
 // foreground calls to the application.
 #include <memory>
+#include <string>
 
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/PlatformWindow.h"
@@ -32,6 +33,11 @@ public:
     bool didFinishLaunching() override;
     void didEnterBackground() override;
     void willEnterForeground() override;
+
+    // An address the platform opened for the game (here: a sign-in answer
+    // that the browser brought back), offered to both social networks' glue,
+    // always both; true when either took it.
+    static bool openURL(const std::string& url, const std::string& sourceApplication);
 
     ge::PlatformWindow* getWindow() const { return _window.get(); }
     RootViewController* getViewController() const { return _viewController; }

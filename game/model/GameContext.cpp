@@ -22,7 +22,8 @@
 #include "services/LocalFileUtils.h"
 #include "services/NativeIOS.h"
 #include "services/Server.h"
-#include "services/Social.h"
+#include "services/SocialExt.h"
+#include "services/ZVKSpriteURL.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 
@@ -72,7 +73,7 @@ GameContext* GameContext::getInstance() { return s_instance; }
 GameContext::GameContext() {
     if (s_instance) ge::log("GameContext: a second context replaces the first");
     s_instance = this;
-    _social = new Social();
+    _social = new SocialExt();
     _server = new Server();
     _gameSave = new GameSave();
     _localFileUtils = new LocalFileUtils();
@@ -133,7 +134,9 @@ void GameContext::init() {
     ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     loadFontMapping();
-    _localFileUtils->createDirectory(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
+    const std::string pictures = ge::FileUtils::getInstance()->getWritablePath() + "upcache";
+    _localFileUtils->createDirectory(pictures);
+    ZVKSpriteURL::setCacheDirectory(pictures);
     loadSpriteFrames();
     loadArmatures();
     applySoundSetting();

@@ -4,8 +4,7 @@
 // start-up work: seeds, texture settings, fonts, the preloading of sprite
 // sheets, volumes, the launch image, and the background and foreground steps.
 //
-// Partial: the picture cache's directory and the server refresh on return
-// join as those services land.
+// Partial: the server refresh on return joins as that service lands.
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ public:
 
     // Seeds both random generators with 0, sets the texture key and the
     // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory, preloads the sprite sheets and the armatures and sets the
-    // volumes.
+    // directory and gives it to ZVKSpriteURL, preloads the sprite sheets and
+    // the armatures and sets the volumes.
     void init();
     // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
     // is missing or names a missing texture is logged by name and skipped.

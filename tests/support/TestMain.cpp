@@ -54,6 +54,9 @@ void prepareEnvironment() {
     ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    // No desktop service (the secret store) is ever reached: the session bus
+    // is a socket that does not exist.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-session-bus").c_str(), 1);
 }
 
 // The GL driver loads and unloads its rasteriser with each context. Leaks it

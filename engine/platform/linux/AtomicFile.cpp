@@ -36,9 +36,8 @@ void syncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
-}  // namespace
-
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
+// mode < 0: the old file's permissions.
+bool writeAtomically(const std::string& path, const void* bytes, size_t size, int mode) {
     size_t slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -52,9 +51,12 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
         return false;
     }
 
-    // The new file keeps the old one's permissions.
     struct stat old;
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (mode >= 0) {
+        ::fchmod(fd, static_cast<mode_t>(mode));
+    } else {
+        ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    }
 
     bool written = writeAll(fd, static_cast<const char*>(bytes), size) && ::fsync(fd) == 0;
     int error = errno;
@@ -70,6 +72,16 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     ::unlink(temporary.data());
     ge::log("FileUtils: cannot write %s: %s; the old file is kept", path.c_str(), std::strerror(error));
     return false;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
+    return writeAtomically(path, bytes, size, -1);
+}
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, unsigned int mode) {
+    return writeAtomically(path, bytes, size, static_cast<int>(mode & 07777));
 }
 
 }  // namespace ge

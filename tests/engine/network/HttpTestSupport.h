@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/network/TestHttpServer.h"
+#include "support/TestHttpServer.h"
 #include "network/HttpClient.h"
 #include "support/FrameTestSupport.h"
 

@@ -1,11 +1,13 @@
 #pragma once
 // A small HTTP/1.1 server for tests and benchmarks, on 127.0.0.1 and an
 // ephemeral port. One connection at a time, one request per connection, on
-// its own thread. Replies are scripted by path; an unknown path gets a 404.
-// It serves a bounded number of connections for a bounded time, then stops
-// by itself (and refuses further connections).
+// its own thread. Replies are scripted by path (the whole request target, query
+// included), or made by a handler for a path (the target without its query);
+// an unknown path gets a 404. It serves a bounded number of connections for a
+// bounded time, then stops by itself (and refuses further connections).
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,7 +52,13 @@ struct ReceivedRequest {
     // The value of the first header of that name (any case), or "" without
     // one; found is set when given.
     std::string header(const std::string& name, bool* found = nullptr) const;
+    // The target without its query, and the query without its "?".
+    std::string pathOnly() const;
+    std::string query() const;
 };
+
+// Makes the reply to a request; runs on the server's thread.
+using ReplyHandler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
 class TestHttpServer {
 public:
@@ -65,6 +73,9 @@ public:
     std::string url(const std::string& path) const;
 
     void route(const std::string& path, const ScriptedReply& reply);
+    // Requests whose target without its query is `path` and that no scripted
+    // reply matches go to the handler.
+    void route(const std::string& path, ReplyHandler handler);
 
     int connectionsAccepted() const;
     std::vector<ReceivedRequest> requests() const;
@@ -95,6 +106,7 @@ private:
     bool _stopRequested = false;
     int _accepted = 0;
     std::map<std::string, ScriptedReply> _routes;
+    std::map<std::string, ReplyHandler> _handlers;
     std::vector<ReceivedRequest> _requests;
 };
 

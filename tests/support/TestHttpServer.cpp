@@ -1,4 +1,4 @@
-#include "engine/network/TestHttpServer.h"
+#include "support/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -50,6 +50,10 @@ const char* reasonFor(int status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 303: return "See Other";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -76,6 +80,13 @@ std::string ReceivedRequest::header(const std::string& name, bool* found) const 
     return std::string();
 }
 
+std::string ReceivedRequest::pathOnly() const { return path.substr(0, path.find('?')); }
+
+std::string ReceivedRequest::query() const {
+    const size_t mark = path.find('?');
+    return mark == std::string::npos ? std::string() : path.substr(mark + 1);
+}
+
 TestHttpServer::TestHttpServer(int maxConnections, std::chrono::milliseconds lifetime)
     : _deadline(std::chrono::steady_clock::now() + lifetime) {
     _listenFd = bindLoopback(&_port);
@@ -97,6 +108,11 @@ std::string TestHttpServer::url(const std::string& path) const {
 void TestHttpServer::route(const std::string& path, const ScriptedReply& reply) {
     std::lock_guard<std::mutex> lock(_mutex);
     _routes[path] = reply;
+}
+
+void TestHttpServer::route(const std::string& path, ReplyHandler handler) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _handlers[path] = std::move(handler);
 }
 
 int TestHttpServer::connectionsAccepted() const {
@@ -204,17 +220,23 @@ void TestHttpServer::handle(int fd) {
     ReceivedRequest request;
     if (!readRequest(fd, &request)) return;
     ScriptedReply reply;
+    ReplyHandler handler;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         auto found = _routes.find(request.path);
+        auto handled = _handlers.find(request.pathOnly());
         if (found != _routes.end()) {
             reply = found->second;
+        } else if (handled != _handlers.end()) {
+            handler = handled->second;
         } else {
             reply.status = 404;
             reply.body = "no route for " + request.path;
         }
         _requests.push_back(request);
     }
+    // Outside the lock: a handler may ask the server about earlier requests.
+    if (handler) reply = handler(request);
     _changed.notify_all();
 
     if (reply.delayMs > 0 && !pause(fd, reply.delayMs)) return;
