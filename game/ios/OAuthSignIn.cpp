@@ -8,6 +8,7 @@
 #include "ios/NativeIOS_objc.h"
 #include "ios/WebRequest.h"
 #include "model/JsonConverter.h"
+#include "services/OnlineSettings.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ std::string describeFailure(const ge::ValueMap& reply, const web::Result& result
 }
 
 }  // namespace
+
+OAuthSignIn::Provider OAuthSignIn::fromSettings(const std::string& name, const std::string& authorizeUrl,
+                                                const std::string& tokenUrl, const std::string& clientId,
+                                                const std::string& clientSecret, const std::string& scope) {
+    const OnlineSettings& settings = OnlineSettings::get();
+    return Provider{name, authorizeUrl, tokenUrl, clientId, clientSecret, scope, settings.redirectPort,
+                    settings.signInTimeoutSeconds};
+}
 
 std::string OAuthSignIn::randomText(size_t length) {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";

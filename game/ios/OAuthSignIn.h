@@ -24,6 +24,11 @@ public:
         int timeoutSeconds = 300;
     };
 
+    // A provider with the redirect port and time limit of the settings.
+    static Provider fromSettings(const std::string& name, const std::string& authorizeUrl,
+                                 const std::string& tokenUrl, const std::string& clientId,
+                                 const std::string& clientSecret, const std::string& scope);
+
     // What the authorisation page answered.
     struct Answer {
         enum class Kind { CODE, DENIED, FAILED } kind = Kind::FAILED;

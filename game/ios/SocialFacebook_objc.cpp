@@ -60,15 +60,9 @@ void SocialFacebook_objc::log() {
 
 void SocialFacebook_objc::openWithSignIn() {
     const OnlineSettings& settings = OnlineSettings::get();
-    OAuthSignIn::Provider provider;
-    provider.name = "Facebook";
-    provider.authorizeUrl = settings.facebookAuthorizeUrl;
-    provider.tokenUrl = settings.facebookTokenUrl;
-    provider.clientId = settings.facebookAppId;
-    provider.clientSecret = settings.facebookAppSecret;
-    provider.scope = kReadPermission;
-    provider.redirectPort = settings.redirectPort;
-    provider.timeoutSeconds = settings.signInTimeoutSeconds;
+    const OAuthSignIn::Provider provider =
+        OAuthSignIn::fromSettings("Facebook", settings.facebookAuthorizeUrl, settings.facebookTokenUrl,
+                                  settings.facebookAppId, settings.facebookAppSecret, kReadPermission);
     _state = SessionState::CREATED_OPENING;
     std::string problem;
     const bool started = _signIn.begin(

@@ -96,15 +96,9 @@ bool SocialWeibo_objc::autoLogin() {
 
 void SocialWeibo_objc::login() {
     const OnlineSettings& settings = OnlineSettings::get();
-    OAuthSignIn::Provider provider;
-    provider.name = "Weibo";
-    provider.authorizeUrl = settings.weiboAuthorizeUrl;
-    provider.tokenUrl = settings.weiboTokenUrl;
-    provider.clientId = settings.weiboAppKey;
-    provider.clientSecret = settings.weiboAppSecret;
-    provider.scope = kScope;
-    provider.redirectPort = settings.redirectPort;
-    provider.timeoutSeconds = settings.signInTimeoutSeconds;
+    const OAuthSignIn::Provider provider =
+        OAuthSignIn::fromSettings("Weibo", settings.weiboAuthorizeUrl, settings.weiboTokenUrl, settings.weiboAppKey,
+                                  settings.weiboAppSecret, kScope);
     std::string problem;
     const bool started = _signIn.begin(
         provider,

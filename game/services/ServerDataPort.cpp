@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/Log.h"
 #include "model/JsonConverter.h"
 #include "network/HttpClient.h"
 #include "services/WebForm.h"
@@ -23,6 +24,11 @@ void ServerDataPort::post(const std::string& url, const std::string& tag, const 
 
 void ServerDataPort::sendHttpPost(const std::string& url, const std::string& tag, const char* bytes,
                                   size_t length, const ge::network::HttpRequestCallback& callback) {
+    ge::network::HttpClient* client = ge::network::HttpClient::getInstance();
+    if (!client) {
+        ge::log("Server: no HTTP client; request %s is not sent", tag.c_str());
+        return;
+    }
     auto* request = new ge::network::HttpRequest();
     request->setRequestType(ge::network::HttpRequest::Type::POST);
     request->setUrl(url);
@@ -30,6 +36,6 @@ void ServerDataPort::sendHttpPost(const std::string& url, const std::string& tag
     request->setRequestData(bytes, length);
     request->setMaxResponseSize(kMaxReplyBytes);
     request->setResponseCallback(callback);
-    ge::network::HttpClient::getInstance()->send(request);
+    client->send(request);
     request->release();
 }

@@ -73,22 +73,21 @@ void Social::autoLogin() {
     }
 }
 
-void Social::loginFacebook() {
-    if (_state != SocialState::NONE) return;
-    _autoLogin = 0;
-    _state = SocialState::LOGGING_IN_FACEBOOK;
-    postLoggedInOrOutEvent();
-    _pendingPlatform = FACEBOOK;
-    SocialFacebook::getInstance()->login();
-}
+void Social::loginFacebook() { startLogin(SocialState::LOGGING_IN_FACEBOOK, FACEBOOK); }
 
-void Social::loginWeibo() {
+void Social::loginWeibo() { startLogin(SocialState::LOGGING_IN_WEIBO, WEIBO); }
+
+void Social::startLogin(int state, const char* platform) {
     if (_state != SocialState::NONE) return;
     _autoLogin = 0;
-    _state = SocialState::LOGGING_IN_WEIBO;
+    _state = state;
     postLoggedInOrOutEvent();
-    _pendingPlatform = WEIBO;
-    SocialWeibo::getInstance()->login();
+    _pendingPlatform = platform;
+    if (_pendingPlatform == FACEBOOK) {
+        SocialFacebook::getInstance()->login();
+    } else {
+        SocialWeibo::getInstance()->login();
+    }
 }
 
 void Social::logout() {

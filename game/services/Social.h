@@ -81,6 +81,8 @@ protected:
     int _autoLogin = 0;
 
 private:
+    // A manual login with the network of the platform.
+    void startLogin(int state, const char* platform);
     // Completes a login at once (the base class does not wait for the server).
     void completeLogin(const char* platform, const ge::ValueMap& user);
     static std::string platformPath();

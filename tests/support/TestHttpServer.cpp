@@ -241,10 +241,9 @@ void TestHttpServer::handle(int fd) {
 
     if (reply.delayMs > 0 && !pause(fd, reply.delayMs)) return;
     if (!reply.silent) {
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                           reasonFor(reply.status) +
-                           "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                           "\r\nConnection: close\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonFor(reply.status) + "\r\n";
+        if (!reply.noLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        head += "Connection: close\r\n";
         for (const std::string& line : reply.headers) head += line + "\r\n";
         head += "\r\n";
         std::string body =

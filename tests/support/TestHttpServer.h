@@ -35,6 +35,11 @@ struct ScriptedReply {
         closeMidBody = true;
         return *this;
     }
+    // No Content-Length: the body ends when the connection closes.
+    ScriptedReply& withoutLength() {
+        noLength = true;
+        return *this;
+    }
 
     int status = 200;
     std::string body;
@@ -42,6 +47,7 @@ struct ScriptedReply {
     int delayMs = 0;                   // wait before answering
     bool closeMidBody = false;         // announce the body, send half, close
     bool silent = false;               // read the request, never answer
+    bool noLength = false;             // no Content-Length header
 };
 
 struct ReceivedRequest {

@@ -45,6 +45,41 @@ TEST_F(HttpTransferTest, StatusDecidesSuccessAndTheBodyIsKept) {
     }
 }
 
+// A body past the request's limit fails, whether its length is announced or
+// only found while it arrives; at the limit it passes.
+TEST_F(HttpTransferTest, ResponseSizeLimit) {
+    struct Case {
+        size_t limit;
+        size_t size;
+        bool unannounced;  // no length in the header
+        bool succeed;
+    };
+    const Case cases[] = {
+        {0, 300000, false, true}, {100000, 100000, false, true}, {100000, 100001, false, false},
+        {100000, 300000, true, false}, {100000, 100000, true, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string path = "/size/" + std::to_string(i);
+        const std::string body(c.size, 'x');
+        ScriptedReply reply(200, body);
+        server.route(path, c.unannounced ? reply.withoutLength() : reply);
+        network::HttpRequest* request = makeRequest(Type::GET, server.url(path), path);
+        request->setMaxResponseSize(c.limit);
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(runFramesUntil(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].succeed, cases[i].succeed);
+        if (!cases[i].succeed) {
+            EXPECT_EQ(calls[i].error, "the response is larger than " + std::to_string(cases[i].limit) + " bytes");
+            EXPECT_LE(calls[i].body.size(), cases[i].limit);
+        }
+    }
+}
+
 TEST_F(HttpTransferTest, BodiesAndHeaderLinesGoOutAsGiven) {
     struct Case {
         Type type;

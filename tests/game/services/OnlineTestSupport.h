@@ -140,6 +140,12 @@ protected:
         taken.swap(seen);
         return taken;
     }
+    // The names of the events so far; they stay.
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> names;
+        for (const Seen& s : seen) names.push_back(s.name);
+        return names;
+    }
     std::vector<std::string> takeEventNames() {
         std::vector<std::string> names;
         for (const Seen& s : takeEvents()) names.push_back(s.name);
