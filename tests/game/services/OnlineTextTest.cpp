@@ -193,7 +193,9 @@ TEST(ServerReplyTest, ServedOnlyWithEveryMemberAndTheRequestsType) {
         const ServerReply reply = ServerReply::parse(c.text, std::char_traits<char>::length(c.text), 2000);
         EXPECT_EQ(reply.served, c.served);
         EXPECT_EQ(reply.served, reply.problem.empty());
-        if (c.served) EXPECT_EQ(reply.data, c.data);
+        if (c.served) {
+            EXPECT_EQ(reply.data, c.data);
+        }
     }
 }
 
