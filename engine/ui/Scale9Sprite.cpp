@@ -219,11 +219,6 @@ void Scale9Sprite::sortAllProtectedChildren() {
 // ---------------------------------------------------------------------------
 // Life cycle, colour and drawing
 
-void Scale9Sprite::cleanup() {
-    ProtectedNode::cleanup();
-    if (_scale9Image) _scale9Image->cleanup();
-}
-
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
     ProtectedNode::updateDisplayedOpacity(parentOpacity);
     if (_scale9Image) _scale9Image->updateDisplayedOpacity(_displayedOpacity);

@@ -70,7 +70,6 @@ public:
 
     void setAnchorPoint(const Vec2& anchorPoint) override;
     void setContentSize(const Size& size) override;
-    void cleanup() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
