@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/ObjectFactory.h"
+#include "platform/FileUtils.h"
+#include "text/Label.h"
 #include "ui/Autoreleased.h"
 #include "ui/Scale9Sprite.h"
 
@@ -63,6 +65,10 @@ void Button::initRenderer() {
         renderer->setScale9Enabled(false);
         addProtectedChild(renderer, -2, -1);
     }
+    // Drawn over the images.
+    _titleRenderer = Label::create();
+    _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_titleRenderer, -1, -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -211,6 +217,7 @@ void Button::updateDisabledRendererScale() {
 
 void Button::onSizeChanged() {
     Widget::onSizeChanged();
+    _titleRenderer->setPosition(Vec2(_contentSize.width * 0.5f, _contentSize.height * 0.5f));
     _normalTextureAdaptDirty = _pressedTextureAdaptDirty = _disabledTextureAdaptDirty = true;
 }
 
@@ -229,8 +236,7 @@ void Button::onPressStateChangedToNormal() {
     if (_scale9Enabled) {
         _buttonNormalRenderer->setColor(Color3B::WHITE);
     } else {
-        _buttonNormalRenderer->stopAllActions();
-        _buttonNormalRenderer->setScale(_normalTextureScaleXInSize, _normalTextureScaleYInSize);
+        setNormalAndTitleScale(_normalTextureScaleXInSize, _normalTextureScaleYInSize);
     }
 }
 
@@ -247,10 +253,16 @@ void Button::onPressStateChangedToPressed() {
     if (_scale9Enabled) {
         _buttonNormalRenderer->setColor(kPressedTint);
     } else {
-        _buttonNormalRenderer->stopAllActions();
-        _buttonNormalRenderer->setScale(_normalTextureScaleXInSize + _zoomScale,
-                                        _normalTextureScaleYInSize + _zoomScale);
+        setNormalAndTitleScale(_normalTextureScaleXInSize + _zoomScale, _normalTextureScaleYInSize + _zoomScale);
     }
+}
+
+void Button::setNormalAndTitleScale(float scaleX, float scaleY) {
+    _buttonNormalRenderer->stopAllActions();
+    _titleRenderer->stopAllActions();
+    _buttonNormalRenderer->setScale(scaleX, scaleY);
+    _titleRenderer->setScaleX(scaleX);
+    _titleRenderer->setScaleY(scaleY);
 }
 
 void Button::onPressStateChangedToDisabled() {
@@ -264,7 +276,10 @@ void Button::onPressStateChangedToDisabled() {
 // ---------------------------------------------------------------------------
 // Size from the renderer
 
-Size Button::getVirtualRendererSize() const { return _normalTextureSize; }
+Size Button::getVirtualRendererSize() const {
+    if (!_normalTextureLoaded && !_titleRenderer->getString().empty()) return _titleRenderer->getContentSize();
+    return _normalTextureSize;
+}
 
 Node* Button::getVirtualRenderer() {
     if (!_bright) return _buttonDisableRenderer;
@@ -279,8 +294,49 @@ Node* Button::getVirtualRenderer() {
 }
 
 Size Button::getNormalSize() const {
+    const Size title = _titleRenderer ? _titleRenderer->getContentSize() : Size::ZERO;
     const Size image = _buttonNormalRenderer ? _buttonNormalRenderer->getContentSize() : Size::ZERO;
-    return Size(std::max(0.0f, image.width), std::max(0.0f, image.height));
+    return Size(std::max(title.width, image.width), std::max(title.height, image.height));
+}
+
+// ---------------------------------------------------------------------------
+// Title
+
+void Button::setTitleText(const std::string& text) {
+    if (text == _titleRenderer->getString()) return;
+    _titleRenderer->setString(text);
+    updateContentSize();
+}
+
+const std::string& Button::getTitleText() const { return _titleRenderer->getString(); }
+
+void Button::setTitleFontSize(float size) {
+    if (_titleFontType == FontType::TTF) {
+        TTFConfig config = _titleRenderer->getTTFConfig();
+        config.fontSize = static_cast<int>(size);
+        _titleRenderer->setTTFConfig(config);
+    } else {
+        _titleRenderer->setSystemFontSize(size);
+    }
+    updateContentSize();
+    _titleFontSize = static_cast<int>(size);
+}
+
+void Button::setTitleFontName(const std::string& name) {
+    if (FileUtils::getInstance()->isFileExist(name)) {
+        TTFConfig config = _titleRenderer->getTTFConfig();
+        config.fontFilePath = name;
+        config.fontSize = _titleFontSize;
+        _titleRenderer->setTTFConfig(config);
+        _titleFontType = FontType::TTF;
+    } else {
+        _titleRenderer->setSystemFontName(name);
+        if (_titleFontType == FontType::TTF) _titleRenderer->requestSystemFontRefresh();
+        _titleRenderer->setSystemFontSize(static_cast<float>(_titleFontSize));
+        _titleFontType = FontType::SYSTEM;
+    }
+    _titleFontName = name;
+    updateContentSize();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,6 +356,10 @@ void Button::copySpecialProperties(Widget* model) {
     setNormalCapInsets(button->_normalCapInsets);
     setPressedCapInsets(button->_pressedCapInsets);
     setDisabledCapInsets(button->_disabledCapInsets);
+    setTitleText(button->getTitleText());
+    setTitleFontName(button->_titleFontName);
+    setTitleFontSize(static_cast<float>(button->_titleFontSize));
+    _titleRenderer->setColor(button->_titleRenderer->getColor());
     _zoomScale = button->_zoomScale;
 }
 

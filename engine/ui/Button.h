@@ -1,12 +1,16 @@
 #pragma once
 // The push button: a widget that shows one of three images (normal, pressed,
-// disabled), each in a nine-slice sprite fitted to the button's size. While a
-// touch holds it the pressed image replaces the normal one or, without a
-// pressed image, the normal image grows by a fixed zoom. Touch-enabled from
-// construction.
+// disabled), each in a nine-slice sprite fitted to the button's size, with a
+// text title centred on top. While a touch holds it the pressed image
+// replaces the normal one or, without a pressed image, the normal image and
+// the title grow by a fixed zoom. Touch-enabled from construction.
 #include <string>
 
 #include "ui/Widget.h"
+
+namespace ge {
+class Label;
+}
 
 namespace ge::ui {
 
@@ -14,6 +18,8 @@ class Scale9Sprite;
 
 class Button : public Widget {
 public:
+    enum class FontType { SYSTEM = 0, TTF = 1 };
+
     // A button without images.
     static Button* create();
     // Images by file or sprite-frame name; empty names load nothing.
@@ -50,6 +56,20 @@ public:
     const Rect& getPressedCapInsets() const { return _pressedCapInsets; }
     const Rect& getDisabledCapInsets() const { return _disabledCapInsets; }
 
+    // The title; with ignore-size on, a button without a normal image takes
+    // the title's size.
+    void setTitleText(const std::string& text);
+    const std::string& getTitleText() const;
+    // Truncated to whole points.
+    void setTitleFontSize(float size);
+    int getTitleFontSize() const { return _titleFontSize; }
+    // A font file the file layer finds makes a TrueType title; any other
+    // name is a system font.
+    void setTitleFontName(const std::string& name);
+    const std::string& getTitleFontName() const { return _titleFontName; }
+    FontType getTitleFontType() const { return _titleFontType; }
+    Label* getTitleRenderer() const { return _titleRenderer; }
+
     // Added to the fitted scale while pressed without a pressed image.
     float getZoomScale() const { return _zoomScale; }
 
@@ -83,12 +103,15 @@ protected:
     // answers true.
     bool loadRenderer(Scale9Sprite* renderer, const std::string& name, TextureResType texType,
                       std::string& loadedName, TextureResType& loadedType, Size& imageSize);
+    // The normal image and the title together, at once.
+    void setNormalAndTitleScale(float scaleX, float scaleY);
     // With ignore-size on, the size follows the renderer.
     void updateContentSize();
 
     Scale9Sprite* _buttonNormalRenderer = nullptr;
     Scale9Sprite* _buttonClickedRenderer = nullptr;
     Scale9Sprite* _buttonDisableRenderer = nullptr;
+    Label* _titleRenderer = nullptr;
     float _zoomScale = 0.1f;
     std::string _normalFileName;
     std::string _clickedFileName;
@@ -114,6 +137,9 @@ protected:
     bool _normalTextureAdaptDirty = true;
     bool _pressedTextureAdaptDirty = true;
     bool _disabledTextureAdaptDirty = true;
+    std::string _titleFontName = "Thonburi";
+    int _titleFontSize = 10;
+    FontType _titleFontType = FontType::SYSTEM;
 };
 
 }  // namespace ge::ui

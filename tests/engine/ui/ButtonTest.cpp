@@ -6,6 +6,7 @@
 
 #include "base/ObjectFactory.h"
 #include "sprites/Sprite.h"
+#include "text/Label.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 #include "UITestSupport.h"
@@ -20,6 +21,16 @@ using ui::Widget;
 const RGBA kRed{255, 0, 0, 255};
 const RGBA kBlue{0, 0, 255, 255};
 const RGBA kGrey{128, 128, 128, 255};
+const RGBA kDark{40, 40, 40, 255};
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The box around the bright pixels inside the rectangle, as (left, bottom,
+// right, top) columns and rows; all -1 when there are none.
+struct Box {
+    int left = -1, bottom = -1, right = -1, top = -1;
+    int width() const { return left < 0 ? 0 : right - left + 1; }
+    int height() const { return left < 0 ? 0 : top - bottom + 1; }
+};
 
 class ButtonTest : public UITest {
 protected:
@@ -39,6 +50,21 @@ protected:
         button->setPosition(Vec2(32, 32));
         scene->addChild(button);
         return button;
+    }
+
+    Box brightBox(int x0, int y0, int x1, int y1) {
+        Box box;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const RGBA p = pixelAt(x, y);
+                if (p[0] < 160 || p[1] < 160 || p[2] < 160) continue;
+                if (box.left < 0 || x < box.left) box.left = x;
+                if (box.right < 0 || x > box.right) box.right = x;
+                if (box.bottom < 0 || y < box.bottom) box.bottom = y;
+                if (box.top < 0 || y > box.top) box.top = y;
+            }
+        }
+        return box;
     }
 
     RGBA background;
@@ -187,11 +213,97 @@ TEST_F(ButtonTest, NineSliceButtonsStretchTheirImagesAndTintWhenPressedWithoutAn
     EXPECT_EQ(button->getNormalRenderer()->getColor(), Color3B::WHITE);
 }
 
+TEST_F(ButtonTest, TheTitleIsDrawnOverEveryLookAndGrowsWithTheZoom) {
+    addSolidFrame("dark", 56, 24, kDark);
+    struct TitleCase {
+        const char* name;
+        const char* pressed;  // the pressed image, or "" for the zoom
+        bool grows;
+    };
+    for (const TitleCase& c : {TitleCase{"zoomed", "", true}, TitleCase{"with a pressed image", "dark", false}}) {
+        SCOPED_TRACE(c.name);
+        Button* button = addButton("dark", c.pressed, "");
+        button->setTitleFontName(kFont);
+        button->setTitleFontSize(18);
+        button->setTitleText("OK");
+        EXPECT_TRUE(button->getContentSize().equals(Size(56, 24)));  // the image's size, not the title's
+
+        pass();
+        const Box idle = brightBox(4, 20, 59, 43);
+        ASSERT_GT(idle.width(), 8);
+        ASSERT_GT(idle.height(), 8);
+        // Centred on the button.
+        EXPECT_NEAR((idle.left + idle.right) / 2.0, 32, 1.5);
+        EXPECT_NEAR((idle.bottom + idle.top) / 2.0, 32, 2.5);
+        EXPECT_EQ(pixelAt(6, 22), kDark);
+
+        down(Vec2(32, 32));
+        pass();
+        const Box pressed = brightBox(4, 20, 59, 43);
+        if (c.grows) {
+            // 1.1 times as large: a pixel or more wider and taller.
+            EXPECT_GE(pressed.width(), idle.width() + 1);
+            EXPECT_GE(pressed.height(), idle.height() + 1);
+            EXPECT_FLOAT_EQ(button->getTitleRenderer()->getScaleX(), 1.1f);
+        } else {
+            EXPECT_EQ(pressed.width(), idle.width());
+            EXPECT_EQ(pressed.height(), idle.height());
+        }
+        up(Vec2(32, 32));
+        pass();
+        EXPECT_EQ(brightBox(4, 20, 59, 43).width(), idle.width());
+
+        // Without a disabled image the disabled look is the title alone.
+        button->setBright(false);
+        pass();
+        EXPECT_EQ(pixelAt(6, 22), background);
+        EXPECT_EQ(brightBox(4, 20, 59, 43).width(), idle.width());
+        button->removeFromParent();
+    }
+}
+
+TEST_F(ButtonTest, TitleFontsAndAButtonSizedByItsTitle) {
+    Button* button = Button::create();
+    EXPECT_EQ(button->getTitleFontName(), "Thonburi");
+    EXPECT_EQ(button->getTitleFontSize(), 10);
+    EXPECT_EQ(button->getTitleFontType(), Button::FontType::SYSTEM);
+
+    // A font file makes a TrueType title; sizes are whole points.
+    button->setTitleFontName(kFont);
+    EXPECT_EQ(button->getTitleFontType(), Button::FontType::TTF);
+    button->setTitleFontSize(20.7f);
+    EXPECT_EQ(button->getTitleFontSize(), 20);
+    EXPECT_EQ(button->getTitleRenderer()->getTTFConfig().fontSize, 20);
+    EXPECT_EQ(button->getTitleRenderer()->getTTFConfig().fontFilePath, kFont);
+
+    // Without a normal image the button takes the title's size.
+    button->setTitleText("Play");
+    const Size titleSize = button->getTitleRenderer()->getContentSize();
+    EXPECT_GT(titleSize.width, 20);
+    EXPECT_TRUE(button->getContentSize().equals(titleSize));
+    button->setTitleFontSize(30);
+    EXPECT_GT(button->getContentSize().width, titleSize.width);
+    EXPECT_TRUE(button->getNormalSize().equals(button->getTitleRenderer()->getContentSize()));
+
+    // Any other name is a system font, at the size kept.
+    button->setTitleFontName("No Such Face");
+    EXPECT_EQ(button->getTitleFontType(), Button::FontType::SYSTEM);
+    EXPECT_EQ(button->getTitleRenderer()->getSystemFontName(), "No Such Face");
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getSystemFontSize(), 30);
+    button->setTitleFontSize(14);
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getSystemFontSize(), 14);
+    EXPECT_EQ(button->getTitleText(), "Play");
+}
+
 TEST_F(ButtonTest, CloneAndFactory) {
     Button* model = Button::create("normal", "pressed", "", TextureResType::PLIST);
     model->setScale9Enabled(true);
     model->setNormalCapInsets(Rect(5, 5, 10, 10));
     model->setContentSize(Size(44, 22));
+    model->setTitleFontName(kFont);
+    model->setTitleFontSize(15);
+    model->setTitleText("Go");
+    model->getTitleRenderer()->setColor(Color3B(1, 2, 3));
     auto* copy = dynamic_cast<Button*>(model->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getDescription(), "Button");
@@ -200,6 +312,10 @@ TEST_F(ButtonTest, CloneAndFactory) {
     EXPECT_TRUE(copy->getContentSize().equals(Size(44, 22)));
     EXPECT_TRUE(copy->getPressedRenderer()->getContentSize().equals(Size(20, 20)));
     EXPECT_NE(copy->getNormalRenderer(), model->getNormalRenderer());
+    EXPECT_EQ(copy->getTitleText(), "Go");
+    EXPECT_EQ(copy->getTitleFontName(), kFont);
+    EXPECT_EQ(copy->getTitleFontSize(), 15);
+    EXPECT_EQ(copy->getTitleRenderer()->getColor(), Color3B(1, 2, 3));
     // Leaving nine-slice mode gives back the model's earlier ignore-size.
     copy->setScale9Enabled(false);
     EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize());
