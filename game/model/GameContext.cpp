@@ -212,7 +212,14 @@ void GameContext::onEnterBackground() {
     ge::Director::getInstance()->purgeCachedData();
 }
 
-void GameContext::onEnterForeground() { loadSpriteFrames(); }
+void GameContext::onEnterForeground() {
+    loadSpriteFrames();
+    // What changed on the server while the game was away.
+    if (!_server->hasRealtimeLeaderboard() || _social->isLoggedIn()) {
+        _server->requestUserData();
+        _server->requestRealtimeLeaderboard();
+    }
+}
 
 std::vector<std::string> GameContext::missingResources() {
     loadFontMapping();

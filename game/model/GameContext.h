@@ -3,8 +3,6 @@
 // and service reaches them through GameContext::getInstance. It also does the
 // start-up work: seeds, texture settings, fonts, the preloading of sprite
 // sheets, volumes, the launch image, and the background and foreground steps.
-//
-// Partial: the server refresh on return joins as that service lands.
 #include <string>
 #include <vector>
 
@@ -53,7 +51,9 @@ public:
     void showLaunchImage();
     // The save notice, then the director's cache purge.
     void onEnterBackground();
-    // The sprite sheets again (the purge may have dropped frames).
+    // The sprite sheets again (the purge may have dropped frames); then,
+    // without a cached live leaderboard or while logged in, the server's user
+    // data and leaderboard. (Resuming the intro video joins with its scene.)
     void onEnterForeground();
 
     // The preloaded sheets, in loading order.

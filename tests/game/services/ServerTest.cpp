@@ -293,6 +293,27 @@ TEST_F(ServerTest, ServerNumbersAreClampedBeforeTheyAreKept) {
                                                  {"score", Value(0)}}));
 }
 
+// Back in the foreground the game asks again for what may have changed:
+// always without a cached round, else only while logged in.
+TEST_F(ServerTest, ReturningToTheForegroundRefreshesTheServerData) {
+    startGame();
+    context->onEnterForeground();
+    ASSERT_TRUE(runUntilAnswered(1));
+    EXPECT_EQ(fakes->gameServer.receivedTypes(), std::vector<int>{ServerRequestType::REALTIME_LEADERBOARD});
+
+    context->onEnterForeground();  // a round is cached, nobody logged in
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(fakes->gameServer.received().size(), 1u);
+
+    logInWith(Social::WEIBO);
+    const size_t before = fakes->gameServer.received().size();
+    context->onEnterForeground();
+    ASSERT_TRUE(runUntil([&] { return fakes->gameServer.received().size() == before + 2 && idle(); }));
+    const std::vector<int> types = fakes->gameServer.receivedTypes();
+    EXPECT_EQ(std::vector<int>(types.begin() + before, types.end()),
+              (std::vector<int>{ServerRequestType::USER_DATA, ServerRequestType::REALTIME_LEADERBOARD}));
+}
+
 // A reply that comes after the client is gone (the game closed while a
 // request ran) reaches nothing.
 TEST_F(ServerTest, RepliesAfterTheClientIsGoneAreDropped) {

@@ -325,6 +325,26 @@ TEST_F(SocialLoginTest, AForgedAnswerIsIgnored) {
     EXPECT_EQ(fakes->networks.requestsFor("/weibo/oauth2/access_token").size(), 1u);
 }
 
+// The game closed while the player was on the sign-in page: the answer that
+// comes later reaches no login state, and no listener of the old one is left.
+TEST_F(SocialLoginTest, AnAnswerAfterTheGameClosedReachesNothing) {
+    fakes->browser.answers = false;
+    startGame();
+    social()->loginFacebook();
+    ASSERT_EQ(fakes->browser.opened().size(), 1u);
+    stopGame();
+    takeEvents();
+
+    EXPECT_EQ(game_test::FakeBrowser::visitNow(fakes->browser.opened()[0]), 200);
+    ASSERT_TRUE(runUntil([this] { return !fakes->networks.requestsFor("/facebook/me").empty(); }));
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(takeEvents().empty());
+    // A login event of the server now has no stale listener to reach.
+    dispatcher->dispatchCustomEvent(Server::EVENT_LOGIN_USER);
+    EXPECT_EQ(takeEventNames(), std::vector<std::string>{kLoginUser});
+    EXPECT_TRUE(fakes->gameServer.received().empty());
+}
+
 // Nothing the sign-ins, profiles, shares and logouts log shows a token.
 TEST_F(SocialLoginTest, TokensNeverReachTheLog) {
     const std::string picture = writablePath() + "shared.png";
