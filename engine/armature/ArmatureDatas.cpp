@@ -11,6 +11,7 @@
 #include "armature/MovementBoneData.h"
 #include "armature/MovementData.h"
 #include "armature/TextureData.h"
+#include "base/Utils.h"
 
 namespace armature {
 
@@ -69,8 +70,8 @@ void BaseData::subtract(BaseData* from, BaseData* to, bool limit) {
     }
     if (to->tweenRotate != 0.0f) {
         const double turns = static_cast<double>(to->tweenRotate) * kPi * 2;
-        skewX = static_cast<float>(skewX + turns);
-        skewY = static_cast<float>(skewY - turns);
+        skewX = ge::utils::narrowToFloat(skewX + turns);
+        skewY = ge::utils::narrowToFloat(skewY - turns);
     }
 }
 

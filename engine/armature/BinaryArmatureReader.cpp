@@ -6,21 +6,6 @@
 
 namespace armature {
 
-namespace {
-
-uint32_t readLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-int16_t readLE16(const unsigned char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-const char* orEmpty(const char* text) { return text ? text : ""; }
-
-}  // namespace
-
 BinaryNodeType BinaryArmatureNode::getType(const BinaryArmatureReader& reader) const {
     int type = static_cast<int>(BinaryNodeType::ARRAY);
     if (objectIndex >= 0 && attributeIndex >= 0) {
@@ -38,33 +23,6 @@ BinaryNodeType BinaryArmatureNode::getType(const BinaryArmatureReader& reader) c
         return value && value[0] == '0' ? BinaryNodeType::FALSE_TYPE : BinaryNodeType::TRUE_TYPE;
     }
     return static_cast<BinaryNodeType>(type);
-}
-
-const char* BinaryArmatureNode::getName(const BinaryArmatureReader& reader) const {
-    if (objectIndex >= 0 && attributeIndex >= 0) {
-        char typeChar = 0;
-        const char* name = nullptr;
-        return reader.attributeAt(objectIndex, attributeIndex, typeChar, name) ? orEmpty(name) : "";
-    }
-    if (objectIndex >= 0) {
-        const char* value = reader.stringAt(valueOffset);
-        return value && value[0] ? value : orEmpty(reader.className(objectIndex));
-    }
-    if (attributeIndex >= 0) return orEmpty(reader.stringAt(childrenOffset));
-    return orEmpty(reader.stringAt(valueOffset));
-}
-
-const char* BinaryArmatureNode::getValue(const BinaryArmatureReader& reader) const {
-    const char* value = orEmpty(reader.stringAt(valueOffset));
-    if (std::strcmp(value, "null") == 0 && getType(reader) == BinaryNodeType::STRING) return "";
-    return value;
-}
-
-BinaryArmatureNode BinaryArmatureNode::getChild(const BinaryArmatureReader& reader, int index) const {
-    BinaryArmatureNode child;
-    if (index < 0 || index >= getChildNum()) return child;
-    if (!reader.nodeAt(childrenOffset + static_cast<uint64_t>(index) * kSize, child)) return BinaryArmatureNode();
-    return child;
 }
 
 bool BinaryArmatureReader::readBuffer(const unsigned char* bytes, size_t size) {
@@ -103,6 +61,7 @@ bool BinaryArmatureReader::locateBody(const unsigned char* bytes, size_t size) {
         _body = _inflated.data();
     }
     _size = dataSize;
+    _terminated = _body[_size - 1] == 0;
     return _attributeTableOffset <= _size && _nodeTableOffset <= _size && _stringPoolOffset <= _size;
 }
 
@@ -129,40 +88,10 @@ bool BinaryArmatureReader::checkTree(const BinaryArmatureNode& node, int depth, 
     return true;
 }
 
-const char* BinaryArmatureReader::stringAt(uint32_t offset) const {
-    const uint64_t at = static_cast<uint64_t>(_stringPoolOffset) + offset;
-    if (!_body || at >= _size) return nullptr;
-    const auto* text = reinterpret_cast<const char*>(_body + at);
-    return std::memchr(text, 0, _size - at) ? text : nullptr;
-}
-
-bool BinaryArmatureReader::nodeAt(uint64_t offset, BinaryArmatureNode& node) const {
-    const uint64_t at = static_cast<uint64_t>(_nodeTableOffset) + offset;
-    if (!_body || !inBody(at, BinaryArmatureNode::kSize)) return false;
-    const unsigned char* p = _body + at;
-    node.objectIndex = readLE16(p);
-    node.attributeIndex = readLE16(p + 2);
-    node.childCount = p[4];
-    node.valueOffset = readLE32(p + 8);
-    node.childrenOffset = readLE32(p + 12);
-    return true;
-}
-
 const char* BinaryArmatureReader::className(int objectIndex) const {
     const uint64_t at = static_cast<uint64_t>(objectIndex) * kObjectDescriptorSize;
     if (objectIndex < 0 || !_body || !inBody(at, kObjectDescriptorSize)) return nullptr;
     return stringAt(readLE32(_body + at + 4));
-}
-
-bool BinaryArmatureReader::attributeAt(int objectIndex, int attributeIndex, char& typeChar, const char*& name) const {
-    const uint64_t descriptor = static_cast<uint64_t>(objectIndex) * kObjectDescriptorSize;
-    if (objectIndex < 0 || attributeIndex < 0 || !_body || !inBody(descriptor, kObjectDescriptorSize)) return false;
-    const uint64_t at = static_cast<uint64_t>(_attributeTableOffset) + readLE32(_body + descriptor + 8) +
-                        static_cast<uint64_t>(attributeIndex) * kAttributeDescriptorSize;
-    if (!inBody(at, kAttributeDescriptorSize)) return false;
-    typeChar = static_cast<char>(_body[at]);
-    name = stringAt(readLE32(_body + at + 4));
-    return name != nullptr;
 }
 
 }  // namespace armature

@@ -7,6 +7,7 @@
 // body, nests too deep or reaches a node twice does not read.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace armature {
@@ -63,11 +64,17 @@ public:
     const BinaryArmatureNode& getRoot() const { return _root; }
 
     // Checked access into the body: null or a default node when out of range.
+    // (Inline below: they run for every node a document reads.)
     const char* stringAt(uint32_t offset) const;
     bool nodeAt(uint64_t offset, BinaryArmatureNode& node) const;
     // The class's name and the type character and name of one attribute.
     const char* className(int objectIndex) const;
     bool attributeAt(int objectIndex, int attributeIndex, char& typeChar, const char*& name) const;
+
+    static uint32_t readLE32(const unsigned char* p) {
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
 
 private:
     bool locateBody(const unsigned char* bytes, size_t size);
@@ -76,6 +83,8 @@ private:
 
     bool _read = false;
     bool _valid = false;
+    // The body ends in a 0 byte, which ends every string before it.
+    bool _terminated = false;
     const unsigned char* _body = nullptr;
     size_t _size = 0;
     std::vector<unsigned char> _inflated;
@@ -84,5 +93,64 @@ private:
     uint32_t _stringPoolOffset = 0;
     BinaryArmatureNode _root;
 };
+
+inline const char* BinaryArmatureReader::stringAt(uint32_t offset) const {
+    const uint64_t at = static_cast<uint64_t>(_stringPoolOffset) + offset;
+    if (!_body || at >= _size) return nullptr;
+    const auto* text = reinterpret_cast<const char*>(_body + at);
+    return _terminated || std::memchr(text, 0, _size - at) ? text : nullptr;
+}
+
+inline bool BinaryArmatureReader::nodeAt(uint64_t offset, BinaryArmatureNode& node) const {
+    const uint64_t at = static_cast<uint64_t>(_nodeTableOffset) + offset;
+    if (!_body || !inBody(at, BinaryArmatureNode::kSize)) return false;
+    const unsigned char* p = _body + at;
+    node.objectIndex = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    node.attributeIndex = static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)));
+    node.childCount = p[4];
+    node.valueOffset = readLE32(p + 8);
+    node.childrenOffset = readLE32(p + 12);
+    return true;
+}
+
+inline bool BinaryArmatureReader::attributeAt(int objectIndex, int attributeIndex, char& typeChar,
+                                              const char*& name) const {
+    const uint64_t descriptor = static_cast<uint64_t>(objectIndex) * kObjectDescriptorSize;
+    if (objectIndex < 0 || attributeIndex < 0 || !_body || !inBody(descriptor, kObjectDescriptorSize)) return false;
+    const uint64_t at = static_cast<uint64_t>(_attributeTableOffset) + readLE32(_body + descriptor + 8) +
+                        static_cast<uint64_t>(attributeIndex) * kAttributeDescriptorSize;
+    if (!inBody(at, kAttributeDescriptorSize)) return false;
+    typeChar = static_cast<char>(_body[at]);
+    name = stringAt(readLE32(_body + at + 4));
+    return name != nullptr;
+}
+
+inline const char* BinaryArmatureNode::getName(const BinaryArmatureReader& reader) const {
+    const char* name = nullptr;
+    if (objectIndex >= 0 && attributeIndex >= 0) {
+        char typeChar = 0;
+        reader.attributeAt(objectIndex, attributeIndex, typeChar, name);
+    } else if (objectIndex >= 0) {
+        name = reader.stringAt(valueOffset);
+        if (name && !name[0]) name = reader.className(objectIndex);
+    } else {
+        name = reader.stringAt(attributeIndex >= 0 ? childrenOffset : valueOffset);
+    }
+    return name ? name : "";
+}
+
+inline const char* BinaryArmatureNode::getValue(const BinaryArmatureReader& reader) const {
+    const char* value = reader.stringAt(valueOffset);
+    if (!value) return "";
+    if (value[0] == 'n' && std::strcmp(value, "null") == 0 && getType(reader) == BinaryNodeType::STRING) return "";
+    return value;
+}
+
+inline BinaryArmatureNode BinaryArmatureNode::getChild(const BinaryArmatureReader& reader, int index) const {
+    BinaryArmatureNode child;
+    if (index < 0 || index >= getChildNum()) return child;
+    if (!reader.nodeAt(childrenOffset + static_cast<uint64_t>(index) * kSize, child)) return BinaryArmatureNode();
+    return child;
+}
 
 }  // namespace armature

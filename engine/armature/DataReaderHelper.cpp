@@ -8,6 +8,7 @@
 
 #include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
+#include "base/Utils.h"
 #include "platform/FileUtils.h"
 
 namespace armature {
@@ -25,7 +26,7 @@ constexpr double kTwoPi = 6.283185307179586;
 float unwrapped(float prev, float cur) {
     const double difference = static_cast<double>(cur) - static_cast<double>(prev);
     if (difference < -kPi || difference > kPi) {
-        return static_cast<float>(difference < 0 ? prev - kTwoPi : prev + kTwoPi);
+        return ge::utils::narrowToFloat(difference < 0 ? prev - kTwoPi : prev + kTwoPi);
     }
     return prev;
 }
@@ -147,7 +148,7 @@ void DataReaderHelper::finishMovementBone(MovementBoneData* movementBoneData, Lo
     ge::Vector<FrameData*>& frames = movementBoneData->frameList;
     if (context->dataVersion < VERSION_COMBINED) {
         for (FrameData* frame : frames) {
-            frame->frameIndex = static_cast<int>(movementBoneData->duration);
+            frame->frameIndex = ge::utils::truncateToInt(movementBoneData->duration);
             movementBoneData->duration += static_cast<float>(frame->duration);
         }
     } else {
@@ -167,7 +168,7 @@ void DataReaderHelper::finishMovementBone(MovementBoneData* movementBoneData, Lo
     if (context->dataVersion < VERSION_COMBINED && !frames.empty()) {
         auto* closing = new FrameData();
         closing->copy(frames.back());
-        closing->frameIndex = static_cast<int>(movementBoneData->duration);
+        closing->frameIndex = ge::utils::truncateToInt(movementBoneData->duration);
         movementBoneData->addFrameData(closing);
         closing->release();
     }

@@ -117,6 +117,14 @@ public:
                                       LoadContext* context);
     static void decodeNode(BaseData* node, const BinaryArmatureReader& reader, const BinaryArmatureNode& binaryNode,
                            LoadContext* context);
+    // decodeNode in parts, for decoders that read a node's other keys in the
+    // same pass: one child of the transform or colour (false for another
+    // key), then the colour rule of data older than VERSION_COLOR_READING.
+    static bool readNodeChild(BaseData* node, const BinaryArmatureReader& reader, const BinaryArmatureNode& child,
+                              const char* name, LoadContext* context);
+    static void readOldColor(BaseData* node, const BinaryArmatureReader& reader,
+                             const BinaryArmatureNode& binaryNode, LoadContext* context);
+    static void readColorObject(BaseData* node, const BinaryArmatureReader& reader, const BinaryArmatureNode& color);
 
     // The version rules of a movement bone read from JSON or binary data,
     // run once its frames are in: running frame indices and the closing frame

@@ -8,6 +8,7 @@
 #include "armature/DataReaderHelper.h"
 #include "armature/TransformHelper.h"
 #include "base/Log.h"
+#include "base/Utils.h"
 
 namespace armature {
 
@@ -73,10 +74,10 @@ void readColorTransform(const XMLElement* element, BaseData& node) {
     readInt(element, "rM", rM);
     readInt(element, "gM", gM);
     readInt(element, "bM", bM);
-    node.a = static_cast<int>(aM * 2.55 + a);
-    node.r = static_cast<int>(rM * 2.55 + r);
-    node.g = static_cast<int>(gM * 2.55 + g);
-    node.b = static_cast<int>(bM * 2.55 + b);
+    node.a = ge::utils::truncateToInt(aM * 2.55 + a);
+    node.r = ge::utils::truncateToInt(rM * 2.55 + r);
+    node.g = ge::utils::truncateToInt(gM * 2.55 + g);
+    node.b = ge::utils::truncateToInt(bM * 2.55 + b);
     node.useColorInfo = true;
 }
 
@@ -158,11 +159,12 @@ DisplayData* DataReaderHelper::decodeBoneDisplay(const XMLElement* element, Load
 }
 
 AnimationData* DataReaderHelper::decodeAnimation(const XMLElement* element, LoadContext* context) {
-    const char* name = element->Attribute("name");
-    ArmatureData* armatureData = ArmatureDataManager::getInstance()->getArmatureData(name ? name : "");
+    const char* attribute = element->Attribute("name");
+    const std::string name = attribute ? attribute : "";
+    ArmatureData* armatureData = ArmatureDataManager::getInstance()->getArmatureData(name);
     if (!armatureData) {
         ge::log("armature: %s: animation \"%s\" names no loaded armature; skipped", context->filename.c_str(),
-                name ? name : "");
+                name.c_str());
         return nullptr;
     }
     auto* animationData = new AnimationData();
@@ -228,9 +230,10 @@ MovementBoneData* DataReaderHelper::decodeMovementBone(const XMLElement* element
 
     const XMLElement* nextParentFrame = parentElement ? parentElement->FirstChildElement("f") : nullptr;
     const XMLElement* parentFrame = nullptr;
-    int parentStart = 0;
+    // Wide enough that no file's durations overflow them.
+    long long parentStart = 0;
     int parentDuration = 0;
-    int total = 0;
+    long long total = 0;
     for (const XMLElement* frame = element->FirstChildElement("f"); frame; frame = frame->NextSiblingElement("f")) {
         if (parentElement) {
             while (nextParentFrame &&
@@ -244,7 +247,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBone(const XMLElement* element
         FrameData* frameData = decodeFrame(frame, parentFrame, boneData, context);
         movementBoneData->addFrameData(frameData);
         frameData->release();
-        frameData->frameIndex = total;
+        frameData->frameIndex = ge::utils::truncateToInt(static_cast<double>(total));
         total += frameData->duration;
         movementBoneData->duration = static_cast<float>(total);
     }
@@ -253,7 +256,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBone(const XMLElement* element
     if (!movementBoneData->frameList.empty()) {
         auto* closing = new FrameData();
         closing->copy(movementBoneData->frameList.back());
-        closing->frameIndex = static_cast<int>(movementBoneData->duration);
+        closing->frameIndex = ge::utils::truncateToInt(movementBoneData->duration);
         movementBoneData->addFrameData(closing);
         closing->release();
     }

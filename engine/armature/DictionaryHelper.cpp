@@ -1,6 +1,6 @@
 #include "armature/DictionaryHelper.h"
 
-#include <limits>
+#include "base/Utils.h"
 
 namespace armature {
 
@@ -11,16 +11,12 @@ const rapidjson::Value& nullValue() {
     return kNull;
 }
 
-// The number as an int, saturating like the float-to-int conversions
-// elsewhere in the engine (0 for NaN).
+// The number as an int, saturating at the int limits (0 for NaN).
 int toInt(const rapidjson::Value& value) {
-    if (value.IsInt()) return value.GetInt();
-    const double number = value.GetDouble();
-    if (number != number) return 0;
-    if (number >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (number <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(number);
+    return value.IsInt() ? value.GetInt() : ge::utils::truncateToInt(value.GetDouble());
 }
+
+float toFloat(const rapidjson::Value& value) { return ge::utils::narrowToFloat(value.GetDouble()); }
 
 }  // namespace
 
@@ -51,7 +47,7 @@ int DictionaryHelper::getIntValue(const rapidjson::Value& root, const char* key,
 
 float DictionaryHelper::getFloatValue(const rapidjson::Value& root, const char* key, float def) const {
     const rapidjson::Value& value = getSubDictionary(root, key);
-    return value.IsNumber() ? static_cast<float>(value.GetDouble()) : def;
+    return value.IsNumber() ? toFloat(value) : def;
 }
 
 bool DictionaryHelper::getBooleanValue(const rapidjson::Value& root, const char* key, bool def) const {
@@ -72,7 +68,7 @@ int DictionaryHelper::getArrayCount(const rapidjson::Value& root, const char* ke
 float DictionaryHelper::getFloatValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx,
                                                float def) const {
     const rapidjson::Value& value = getSubDictionary(root, arrayKey, idx);
-    return value.IsNumber() ? static_cast<float>(value.GetDouble()) : def;
+    return value.IsNumber() ? toFloat(value) : def;
 }
 
 const char* DictionaryHelper::getStringValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/Utils.h"
+
 namespace armature {
 
 namespace {
@@ -25,12 +27,12 @@ Linear linearPart(const BaseData& node) {
 
 void fromLinear(double a, double b, double c, double d, double tx, double ty, BaseData& node) {
     // (0, 1) maps to (c, d) and (1, 0) to (a, b).
-    node.skewX = static_cast<float>(-(std::atan2(d, c) - 1.5707964f));
-    node.skewY = static_cast<float>(std::atan2(b, a));
-    node.scaleX = static_cast<float>(std::sqrt(a * a + b * b));
-    node.scaleY = static_cast<float>(std::sqrt(c * c + d * d));
-    node.x = static_cast<float>(tx);
-    node.y = static_cast<float>(ty);
+    node.skewX = ge::utils::narrowToFloat(-(std::atan2(d, c) - 1.5707964f));
+    node.skewY = ge::utils::narrowToFloat(std::atan2(b, a));
+    node.scaleX = ge::utils::narrowToFloat(std::sqrt(a * a + b * b));
+    node.scaleY = ge::utils::narrowToFloat(std::sqrt(c * c + d * d));
+    node.x = ge::utils::narrowToFloat(tx);
+    node.y = ge::utils::narrowToFloat(ty);
 }
 
 }  // namespace

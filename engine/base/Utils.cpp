@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,29 @@ double atof(const char* text) {
         return value > 0 ? DBL_MAX : -DBL_MAX;
     }
     return value;
+}
+
+int truncateToInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+float narrowToFloat(double d) {
+    if (std::isfinite(d)) {
+        if (d > FLT_MAX) return FLT_MAX;
+        if (d < -FLT_MAX) return -FLT_MAX;
+    }
+    return static_cast<float>(d);
+}
+
+int atoi(const char* text) {
+    if (!text) return 0;
+    const long long n = std::strtoll(text, nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
 }
 
 }  // namespace utils

@@ -25,30 +25,10 @@ const Value& valueForKey(const ValueMap& map, const std::string& key) {
 
 namespace {
 
-// Truncates toward zero, saturating at the int limits; NaN gives 0.
-int truncateToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(d);
-}
+using utils::narrowToFloat;
+using utils::truncateToInt;
 
-// Narrows to float, saturating finite values at the float limits.
-float narrowToFloat(double d) {
-    if (std::isfinite(d)) {
-        if (d > FLT_MAX) return FLT_MAX;
-        if (d < -FLT_MAX) return -FLT_MAX;
-    }
-    return static_cast<float>(d);
-}
-
-// The leading decimal integer of a text, read as atoi reads it, saturated.
-int parseInt(const std::string& text) {
-    long long n = std::strtoll(text.c_str(), nullptr, 10);
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return static_cast<int>(n);
-}
+int parseInt(const std::string& text) { return utils::atoi(text.c_str()); }
 
 template <typename T>
 std::string fixedText(T number, int digits) {

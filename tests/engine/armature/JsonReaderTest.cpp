@@ -2,6 +2,7 @@
 // display kinds, and the mends for unsorted frames and custom easing.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "actions/TweenFunction.h"
@@ -89,6 +90,15 @@ TEST_F(JsonReaderTest, BelowVersion0_3FramesRunOnFromTheirDurations) {
     EXPECT_FLOAT_EQ(closing->x, 3.0f);
     EXPECT_EQ(closing->duration, 4);
     EXPECT_EQ(closing->eventName, "") << "the closing frame raises no event";
+}
+
+TEST_F(JsonReaderTest, RunningIndicesSaturateAtTheIntLimit) {
+    readJson(trackDocument("0.2", R"({"dr": 2147483647}, {"dr": 2147483647, "x": 1e300})"));
+    MovementBoneData* t = track("m", "b");
+    ASSERT_EQ(t->frameList.size(), 3);
+    EXPECT_EQ(t->getFrameData(1)->frameIndex, 2147483647);
+    EXPECT_EQ(t->getFrameData(2)->frameIndex, 2147483647);
+    EXPECT_FLOAT_EQ(t->getFrameData(1)->x, FLT_MAX) << "numbers beyond float saturate";
 }
 
 TEST_F(JsonReaderTest, FromVersion0_3FramesCarryTheirIndices) {

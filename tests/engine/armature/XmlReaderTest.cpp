@@ -195,6 +195,17 @@ TEST_F(XmlReaderTest, ParentRotationIsTakenOut) {
     EXPECT_NEAR(f->scaleY, 1.0f, 1e-4);
 }
 
+TEST_F(XmlReaderTest, LongTracksSaturateTheirIndices) {
+    readXml(document(R"(<b name="p"><f dr="2147483647"/><f dr="2147483647"/><f><colorTransform aM="2147483647"/></f></b>
+                        <b name="c"><f dr="2147483647"/><f/></b>)"));
+    MovementBoneData* t = track("m", "p");
+    ASSERT_EQ(t->frameList.size(), 4);
+    EXPECT_EQ(t->getFrameData(1)->frameIndex, 2147483647);
+    EXPECT_EQ(t->getFrameData(2)->frameIndex, 2147483647);
+    EXPECT_EQ(t->getFrameData(2)->a, 2147483647);
+    EXPECT_EQ(track("m", "c")->getFrameData(1)->frameIndex, 2147483647);
+}
+
 TEST_F(XmlReaderTest, ABonesSecondTrackIsPassedOver) {
     readXml(document(R"(<b name="p"><f ge_x="1"/></b><b name="p"><f ge_x="2"/></b><b name="c"><f ge_x="3"/></b>)"));
     EXPECT_FLOAT_EQ(track("m", "p")->getFrameData(0)->x, 1.0f);
@@ -214,6 +225,13 @@ TEST_F(XmlReaderTest, ReferencesThatDoNotResolveAreSkippedWithALogLine) {
     EXPECT_EQ(track("m", "nobody"), nullptr);
     EXPECT_NE(out.find("nobody"), std::string::npos) << out;
     EXPECT_NE(track("m", "p"), nullptr);
+}
+
+TEST_F(XmlReaderTest, AnAnimationWithoutANameAnimatesTheArmatureWithoutOne) {
+    readXml(R"(<skeleton><armatures><armature><b name="p"/></armature></armatures>
+                 <animations><animation><mov name="m"><b name="p"/></mov></animation></animations></skeleton>)");
+    ASSERT_NE(animationNamed(""), nullptr);
+    EXPECT_NE(animationNamed("")->getMovement("m")->getMovementBoneData("p"), nullptr);
 }
 
 TEST_F(XmlReaderTest, DocumentsWithoutContentRegisterNothing) {
