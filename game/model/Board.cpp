@@ -245,7 +245,8 @@ void Board::touchPiece(Grid* grid) {
 }
 
 void Board::putDownSelection() {
-    if (_selected) sitDownPiece(_selected);
+    if (!_selected) return;
+    sitDownPiece(_selected);
     _selected = nullptr;
     setAllGridsState(GridState::NONE);
 }
@@ -253,7 +254,7 @@ void Board::putDownSelection() {
 void Board::touchBubble() {
     breakBubbles();
     onPlayerAction();
-    if (_selected) putDownSelection();
+    putDownSelection();
 }
 
 void Board::standUpPiece(Piece* piece) {

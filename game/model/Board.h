@@ -166,13 +166,16 @@ protected:
     void findReachableGrids(Grid* start);
     void movePiece(Piece* piece, Grid* target);
     void addFootprint(Grid* grid, int step);
-    // The selected piece (if any) sits down and every mark is cleared.
+    // The selected piece, if there is one, sits down and every mark is cleared.
     void putDownSelection();
     // Collects the lines of 3 or more through the piece's cell.
     std::vector<Piece*> collectLines(Piece* piece) const;
     // Restores the pieces of a saved game; false when none was placed.
     bool placeSavedPieces(const ge::ValueVector& levels);
     void resumeSavedState(BoardState saved, const ge::ValueMap& map);
+    // The highest level below the limit of the pieces outside bubbles; 1
+    // when there is none.
+    int highestLevelBelow(int limit) const;
     // The full board at the player's turn: the score notice and the picture.
     void showGameOver();
     void removeListeners();

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "actions/ActionEase.h"
+#include "actions/ActionInstant.h"
+#include "actions/FadeTo.h"
+#include "actions/MoveBy.h"
+#include "actions/ScaleTo.h"
+#include "actions/Sequence.h"
+#include "actions/Spawn.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "model/Board.h"
@@ -13,8 +20,12 @@
 #include "model/Piece.h"
 #include "platform/FileUtils.h"
 #include "services/LocalFileUtils.h"
+#include "text/Label.h"
 
 namespace {
+
+// The font of the score a cleared piece shows.
+const char* const kScoreFont = "erasbd.ttf";
 
 // The four lines through a cell, as (dRow, dCol).
 const int kDirections[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
@@ -199,24 +210,15 @@ Grid* Board::getRandomEmptyGrid() const {
     return nullptr;
 }
 
-int Board::getMaxLevel() const {
-    int level = 1;
-    for (const Grid* grid : _grids) {
-        const Piece* piece = grid->getPiece();
-        if (piece && !piece->isBuried() && piece->getLevel() < PieceLevel::WILDCARD) {
-            level = std::max(level, piece->getLevel());
-        }
-    }
-    return level;
-}
+int Board::getMaxLevel() const { return highestLevelBelow(PieceLevel::WILDCARD); }
 
-int Board::getMaxRegularLevel() const {
+int Board::getMaxRegularLevel() const { return highestLevelBelow(PieceLevel::TOP); }
+
+int Board::highestLevelBelow(int limit) const {
     int level = 1;
     for (const Grid* grid : _grids) {
         const Piece* piece = grid->getPiece();
-        if (piece && !piece->isBuried() && piece->getLevel() < PieceLevel::TOP) {
-            level = std::max(level, piece->getLevel());
-        }
+        if (piece && !piece->isBuried() && piece->getLevel() < limit) level = std::max(level, piece->getLevel());
     }
     return level;
 }
@@ -366,6 +368,31 @@ void Board::onPieceCleared(Piece* piece) {
 }
 
 void Board::showClearScore(Piece* piece) {
+    // The text colour of each level 1 to 10.
+    static const ge::Color4B kLevelColours[10] = {
+        {157, 223, 63, 255}, {255, 253, 126, 255}, {242, 122, 29, 255}, {255, 49, 139, 255}, {255, 116, 159, 255},
+        {90, 168, 254, 255}, {201, 89, 67, 255},   {216, 66, 16, 255},  {238, 85, 55, 255},  {157, 223, 63, 255},
+    };
+    const int level = piece->getLevel();
+    char text[32];
+    std::snprintf(text, sizeof(text), "+%d", Piece::scoreOf(level));
+    if (ge::Label* label = ge::Label::createWithTTF(text, kScoreFont, 55)) {
+        label->enableShadow(ge::Color4B(255, 235, 221, 255), ge::Size(2, -3), 0);
+        if (level >= 1 && level <= 10) label->setTextColor(kLevelColours[level - 1]);
+        label->setPosition(piece->getPosition());
+        label->setOpacity(0);
+        label->setScale(0.0f);
+        _pieceLayer->addChild(label, 1);
+        label->runAction(ge::Sequence::create(
+            ge::Spawn::create(ge::ScaleTo::create(0.2f, 1.0f), ge::FadeIn::create(0.2f)),
+            ge::Spawn::create(ge::EaseOut::create(ge::MoveBy::create(0.9f, ge::Vec2(0, 30)), 2.0f),
+                              ge::EaseIn::create(ge::FadeOut::create(0.9f), 2.0f)),
+            ge::RemoveSelf::create(true)));
+    } else {
+        static bool told = false;
+        if (!told) ge::log("Board: no score labels: the font %s cannot be loaded", kScoreFont);
+        told = true;
+    }
     if (!_clearing.empty() && _clearing.front() == piece) playEffect("remove");
 }
 

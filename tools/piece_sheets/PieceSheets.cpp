@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "gez/GEZWriter.h"
+#include "model/PieceAnimations.h"
 
 namespace piece_sheets {
 
@@ -21,21 +22,6 @@ struct Sheet {
     std::string name;  // without extension
     int frameSize;     // pixels, square frames
     std::vector<Frame> frames;
-};
-
-// Frames per action and level (index = level - 1), as the game plays them.
-const struct {
-    const char* action;
-    int counts[11];
-} kPieceActions[] = {
-    {"bury", {6, 6, 6, 6, 6, 6, 6, 6, 6, 0, 6}},
-    {"move", {4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 4}},
-    {"remove", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
-    {"sellcute", {8, 6, 8, 6, 6, 6, 7, 6, 6, 7, 7}},
-    {"show", {11, 11, 11, 9, 9, 9, 12, 12, 12, 0, 12}},
-    {"sitdown", {4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 4}},
-    {"standup", {11, 7, 7, 7, 7, 6, 6, 6, 7, 9, 6}},
-    {"upgrade", {0, 14, 14, 14, 14, 14, 14, 14, 14, 14, 0}},
 };
 
 constexpr int kGridFrameSize = 125;
@@ -76,11 +62,11 @@ Sheet pieceSheet(int level) {
     const int g = (level * 47) % 200 + 40;
     const int b = (level * 131) % 200 + 40;
     int shade = 0;
-    for (const auto& action : kPieceActions) {
-        const int count = action.counts[level - 1];
+    for (const auto& [action, counts] : PIECE_ANIMATION_FRAMES) {
+        const int count = counts[static_cast<size_t>(level - 1)];
         for (int i = 1; i <= count; ++i) {
             char name[64];
-            std::snprintf(name, sizeof(name), "p_%d_%s_%04d.png", level, action.action, i);
+            std::snprintf(name, sizeof(name), "p_%d_%s_%04d.png", level, action.c_str(), i);
             const int d = shade * 3 + i;
             sheet.frames.push_back({name, opaque((r + d) % 256, (g + 2 * d) % 256, (b + 3 * d) % 256)});
         }

@@ -1,15 +1,13 @@
 #pragma once
-// Plays whole games through the real touch path with a scripted player: each
-// turn it either taps a bubble or stands a piece up and walks it to one of the
-// cells it can reach, chosen by its own generator (never the game's), and it
-// checks the board's bookkeeping after every turn.
+// Plays whole games through the real touch path with the scripted player,
+// checking the board's bookkeeping after every turn and the score at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BoardPlayer.h"
 #include "BoardTestSupport.h"
 
 namespace board_test {
@@ -64,76 +62,27 @@ public:
 
     // One turn; false once the game is over.
     bool playTurn(GameRecord& record) {
-        Board* board = _test.board;
-        if (board->getEmptyGridCount() == 0) {
+        if (_test.board->getEmptyGridCount() == 0) {
             finish(record);
             return false;
         }
-        std::vector<Grid*> movable;
-        std::vector<Grid*> bubbles;
-        for (int tag = 0; tag < 36; ++tag) {
-            Grid* grid = board->getGrid(tag);
-            const Piece* piece = grid->getPiece();
-            if (!piece) continue;
-            if (piece->isBuried()) bubbles.push_back(grid);
-            if (piece->getState() == PieceState::IDLE && piece->getLevel() != PieceLevel::TOP) movable.push_back(grid);
-        }
-        std::shuffle(movable.begin(), movable.end(), _player);
-        if (!bubbles.empty() && pick(8) == 0) {
-            tapBubble(record, bubbles);
-            return true;
-        }
-        for (Grid* from : movable) {
-            tapFree(from);
-            std::vector<Grid*> targets;
-            for (int tag = 0; tag < 36; ++tag) {
-                Grid* grid = board->getGrid(tag);
-                if (grid->isEmpty() && grid->getState() == GridState::REACHABLE) targets.push_back(grid);
-            }
-            if (targets.empty()) {
-                tapFree(from);  // put it down again
-                continue;
-            }
-            Grid* to = targets[pick(static_cast<int>(targets.size()))];
+        const std::string action = _player.playTurn(*_test.board, [this, &record](int tag, bool move) {
             const int before = _test.user()->getMove();
-            tap(to);
-            EXPECT_EQ(_test.user()->getMove(), before - 1) << "a move spends exactly one move";
-            ++record.moves;
-            endTurn(record, "move " + std::to_string(from->getTag()) + ">" + std::to_string(to->getTag()));
-            return true;
+            _test.tap(tag / 6, tag % 6);
+            EXPECT_EQ(_test.user()->getMove(), before - (move ? 1 : 0)) << "a move spends exactly one move";
+            record.moves += move ? 1 : 0;
+        });
+        if (action.empty()) {
+            record.stuck = true;
+            return false;
         }
-        if (!bubbles.empty()) {
-            tapBubble(record, bubbles);
-            return true;
-        }
-        record.stuck = true;
-        return false;
-    }
-
-private:
-    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(_player); }
-
-    void tap(Grid* grid) { _test.tap(grid->getTag() / 6, grid->getTag() % 6); }
-
-    // A tap that must not spend a move.
-    void tapFree(Grid* grid) {
-        const int before = _test.user()->getMove();
-        tap(grid);
-        EXPECT_EQ(_test.user()->getMove(), before);
-    }
-
-    void tapBubble(GameRecord& record, const std::vector<Grid*>& bubbles) {
-        Grid* bubble = bubbles[pick(static_cast<int>(bubbles.size()))];
-        tapFree(bubble);
-        endTurn(record, "bubble " + std::to_string(bubble->getTag()));
-    }
-
-    void endTurn(GameRecord& record, const std::string& action) {
         _test.settle(dt);
         checkBookkeeping();
         record.turns.push_back(action + "\n" + joined(boardText(_test.board)));
+        return true;
     }
 
+private:
     // Every piece on a cell names that cell, and every piece still in play is
     // on one: none lost, none on two cells.
     void checkBookkeeping() {
@@ -181,7 +130,7 @@ private:
     }
 
     BoardTest& _test;
-    std::mt19937 _player;
+    BoardPlayer _player;
 };
 
 }  // namespace board_test

@@ -41,7 +41,7 @@ public:
     }
 };
 
-// A few games on every test run; all two hundred on demand (about four
+// A few games on every test run; all two hundred on demand (about five
 // minutes with the sanitizers):
 //   test_game_model --gtest_also_run_disabled_tests --gtest_filter='BoardGamesTest.*'
 TEST_F(BoardGamesTest, GamesFromFixedSeeds) { playGames(1, 10); }

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "BoardTestSupport.h"
+#include "text/Label.h"
 
 namespace board_test {
 namespace {
@@ -216,7 +217,23 @@ TEST_F(BoardRulesTest, FinalClearingScoresLevelByLevel) {
     touchAt(ge::Vec2(10, 10));  // anywhere on the screen
     EXPECT_EQ(board->getState(), BoardState::FINAL_CLEARING);
     EXPECT_EQ(scene.scorings, 1);
+
+    // 0.3 s after a piece starts clearing, its score rises from it.
+    step(0.01f);
+    step(0.3f);
+    std::vector<ge::Label*> labels;
+    for (ge::Node* child : board->getPieceLayer()->getChildren()) {
+        if (auto* label = dynamic_cast<ge::Label*>(child)) labels.push_back(label);
+    }
+    ASSERT_EQ(labels.size(), 16u);
+    for (ge::Label* label : labels) {
+        EXPECT_EQ(label->getString(), "+4");
+        EXPECT_EQ(label->getLocalZOrder(), 1);
+        EXPECT_EQ(label->getTextColor(), ge::Color4B(157, 223, 63, 255));
+        EXPECT_TRUE(label->isShadowEnabled());
+    }
     for (int i = 0; i < 100 && scene.scoreBoards == 0; ++i) step(0.5f);
+    step(1.2f);  // the last scores fade away
     EXPECT_EQ(scene.scoreBoards, 1);
     const int ones = 16, twos = 12, fives = 3, wildcards = 3, tops = 2;
     const std::vector<int> expected = {ones * 4, ones * 4 + twos * 16, ones * 4 + twos * 16 + (fives + wildcards) * 1024,

@@ -156,11 +156,16 @@ inline bool shows(const ge::Sprite* sprite, const std::string& frame) {
            cached->getRect().equals(sprite->getTextureRect());
 }
 
-// The folder of the stand-in sheets, written once per test program.
+// The folder of the stand-in sheets, written once per test program, with a
+// system font in place of the score font.
 inline const std::string& sheetFolder() {
     static const std::string folder = [] {
         const std::string path = std::string(GE_BINARY_DIR) + "/test-home/piece-sheets";
         EXPECT_TRUE(piece_sheets::writeAll(path)) << path;
+        std::error_code error;
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", path + "/erasbd.ttf",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << "no stand-in for the score font: " << error.message();
         return path;
     }();
     return folder;
