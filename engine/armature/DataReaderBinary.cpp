@@ -48,11 +48,11 @@ int intOf(const Reader& reader, const Node& node) {
     const char* p = text + negative;
     int value = 0;
     int digits = 0;
-    while (*p >= '0' && *p <= '9' && digits < 10) {
-        value = value * 10 + (*p++ - '0');
-        ++digits;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 9) return ge::utils::atoi(text);
+        value = value * 10 + (*p - '0');
     }
-    if (*p == '\0' && digits > 0 && digits < 10) return negative ? -value : value;
+    if (*p == '\0' && digits > 0) return negative ? -value : value;
     return ge::utils::atoi(text);
 }
 

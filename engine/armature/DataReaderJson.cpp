@@ -32,8 +32,9 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& jsonText, LoadCon
         text += 3;
         length -= 3;
     }
+    // The iterative parser: nesting of any depth costs no stack.
     rapidjson::Document document;
-    document.Parse(text, length);
+    document.Parse<rapidjson::kParseIterativeFlag>(text, length);
     if (document.HasParseError()) {
         ge::log("armature: %s is not JSON (error %d at %zu); nothing is read", context->filename.c_str(),
                 static_cast<int>(document.GetParseError()), document.GetErrorOffset());

@@ -2,6 +2,8 @@
 // and damaged files, which register nothing.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -102,6 +104,21 @@ TEST_F(BinaryReaderTest, NodeKindsGiveTypeAndName) {
     EXPECT_EQ(loop.getType(reader), BinaryNodeType::TRUE_TYPE);
     // Out of range: an empty node.
     EXPECT_EQ(root.getChild(reader, 4).getChildNum(), 0);
+}
+
+TEST_F(BinaryReaderTest, NumbersBeyondTheirTypesSaturate) {
+    readBinary(binaryOf(R"({"armature_data": [{"v": "", "version": 2.0, "name": "a"}],
+        "animation_data": [{"name": "a", "mov_data": [{"name": "m", "mov_bone_data": [{"name": "b",
+          "frame_data": [{"dI": 6666666666, "z": -6666666666, "twE": 2147483647, "bd_src": 123456789,
+                          "fi": " 12", "x": 1e300, "y": "-0.12345678912"}]}]}]}]})"));
+    FrameData* f = track("m", "b")->getFrameData(0);
+    EXPECT_EQ(f->displayIndex, INT_MAX);
+    EXPECT_EQ(f->zOrder, INT_MIN);
+    EXPECT_EQ(f->tweenEasing, INT_MAX);
+    EXPECT_EQ(f->blendFunc.src, 123456789u);
+    EXPECT_EQ(f->frameIndex, 12) << "read as atoi reads";
+    EXPECT_FLOAT_EQ(f->x, FLT_MAX);
+    EXPECT_FLOAT_EQ(f->y, -0.1234567f) << "seven digits after the point of the text";
 }
 
 TEST_F(BinaryReaderTest, ContentScaleAppliesToWhatComesAfterIt) {

@@ -72,6 +72,14 @@ TEST_F(JsonReaderTest, TextThatIsNotJsonRegistersNothingAndSaysSo) {
     EXPECT_TRUE(registry()->getArmatureDatas().empty());
 }
 
+TEST_F(JsonReaderTest, DeepNestingReadsWithoutExhaustingTheStack) {
+    const std::string deep(1000000, '[');
+    logged([&] { readJson(R"({"armature_data": [{"name": "a"}], "extra": )" + deep); });
+    EXPECT_TRUE(registry()->getArmatureDatas().empty()) << "cut off: not JSON";
+    readJson(R"({"armature_data": [{"name": "a"}], "extra": )" + deep + std::string(1000000, ']') + "}");
+    EXPECT_NE(armatureNamed("a"), nullptr);
+}
+
 TEST_F(JsonReaderTest, ByteOrderMarkIsSkipped) {
     readJson("\xEF\xBB\xBF" R"({"armature_data": [{"name": "a"}]})");
     EXPECT_NE(armatureNamed("a"), nullptr);

@@ -234,6 +234,45 @@ TEST_F(XmlReaderTest, AnAnimationWithoutANameAnimatesTheArmatureWithoutOne) {
     EXPECT_NE(animationNamed("")->getMovement("m")->getMovementBoneData("p"), nullptr);
 }
 
+TEST_F(XmlReaderTest, MissingAttributesKeepTheRecordsValues) {
+    readXml(R"(<skeleton><armatures><armature name="a"><b name="p"><d/></b></armature></armatures>
+      <animations><animation name="a"><mov name="m"><b name="p"><f/></b></mov></animation></animations>
+      <TextureAtlas><SubTexture/></TextureAtlas></skeleton>)");
+    BoneData* bone = armatureNamed("a")->getBoneData("p");
+    EXPECT_EQ(bone->parentName, "");
+    EXPECT_EQ(bone->zOrder, 0);
+    ASSERT_EQ(bone->displayDataList.size(), 1);
+    EXPECT_EQ(bone->displayDataList.at(0)->displayType, 0);
+    EXPECT_EQ(bone->displayDataList.at(0)->displayName, "");
+    MovementData* m = animationNamed("a")->getMovement("m");
+    EXPECT_TRUE(m->loop);
+    EXPECT_EQ(m->duration, 0);
+    EXPECT_EQ(m->tweenEasing, 0);
+    MovementBoneData* t = m->getMovementBoneData("p");
+    EXPECT_FLOAT_EQ(t->scale, 1.0f);
+    EXPECT_FLOAT_EQ(t->delay, 0.0f);
+    FrameData* f = t->getFrameData(0);
+    EXPECT_FLOAT_EQ(f->x, 0.0f);
+    EXPECT_FLOAT_EQ(f->scaleX, 1.0f);
+    EXPECT_EQ(f->duration, 1);
+    EXPECT_TRUE(f->isTween);
+    EXPECT_FALSE(f->useColorInfo);
+    EXPECT_EQ(f->blendFunc, ge::BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(t->getFrameData(1)->frameIndex, 1);
+    // A region without a size keeps the centred anchor.
+    TextureData* texture = textureNamed("");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FLOAT_EQ(texture->pivotX, 0.5f);
+    EXPECT_FLOAT_EQ(texture->pivotY, 0.5f);
+}
+
+TEST_F(XmlReaderTest, NestingBeyondTheParsersLimitReadsNothing) {
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) deep += "<n>";
+    logged([&] { readXml(R"(<skeleton><armatures><armature name="a"/></armatures>)" + deep); });
+    EXPECT_TRUE(registry()->getArmatureDatas().empty());
+}
+
 TEST_F(XmlReaderTest, DocumentsWithoutContentRegisterNothing) {
     for (const char* text : {"", "<skeleton", "<skeleton version=\"2.0\"/>", "<?xml version=\"1.0\"?>"}) {
         logged([&] { readXml(text); });
