@@ -26,7 +26,7 @@ std::string num(double v) {
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A key frame: offsets from the bone's rest pose, scales as factors,
-// rotation clockwise in radians, alpha 0-255.
+// rotation clockwise in radians (written as kX = r, kY = -r), alpha 0-255.
 struct Key {
     int at = 0;
     double x = 0, y = 0, rotation = 0, sx = 1, sy = 1;
@@ -74,7 +74,7 @@ std::string describe(const Armature& a, const FrameSizes& sizes) {
         s += std::string(i ? "," : "") + "{\"name\":" + quoted(b.name);
         if (!b.parent.empty()) s += ",\"parent\":" + quoted(b.parent);
         s += ",\"x\":" + num(b.x) + ",\"y\":" + num(b.y) + ",\"z\":" + num(b.z) + ",\"kX\":" + num(b.rotation) +
-             ",\"kY\":" + num(b.rotation) + ",\"cX\":" + num(b.sx) + ",\"cY\":" + num(b.sy);
+             ",\"kY\":" + num(-b.rotation) + ",\"cX\":" + num(b.sx) + ",\"cY\":" + num(b.sy);
         if (!b.frame.empty())
             s += ",\"displays\":[{\"frame\":" + quoted(b.frame) +
                  ",\"skin\":{\"x\":0,\"y\":0,\"kX\":0,\"kY\":0,\"cX\":1,\"cY\":1}}]";
@@ -82,15 +82,29 @@ std::string describe(const Armature& a, const FrameSizes& sizes) {
     }
     s += "],\"movements\":[{\"name\":\"loop\",\"duration\":" + num(a.duration) +
          ",\"to\":0,\"tween_duration\":" + num(a.duration) + ",\"loop\":true,\"easing\":0,\"bones\":[";
-    for (size_t i = 0; i < a.tracks.size(); ++i) {
-        const Track& t = a.tracks[i];
+    // A bone the movement does not animate shows nothing: every bone with a
+    // skin gets a track, still ones a resting one.
+    std::vector<Track> tracks = a.tracks;
+    for (const Bone& b : a.bones) {
+        const bool animated = std::any_of(tracks.begin(), tracks.end(), [&](const Track& t) { return t.bone == b.name; });
+        if (animated || b.frame.empty()) continue;
+        Key start, end;
+        end.at = a.duration;
+        tracks.push_back(Track{b.name, {start, end}});
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Track& t = tracks[i];
+        // A bone without a skin has no display to show.
+        const bool skinned = std::any_of(a.bones.begin(), a.bones.end(),
+                                         [&](const Bone& b) { return b.name == t.bone && !b.frame.empty(); });
         s += std::string(i ? "," : "") + "{\"name\":" + quoted(t.bone) + ",\"frames\":[";
         for (size_t k = 0; k < t.keys.size(); ++k) {
             const Key& f = t.keys[k];
-            s += std::string(k ? "," : "") + "{\"at\":" + num(f.at) + ",\"x\":" + num(f.x) + ",\"y\":" + num(f.y) +
-                 ",\"kX\":" + num(f.rotation) + ",\"kY\":" + num(f.rotation) + ",\"cX\":" + num(f.sx) +
-                 ",\"cY\":" + num(f.sy) + ",\"easing\":" + num(f.easing) +
-                 ",\"color\":{\"a\":" + num(f.alpha) + ",\"r\":255,\"g\":255,\"b\":255}}";
+            s += std::string(k ? "," : "") + "{\"at\":" + num(f.at) + (skinned ? "" : ",\"display\":-1") +
+                 ",\"x\":" + num(f.x) + ",\"y\":" + num(f.y) + ",\"kX\":" + num(f.rotation) +
+                 ",\"kY\":" + num(-f.rotation) + ",\"cX\":" + num(f.sx) + ",\"cY\":" + num(f.sy) +
+                 ",\"easing\":" + num(f.easing) + ",\"color\":{\"a\":" + num(f.alpha) +
+                 ",\"r\":255,\"g\":255,\"b\":255}}";
         }
         s += "]}";
     }
