@@ -35,7 +35,9 @@ TEST_F(ArmaturePlayTest, CreatedByName) {
         EXPECT_EQ(armature->getBoneDictionary().size(), c.bones) << c.name;
         EXPECT_EQ(armature->getChildrenCount(), c.bones) << c.name;
         EXPECT_NE(log.find(c.log), std::string::npos) << log;
-        if (c.bones == 0) EXPECT_NE(log.find("no movement at index 0"), std::string::npos) << log;
+        if (c.bones == 0) {
+            EXPECT_NE(log.find("no movement at index 0"), std::string::npos) << log;
+        }
     }
     ArmatureDataManager* registry = ArmatureDataManager::getInstance();
     EXPECT_NE(registry->getArmatureData("new_armature"), nullptr) << "an unnamed armature registers its empty data";
@@ -64,7 +66,9 @@ TEST_F(ArmaturePlayTest, BonesHangBelowTheirParentsWhateverTheOrder) {
         Bone* parent = bone->getParentBone();
         EXPECT_EQ(parent ? parent->getName() : "", c.parent) << c.bone;
         EXPECT_EQ(bone->getParent(), armature) << "every bone is a node child of the armature";
-        if (parent) EXPECT_TRUE(parent->getChildBones().contains(bone)) << c.bone;
+        if (parent) {
+            EXPECT_TRUE(parent->getChildBones().contains(bone)) << c.bone;
+        }
     }
     ASSERT_EQ(armature->getTopBoneList().size(), 1);
     EXPECT_EQ(armature->getTopBoneList().at(0)->getName(), "hip");

@@ -59,7 +59,9 @@ TEST_F(ArmaturePlayTest, KeyFramesSwitchTheSkinOnTheSurface) {
         });
         EXPECT_TRUE(ge::test::near(pixelAt(32, 32), step.colour, 2)) << "after " << played << " frames";
         EXPECT_TRUE(ge::test::near(pixelAt(27, 32), background, 2)) << "the skin is 8 wide, after " << played;
-        if (step.log) EXPECT_NE(log.find(step.log), std::string::npos) << log;
+        if (step.log) {
+            EXPECT_NE(log.find(step.log), std::string::npos) << log;
+        }
     }
 }
 
