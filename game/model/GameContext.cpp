@@ -229,8 +229,11 @@ std::vector<std::string> GameContext::missingResources() {
     ge::ValueMap strings;
     if (table.empty() || !JsonConverter::getInstance()->parseValueMap(table.c_str(), table.size(), strings))
         missing.push_back("localizable");
+    std::vector<std::string> fonts = {"erasbd.ttf", "LondrinaSolid-Regular.ttf"};
+    // The localized texts' font, when the table names one.
     const std::string textFont = ge::Localization::getInstance()->getString("font_name");
-    for (const std::string& font : {std::string("erasbd.ttf"), std::string("LondrinaSolid-Regular.ttf"), textFont}) {
+    if (textFont != "font_name") fonts.push_back(textFont);
+    for (const std::string& font : fonts) {
         if (!fontIsInstalled(font)) missing.push_back(font);
     }
     std::vector<std::string> boardSheets = {"grids.plist"};

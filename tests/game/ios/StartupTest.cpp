@@ -197,9 +197,18 @@ TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
                              "p_11_ani.plist"}) {
         EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
     }
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "font_name"), missing.end()) << "a key is no file";
     const std::string message = GameContext::missingResourcesMessage(missing);
     EXPECT_NE(message.find("grids.plist"), std::string::npos);
     EXPECT_NE(message.find("make play"), std::string::npos);
+
+    // A readable table whose font is not installed names the font.
+    Localization::destroyInstance();
+    FileUtils::getInstance()->purgeCachedEntries();
+    bundle.write("localizable", "{\"font_name\": \"NoSuchFont.ttf\"}");
+    const std::vector<std::string> again = GameContext::missingResources();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "localizable"), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "NoSuchFont.ttf"), 1);
 }
 
 }  // namespace
