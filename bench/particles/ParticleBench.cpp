@@ -25,7 +25,7 @@ namespace {
 using namespace ge;
 using bench::benchSurface;
 
-constexpr float kCentre = bench::kBenchSurfaceSize / 2.0f;
+constexpr float kCentre = bench::kSmallSurface / 2.0f;
 constexpr float kSize = 4.0f;
 
 class BenchParticles : public ParticleSystemQuad {

@@ -1,20 +1,33 @@
 #pragma once
 // The headless GL surface that the drawing benchmarks share: one window and
-// context for the whole run, the director attached to a view of the
-// surface's size with a 2D projection (one point is one pixel), and a small
-// texture in the texture cache. Made on first use; it stays until the
-// process ends.
+// context at a time, the director attached to a view of the surface's size
+// with a 2D projection (one point is one pixel), and two textures in the
+// texture cache. Asking for another size ends the director and the window
+// and makes both anew, as a new process would; everything stays until the
+// process ends or the size changes again.
 #include "renderer/Texture2D.h"
 
 namespace ge::bench {
 
-constexpr int kBenchSurfaceSize = 256;
+// The small surface of the engine's own benchmarks.
+constexpr int kSmallSurface = 256;
+// The game's design resolution.
+constexpr int kDesignWidth = 1022;
+constexpr int kDesignHeight = 1363;
 
 struct BenchSurface {
-    bool ok = false;         // false: no GL here, the benchmark skips itself
-    Texture2D* texture = nullptr;  // 2 x 2, near white, premultiplied
+    bool ok = false;  // false: no GL here, the benchmark skips itself
+    int width = 0;
+    int height = 0;
+    Texture2D* texture = nullptr;  // 2 x 2, near white, opaque, premultiplied
+    Texture2D* dot = nullptr;      // 32 x 32, a round dot with soft edges, premultiplied
 };
 
-BenchSurface& benchSurface();
+BenchSurface& benchSurface(int width = kSmallSurface, int height = kSmallSurface);
+
+// After GL state was changed behind the engine's back: the engine's GL state
+// cache forgets what it knew, and the director's projection (which that
+// resets) is set again.
+void forgetEngineGLState();
 
 }  // namespace ge::bench

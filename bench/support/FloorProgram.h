@@ -1,0 +1,36 @@
+#pragma once
+// The floor of the drawing benchmarks: a minimal hand-written GLES2 program
+// that draws world-space quads of one texture, blended, with one upload and
+// one glDrawElements per frame on the current surface. What the engine does
+// for the same quads is measured against it.
+#include <cstddef>
+
+#include "platform/GLFunctions.h"
+#include "renderer/VertexFormat.h"
+
+namespace ge::bench {
+
+class FloorProgram {
+public:
+    // For up to maxQuads quads of `texture` on a surface of width x height pixels.
+    FloorProgram(int width, int height, GLuint texture, int maxQuads);
+    ~FloorProgram();
+    FloorProgram(const FloorProgram&) = delete;
+    FloorProgram& operator=(const FloorProgram&) = delete;
+
+    // Makes the program, texture, blend function and buffers current.
+    void use();
+    // Clears the surface, uploads the quads and draws them in one call.
+    void drawFrame(const V3F_C4B_T2F_Quad* quads, int count);
+    // Unbinds what use bound; the engine's GL state cache starts afresh.
+    void release();
+
+private:
+    GLuint _program = 0;
+    GLuint _shaders[2] = {0, 0};
+    GLuint _buffers[2] = {0, 0};  // vertices, indices
+    GLuint _texture = 0;
+    float _projection[16] = {};
+};
+
+}  // namespace ge::bench

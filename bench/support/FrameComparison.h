@@ -1,0 +1,40 @@
+#pragma once
+// Timing an engine frame against the floor's frame of the same work on the
+// same surface. The two alternate frame by frame, so that both see the same
+// machine (the benchmarks share it with other work); each frame ends with
+// glFinish, so a frame's time is its whole cost, the GL driver's included.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace ge::bench {
+
+using Clock = std::chrono::steady_clock;
+
+struct FrameComparison {
+    std::chrono::nanoseconds engine{0};     // whole engine frames
+    std::chrono::nanoseconds floor{0};      // whole floor frames
+    std::chrono::nanoseconds engineCpu{0};  // engine frames before glFinish
+    std::chrono::nanoseconds floorCpu{0};   // floor frames before glFinish
+    int64_t frames = 0;
+
+    // Sets the counters "engine_us" and "floor_us" (per frame), "ratio"
+    // (engine / floor), "cpu_ns_per_<item>" and "floor_cpu_ns_per_<item>"
+    // (the time before glFinish per item) and "<item>s".
+    void report(benchmark::State& state, const char* item, int count) const;
+};
+
+// The time `step` takes.
+template <class Step>
+std::chrono::nanoseconds timed(Step&& step) {
+    const auto start = Clock::now();
+    step();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+}
+
+// Sets "<name>" to nanoseconds per item over the benchmark's iterations.
+void reportPerItem(benchmark::State& state, const std::string& name, std::chrono::nanoseconds total, int count);
+
+}  // namespace ge::bench
