@@ -40,8 +40,9 @@ const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
 const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
 
+Director* Director::s_instance = nullptr;
+
 namespace {
-DisplayLinkDirector* s_sharedDirector = nullptr;
 
 constexpr std::ptrdiff_t kScenesReserved = 15;
 constexpr double kPausedInterval = 1.0 / 4.0;
@@ -65,12 +66,12 @@ void releaseAndForget(T*& object) {
 }
 }  // namespace
 
-Director* Director::getInstance() {
-    if (!s_sharedDirector) {
-        s_sharedDirector = new DisplayLinkDirector();
-        s_sharedDirector->init();
+Director* Director::createInstance() {
+    if (!s_instance) {
+        s_instance = new DisplayLinkDirector();
+        s_instance->init();
     }
-    return s_sharedDirector;
+    return s_instance;
 }
 
 Director::Director() = default;
@@ -167,7 +168,7 @@ Director::~Director() {
     _lastUpdate = nullptr;
 
     Configuration::destroyInstance();
-    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (s_instance == this) s_instance = nullptr;
     // The scene stack releases what it still holds as the members go.
 }
 
@@ -449,40 +450,13 @@ void Director::destroyTextureCache() {
 
 // ---- matrix stacks -------------------------------------------------------
 
-std::deque<Mat4>* Director::stackFor(MatrixStackType type) {
-    switch (type) {
-        case MatrixStackType::MODELVIEW: return &_modelViewMatrixStack;
-        case MatrixStackType::PROJECTION: return &_projectionMatrixStack;
-        case MatrixStackType::TEXTURE: return &_textureMatrixStack;
-    }
-    return nullptr;
+void Director::logUnbalancedPop(MatrixStackType type) {
+    log("Director::popMatrix: unbalanced pop of matrix stack %d ignored", static_cast<int>(type));
 }
 
-void Director::pushMatrix(MatrixStackType type) {
-    if (std::deque<Mat4>* stack = stackFor(type)) stack->push_back(stack->back());
-}
+void Director::loadIdentityMatrix(MatrixStackType type) { stackFor(type).back() = Mat4::IDENTITY; }
 
-void Director::popMatrix(MatrixStackType type) {
-    std::deque<Mat4>* stack = stackFor(type);
-    if (!stack) return;
-    if (stack->size() <= 1) {
-        log("Director::popMatrix: unbalanced pop of matrix stack %d ignored", static_cast<int>(type));
-        return;
-    }
-    stack->pop_back();
-}
-
-void Director::loadIdentityMatrix(MatrixStackType type) {
-    if (std::deque<Mat4>* stack = stackFor(type)) stack->back() = Mat4::IDENTITY;
-}
-
-void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-    if (std::deque<Mat4>* stack = stackFor(type)) stack->back() = mat;
-}
-
-void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
-    if (std::deque<Mat4>* stack = stackFor(type)) stack->back().multiply(mat);
-}
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) { stackFor(type).back().multiply(mat); }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
     if (type == MatrixStackType::PROJECTION) return _projectionMatrixStack.back();

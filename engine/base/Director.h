@@ -55,7 +55,7 @@ public:
     static const char* const EVENT_AFTER_UPDATE;        // "director_after_update"
 
     // The director; the first call creates and initialises it.
-    static Director* getInstance();
+    static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
 
     ~Director() override;
     virtual bool init();
@@ -118,10 +118,21 @@ public:
 
     // Matrix stacks. A type outside the three is ignored; getMatrix answers
     // the model-view top for it.
-    void pushMatrix(MatrixStackType type);
-    void popMatrix(MatrixStackType type);
+    // Inline: every visited node pushes, loads and pops the model-view.
+    void pushMatrix(MatrixStackType type) {
+        std::deque<Mat4>& stack = stackFor(type);
+        stack.push_back(stack.back());
+    }
+    void popMatrix(MatrixStackType type) {
+        std::deque<Mat4>& stack = stackFor(type);
+        if (stack.size() > 1) {
+            stack.pop_back();
+        } else {
+            logUnbalancedPop(type);
+        }
+    }
     void loadIdentityMatrix(MatrixStackType type);
-    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void loadMatrix(MatrixStackType type, const Mat4& mat) { stackFor(type).back() = mat; }
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
     void initMatrixStack();
@@ -150,7 +161,11 @@ protected:
     void calculateDeltaTime();
     void setNextScene();
     void purgeDirector();
-    std::deque<Mat4>* stackFor(MatrixStackType type);
+    std::deque<Mat4>& stackFor(MatrixStackType type) {
+        if (type == MatrixStackType::PROJECTION) return _projectionMatrixStack;
+        return type == MatrixStackType::TEXTURE ? _textureMatrixStack : _modelViewMatrixStack;
+    }
+    static void logUnbalancedPop(MatrixStackType type);
 
     bool _purgeDirectorInNextLoop = false;
 
@@ -202,6 +217,10 @@ protected:
 private:
     // The GL view sets the window size when its design resolution changes.
     friend class GLView;
+
+    // The one director, made on first use.
+    static Director* s_instance;
+    static Director* createInstance();
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;

@@ -39,6 +39,11 @@ RenderCommand* RenderQueue::at(std::ptrdiff_t index) const {
     return nullptr;
 }
 
+const std::vector<RenderCommand*>& RenderQueue::getList(int list) const {
+    if (list <= 0) return _commandsNegative;
+    return list == 1 ? _commandsZero : _commandsPositive;
+}
+
 void RenderQueue::sort() {
     std::sort(_commandsNegative.begin(), _commandsNegative.end(), lessGlobalOrder);
     std::sort(_commandsPositive.begin(), _commandsPositive.end(), lessGlobalOrder);

@@ -16,6 +16,9 @@ public:
     std::ptrdiff_t size() const;
     // Null beyond the end.
     RenderCommand* at(std::ptrdiff_t index) const;
+    // The lists in the order of the index: 0 negative, 1 zero, 2 positive.
+    static constexpr int LIST_COUNT = 3;
+    const std::vector<RenderCommand*>& getList(int list) const;
     // Sorts the negative and positive lists by ascending global order; the
     // zero list keeps the order of arrival.
     void sort();

@@ -1,6 +1,9 @@
 #include "renderer/Renderer.h"
 
 #include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -78,12 +81,56 @@ void unbindBatchBuffers(bool useVAO) {
     }
 }
 
-// Positions of the vertices transformed in place as points (w = 1).
-void transformPositions(V3F_C4B_T2F* vertices, std::ptrdiff_t count, const Mat4& mv) {
+// Copies `count` vertices with their positions transformed as points (w =
+// 1) in one pass. Each coordinate is ((m[r] x + m[4 + r] y) + m[8 + r] z) +
+// m[12 + r], the sums in the order Mat4::transformVector forms them, so the
+// results are the same to the bit on both paths.
+void copyTransformed(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, std::ptrdiff_t count, const Mat4& mv) {
+#if defined(__SSE__)
+    // The columns of the matrix; a vertex's x, y, z are spread over all
+    // lanes, so that one pass of four lanes gives the three coordinates.
+    const __m128 c0 = _mm_loadu_ps(mv.m), c1 = _mm_loadu_ps(mv.m + 4);
+    const __m128 c2 = _mm_loadu_ps(mv.m + 8), c3 = _mm_loadu_ps(mv.m + 12);
     for (std::ptrdiff_t i = 0; i < count; ++i) {
-        Vec3& p = vertices[i].vertices;
-        mv.transformVector(p.x, p.y, p.z, 1.0f, &p);
+        const __m128 p = _mm_loadu_ps(&src[i].vertices.x);  // x, y, z and the colour's bits
+        __m128 acc = _mm_mul_ps(c0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
+        acc = _mm_add_ps(acc, _mm_mul_ps(c1, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))));
+        acc = _mm_add_ps(acc, _mm_mul_ps(c2, _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2))));
+        acc = _mm_add_ps(acc, c3);
+        // x, y, z, then the colour over the fourth lane, then the coordinates.
+        _mm_storeu_ps(&dst[i].vertices.x, acc);
+        dst[i].colors = src[i].colors;
+        dst[i].texCoords = src[i].texCoords;
     }
+#else
+    const float m0 = mv.m[0], m1 = mv.m[1], m2 = mv.m[2], m4 = mv.m[4], m5 = mv.m[5], m6 = mv.m[6];
+    const float m8 = mv.m[8], m9 = mv.m[9], m10 = mv.m[10], m12 = mv.m[12], m13 = mv.m[13], m14 = mv.m[14];
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
+        dst[i].vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        dst[i].vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        dst[i].vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        dst[i].colors = src[i].colors;
+        dst[i].texCoords = src[i].texCoords;
+    }
+#endif
+}
+
+// How far ahead the queue walk fetches commands, and the quads of commands.
+constexpr std::size_t kPrefetchCommands = 16;
+constexpr std::size_t kPrefetchQuads = 8;
+
+void prefetchLines(const void* address, std::size_t bytes) {
+    const char* p = static_cast<const char*>(address);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(p + offset);
+}
+
+void prefetchCommand(const RenderCommand* command) { prefetchLines(command, sizeof(QuadCommand)); }
+
+void prefetchQuads(const RenderCommand* command) {
+    if (command->getType() != RenderCommand::Type::QUAD) return;
+    const auto* quadCommand = static_cast<const QuadCommand*>(command);
+    if (quadCommand->getQuadCount() == 1) prefetchLines(quadCommand->getQuads(), kQuadBytes);
 }
 
 }  // namespace
@@ -252,38 +299,49 @@ void Renderer::clean() {
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
-    const std::ptrdiff_t size = queue.size();
-    for (std::ptrdiff_t i = 0; i < size; ++i) {
-        RenderCommand* command = queue.at(i);
-        switch (command->getType()) {
-            case RenderCommand::Type::QUAD:
-                processQuadCommand(static_cast<QuadCommand*>(command), false);
-                break;
-            case RenderCommand::Type::TRIANGLES:
-                processTrianglesCommand(static_cast<TrianglesCommand*>(command), false);
-                break;
-            case RenderCommand::Type::CUSTOM:
-                flush();
-                static_cast<CustomCommand*>(command)->execute();
-                break;
-            case RenderCommand::Type::BATCH:
-                flush();
-                static_cast<BatchCommand*>(command)->execute();
-                break;
-            case RenderCommand::Type::PRIMITIVE:
-                flush();
-                static_cast<PrimitiveCommand*>(command)->execute();
-                break;
-            case RenderCommand::Type::GROUP:
-                flush();
-                visitGroup(static_cast<GroupCommand*>(command)->getRenderQueueID());
-                break;
-            case RenderCommand::Type::MESH:
-                processMeshCommand(static_cast<MeshCommand*>(command));
-                break;
-            default:
-                break;
+    for (int list = 0; list < RenderQueue::LIST_COUNT; ++list) {
+        const std::vector<RenderCommand*>& commands = queue.getList(list);
+        // A command may add to the list while it runs: the size is read anew.
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            // The commands live in the nodes, all over memory: ask for the
+            // ones a few steps ahead (and their quads) while this one is
+            // worked on.
+            if (i + kPrefetchCommands < commands.size()) prefetchCommand(commands[i + kPrefetchCommands]);
+            if (i + kPrefetchQuads < commands.size()) prefetchQuads(commands[i + kPrefetchQuads]);
+            visitCommand(commands[i]);
         }
+    }
+}
+
+void Renderer::visitCommand(RenderCommand* command) {
+    switch (command->getType()) {
+        case RenderCommand::Type::QUAD:
+            processQuadCommand(static_cast<QuadCommand*>(command), false);
+            break;
+        case RenderCommand::Type::TRIANGLES:
+            processTrianglesCommand(static_cast<TrianglesCommand*>(command), false);
+            break;
+        case RenderCommand::Type::CUSTOM:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::PRIMITIVE:
+            flush();
+            static_cast<PrimitiveCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP:
+            flush();
+            visitGroup(static_cast<GroupCommand*>(command)->getRenderQueueID());
+            break;
+        case RenderCommand::Type::MESH:
+            processMeshCommand(static_cast<MeshCommand*>(command));
+            break;
+        default:
+            break;
     }
 }
 
@@ -342,6 +400,13 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
         }
     }
     const std::ptrdiff_t total = command->getQuads() ? command->getQuadCount() : 0;
+    if (total > 0 && _numberQuads + total <= MAX_QUADS) {
+        // The common case: all of it fits behind the quads waiting.
+        _batchQuadCommands.push_back({command, total});
+        fillQuads(command, 0, total);
+        if (drawAtOnce) drawBatchedQuads();
+        return;
+    }
     std::ptrdiff_t offset = 0;
     while (offset < total) {
         const std::ptrdiff_t remaining = total - offset;
@@ -420,8 +485,7 @@ void Renderer::flush() {
 
 void Renderer::fillQuads(const QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count) {
     V3F_C4B_T2F* dst = &_quadVerts[static_cast<std::size_t>(_numberQuads) * 4];
-    std::memcpy(static_cast<void*>(dst), command->getQuads() + first, static_cast<std::size_t>(count) * kQuadBytes);
-    transformPositions(dst, count * 4, command->getModelView());
+    copyTransformed(dst, &command->getQuads()[first].tl, count * 4, command->getModelView());
     _numberQuads += static_cast<int>(count);
 }
 
@@ -429,8 +493,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const std::ptrdiff_t vertexCount = command->getVertexCount();
     const std::ptrdiff_t indexCount = command->getIndexCount();
     V3F_C4B_T2F* dst = &_verts[static_cast<std::size_t>(_filledVertex)];
-    std::memcpy(static_cast<void*>(dst), command->getVertices(), static_cast<std::size_t>(vertexCount) * kStride);
-    transformPositions(dst, vertexCount, command->getModelView());
+    copyTransformed(dst, command->getVertices(), vertexCount, command->getModelView());
 
     const unsigned short* indices = command->getIndices();
     for (std::ptrdiff_t i = 0; i < indexCount; ++i) {
@@ -522,12 +585,12 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
     const float hw = size.width * 0.5f;
     const float hh = size.height * 0.5f;
 
-    Vec3 centre;
-    transform.transformVector(hw, hh, 0.0f, 1.0f, &centre);
+    // The centre as Mat4::transformVector gives it, without the call.
+    const float* m = transform.m;
+    Vec3 centre(m[0] * hw + m[4] * hh + m[8] * 0.0f + m[12], m[1] * hw + m[5] * hh + m[9] * 0.0f + m[13], 0.0f);
     centre.x -= halfScreenWidth;
     centre.y -= halfScreenHeight;
 
-    const float* m = transform.m;
     const float extentX = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
     const float extentY = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
     return std::fabs(centre.x) - extentX < halfScreenWidth &&

@@ -97,6 +97,7 @@ private:
     void setupBuffersWithoutVAO();
 
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommand(RenderCommand* command);
     void visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands);
     void visitGroup(int renderQueueID);
     void processQuadCommand(QuadCommand* command, bool drawAtOnce);

@@ -331,6 +331,15 @@ protected:
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
 
+    // How many children ahead a visit prefetches, and how much of each: the
+    // members up to and including the model-view transform, and the first
+    // members of a subclass (a drawing subclass declares first what its draw
+    // reads).
+    static constexpr std::ptrdiff_t kPrefetchChildren = 6;
+    static constexpr std::size_t kVisitedBytes = 320;
+    static constexpr std::size_t kSubclassVisitedBytes = 256;
+    void prefetchChild(std::ptrdiff_t index) const;
+
     // Sets transform updated, transform dirty and inverse dirty together.
     void raiseTransformFlags() {
         _transformUpdated = _transformDirty = _inverseDirty = true;
@@ -339,51 +348,56 @@ protected:
     // Order of arrival handed to the next added or reordered child.
     static int globalOrderOfArrival;
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
+    // What a frame of a moving node reads and writes comes first, so that it
+    // shares a few cache lines: a scene of thousands of sprites is walked
+    // every frame. The rest follows.
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
     Vec2 _position;
     float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
     Size _contentSize;
-    // The first visit hands FLAGS_CONTENT_SIZE_DIRTY down to the children.
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
-    bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
+    unsigned short _cameraMask = 1;  // the default camera's flag
+    // The first visit hands FLAGS_CONTENT_SIZE_DIRTY down to the children.
+    bool _contentSizeDirty = true;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _transformUpdated = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _visible = true;
+    bool _reorderChildDirty = false;
     Vector<Node*> _children;
+    GLProgramState* _glProgramState = nullptr;
     Node* _parent = nullptr;
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     ComponentContainer* _componentContainer = nullptr;
     uint8_t _displayedOpacity = 255;
@@ -392,7 +406,6 @@ protected:
     Color3B _realColor = Color3B(255, 255, 255);
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    unsigned short _cameraMask = 1;  // the default camera's flag
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

@@ -1,9 +1,13 @@
 // Node: the placement properties, the node-to-parent matrix and the
 // transforms derived from it, and the per-frame visit.
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "math/MathBase.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
 
@@ -209,7 +213,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float ax = _anchorPointInPoints.x * _scaleX;
     const float ay = _anchorPointInPoints.y * _scaleY;
-    const bool hasAnchor = !_anchorPointInPoints.equals(Vec2::ZERO);
+    const bool hasAnchor = !(std::fabs(_anchorPointInPoints.x) < MATH_EQUAL_TOLERANCE &&
+                             std::fabs(_anchorPointInPoints.y) < MATH_EQUAL_TOLERANCE);
 
     // Without skew the anchor offset goes into the translation directly.
     if (!needsSkew && hasAnchor) {
@@ -336,6 +341,45 @@ Mat4 Node::transform(const Mat4& parentTransform) const {
 // ---------------------------------------------------------------------------
 // Visiting
 
+namespace {
+
+// parent × local into out. Most nodes neither turn nor skew: their local
+// matrix only scales and translates, and the product is three scaled columns
+// of the parent and one combination of them, the same sums as the general
+// product without its terms that are multiplied by zero.
+void multiplyModelView(const Mat4& parent, const Mat4& local, Mat4& out) {
+    const float* l = local.m;
+    const bool scaleAndTranslate = l[1] == 0.0f && l[2] == 0.0f && l[3] == 0.0f && l[4] == 0.0f &&
+                                   l[6] == 0.0f && l[7] == 0.0f && l[8] == 0.0f && l[9] == 0.0f &&
+                                   l[11] == 0.0f && l[15] == 1.0f;
+    if (!scaleAndTranslate || &out == &parent || &out == &local) {
+        Mat4::multiply(parent, local, &out);
+        return;
+    }
+#if defined(__SSE__)
+    const __m128 p0 = _mm_loadu_ps(parent.m), p1 = _mm_loadu_ps(parent.m + 4);
+    const __m128 p2 = _mm_loadu_ps(parent.m + 8), p3 = _mm_loadu_ps(parent.m + 12);
+    __m128 translation = _mm_mul_ps(p0, _mm_set1_ps(l[12]));
+    translation = _mm_add_ps(translation, _mm_mul_ps(p1, _mm_set1_ps(l[13])));
+    translation = _mm_add_ps(translation, _mm_mul_ps(p2, _mm_set1_ps(l[14])));
+    translation = _mm_add_ps(translation, p3);
+    _mm_storeu_ps(out.m, _mm_mul_ps(p0, _mm_set1_ps(l[0])));
+    _mm_storeu_ps(out.m + 4, _mm_mul_ps(p1, _mm_set1_ps(l[5])));
+    _mm_storeu_ps(out.m + 8, _mm_mul_ps(p2, _mm_set1_ps(l[10])));
+    _mm_storeu_ps(out.m + 12, translation);
+#else
+    const Mat4 p = parent;
+    for (int r = 0; r < 4; ++r) {
+        out.m[r] = p.m[r] * l[0];
+        out.m[4 + r] = p.m[4 + r] * l[5];
+        out.m[8 + r] = p.m[8 + r] * l[10];
+        out.m[12 + r] = p.m[r] * l[12] + p.m[4 + r] * l[13] + p.m[8 + r] * l[14] + p.m[12 + r];
+    }
+#endif
+}
+
+}  // namespace
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     // Without a parent the fractions have nothing to refer to yet.
     if (_usingNormalizedPosition && _parent &&
@@ -350,7 +394,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY))
-        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+        multiplyModelView(parentTransform, getNodeToParentTransform(), _modelViewTransform);
 
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -360,6 +404,19 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 bool Node::isVisitableByVisitingCamera() const {
     const Camera* camera = Camera::visitingCamera;
     return !camera || (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
+}
+
+// Asks for the members a visit reads of the child at index, if there is one:
+// the node's first lines and the first lines of what a subclass adds (where
+// drawing subclasses keep what their draw reads). Children of a large node lie
+// all over memory; this overlaps their loading with the visits before them.
+void Node::prefetchChild(std::ptrdiff_t index) const {
+    if (index >= _children.size()) return;
+    const char* child = reinterpret_cast<const char*>(_children.at(index));
+    for (std::size_t offset = 0; offset < kVisitedBytes; offset += 64) __builtin_prefetch(child + offset);
+    for (std::size_t offset = 0; offset < kSubclassVisitedBytes; offset += 64) {
+        __builtin_prefetch(child + sizeof(Node) + offset);
+    }
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -377,11 +434,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
             if (!child || child->_localZOrder >= 0) break;
+            prefetchChild(i + kPrefetchChildren);
             child->visit(renderer, _modelViewTransform, flags);
         }
         if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
+        for (; i < _children.size(); ++i) {
+            prefetchChild(i + kPrefetchChildren);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     } else if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }

@@ -138,25 +138,28 @@ protected:
     // Marks the sprite (and its subtree) dirty after a transform change.
     void markTransformDirty();
 
-    TextureAtlas* _textureAtlas = nullptr;
-    std::ptrdiff_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    // What a frame of an unbatched sprite reads and writes comes first (see
+    // Node); the quad follows its command, which the renderer reads first.
     SpriteBatchNode* _batchNode = nullptr;
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _dirty = false;
     bool _recursiveDirty = false;
+    bool _insideBounds = true;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
+    bool _opacityModifyRGB = false;
     QuadCommand _quadCommand;
+    V3F_C4B_T2F_Quad _quad;
+
+    TextureAtlas* _textureAtlas = nullptr;
+    std::ptrdiff_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    Mat4 _transformToBatch;
     Rect _rect;
     bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad;
-    bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
 
 private:
     Sprite(const Sprite&) = delete;
