@@ -299,10 +299,14 @@ void Renderer::clean() {
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
+    // The commands that are in the queue when the walk starts are drawn; a
+    // command that adds others while it runs does not get them drawn now.
+    std::size_t counts[RenderQueue::LIST_COUNT];
+    for (int list = 0; list < RenderQueue::LIST_COUNT; ++list) counts[list] = queue.getList(list).size();
     for (int list = 0; list < RenderQueue::LIST_COUNT; ++list) {
         const std::vector<RenderCommand*>& commands = queue.getList(list);
-        // A command may add to the list while it runs: the size is read anew.
-        for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::size_t count = counts[list];
+        for (std::size_t i = 0; i < count && i < commands.size(); ++i) {
             // The commands live in the nodes, all over memory: ask for the
             // ones a few steps ahead (and their quads) while this one is
             // worked on.
