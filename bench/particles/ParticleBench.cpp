@@ -14,7 +14,6 @@
 #include "base/Director.h"
 #include "particles/ParticleSystemQuad.h"
 #include "platform/GLFunctions.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"
@@ -66,25 +65,6 @@ BenchParticles* makeSystem(int count, Texture2D* texture) {
     return system;
 }
 
-// Shows the scene and lets the first frames pass.
-void show(Scene* scene) {
-    Director* director = Director::getInstance();
-    GL::invalidateStateCache();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
-    for (int i = 0; i < 3; ++i) director->mainLoop();
-}
-
-// An empty scene lets the nodes go before the next benchmark.
-void clear() {
-    Director* director = Director::getInstance();
-    director->replaceScene(Scene::create());
-    director->mainLoop();
-}
-
 void report(benchmark::State& state, const char* perItem, int count, std::chrono::nanoseconds cpu,
             int64_t drawCalls) {
     state.counters["items"] = count;
@@ -104,10 +84,10 @@ void BM_ParticlesFrame(benchmark::State& state) {
     Scene* scene = Scene::create();
     BenchParticles* system = makeSystem(count, surface.texture);
     scene->addChild(system);
-    show(scene);
+    bench::showScene(scene);
     if (system->getParticleCount() != count) {
         state.SkipWithError("the system did not fill");
-        clear();
+        bench::clearScene();
         return;
     }
 
@@ -122,7 +102,7 @@ void BM_ParticlesFrame(benchmark::State& state) {
         gl().Finish();
     }
     report(state, "cpu_ns_per_particle", count, cpu, drawCalls);
-    clear();
+    bench::clearScene();
 }
 
 void BM_ParticlesAsSprites(benchmark::State& state) {
@@ -145,7 +125,7 @@ void BM_ParticlesAsSprites(benchmark::State& state) {
         const float f = static_cast<float>(i) / static_cast<float>(count);
         orbits.push_back({sprite, 8 + 112 * f, 6.2831853f * f * 37, 1.57f + 3.14f * f});
     }
-    show(scene);
+    bench::showScene(scene);
 
     Director* director = Director::getInstance();
     std::chrono::nanoseconds cpu{0};
@@ -163,7 +143,7 @@ void BM_ParticlesAsSprites(benchmark::State& state) {
         gl().Finish();
     }
     report(state, "cpu_ns_per_sprite", count, cpu, drawCalls);
-    clear();
+    bench::clearScene();
 }
 
 BENCHMARK(BM_ParticlesFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);

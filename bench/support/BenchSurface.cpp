@@ -13,7 +13,9 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
+#include "scene/Scene.h"
 
 namespace ge::bench {
 
@@ -119,6 +121,23 @@ BenchSurface& benchSurface(int width, int height) {
     tried = true;
     if (!setUp(surface, width, height)) surface.ok = false;
     return surface;
+}
+
+void showScene(Scene* scene, int frames) {
+    Director* director = Director::getInstance();
+    GL::invalidateStateCache();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    for (int i = 0; i < frames; ++i) director->mainLoop();
+}
+
+void clearScene() {
+    Director* director = Director::getInstance();
+    director->replaceScene(Scene::create());
+    director->mainLoop();
 }
 
 }  // namespace ge::bench

@@ -7,6 +7,10 @@
 // process ends or the size changes again.
 #include "renderer/Texture2D.h"
 
+namespace ge {
+class Scene;
+}
+
 namespace ge::bench {
 
 // The small surface of the engine's own benchmarks.
@@ -29,5 +33,11 @@ BenchSurface& benchSurface(int width = kSmallSurface, int height = kSmallSurface
 // cache forgets what it knew, and the director's projection (which that
 // resets) is set again.
 void forgetEngineGLState();
+
+// Runs the scene (replacing the running one) and lets `frames` main-loop
+// passes go by, so that it is the running scene when they end.
+void showScene(Scene* scene, int frames = 3);
+// An empty scene lets the nodes of the last one go.
+void clearScene();
 
 }  // namespace ge::bench

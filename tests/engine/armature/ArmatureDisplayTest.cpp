@@ -125,12 +125,21 @@ TEST_F(ArmaturePlayTest, CollidersFollowTheirDisplayWhileItIsCurrent) {
     }
     // The shadow shows nothing yet: its body skin's detector stays idle.
     EXPECT_EQ(armature->getBone("shadow")->getColliderDetector(), nullptr);
+    // The skin covers x -11.5 to 12.5 and y 10.75 to 42.75.
+    DisplayManager* display = body->getDisplayManager();
+    EXPECT_TRUE(display->containPoint(0, 20));
+    EXPECT_TRUE(display->containPoint(12, 42));
+    EXPECT_FALSE(display->containPoint(13, 20));
+    display->setVisible(false);
+    EXPECT_FALSE(display->containPoint(0, 20)) << "hidden";
+    display->setVisible(true);
 
     // "attack" does not animate the body: its display goes, and so does the
     // detector's work.
     armature->getAnimation()->play("attack");
     EXPECT_EQ(body->getColliderDetector(), nullptr);
     EXPECT_FALSE(detector->getActive());
+    EXPECT_FALSE(display->containPoint(0, 20)) << "no display";
 }
 
 TEST_F(ArmaturePlayTest, ParticleDisplaysFollowTheirBone) {

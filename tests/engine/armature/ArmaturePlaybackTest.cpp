@@ -185,6 +185,35 @@ TEST_F(ArmaturePlayTest, ClockEdgeCases) {
     EXPECT_TRUE(events.take().empty()) << "and raises no events";
 }
 
+// A step that holds its start, a linear span, and a last key frame before
+// the movement's end. The played time after k frames is k x 19/20.
+TEST_F(ArmaturePlayTest, StepsHoldAndTheLastFrameHolds) {
+    registerForm(R"({"name": "steps", "bones": [{"name": "b"}], "movements": [
+        {"name": "m", "duration": 20, "to": 0, "loop": false, "bones": [{"name": "b", "frames": [
+            {"at": 0, "display": -1, "tween": false}, {"at": 10, "display": -1, "x": 10},
+            {"at": 15, "display": -1, "x": 20}]}]}]})");
+    Armature* armature = Armature::create("steps");
+    armature->getAnimation()->play("m");
+    struct Row {
+        int frame;
+        float x;
+    };
+    const Row rows[] = {
+        {5, 0.0f},    // t 4.75: the step holds frame 0
+        {12, 12.8f},  // t 11.4: 10 + 1.4/5 x 10
+        // t 15.2, the first step past the last frame: the span runs from the
+        // last frame back to the first, (15.2 - 15) / (0 - 15) of the way.
+        {16, 20.266667f},
+        {17, 20.0f},  // from then on the last frame holds
+    };
+    int played = 0;
+    for (const Row& row : rows) {
+        stepFrames(armature, row.frame - played);
+        played = row.frame;
+        EXPECT_NEAR(armature->getBone("b")->getTweenData()->x, row.x, 1e-4) << "frame " << row.frame;
+    }
+}
+
 // Three bones in a chain, without rest poses or skins (what the XML form
 // keeps), key frames at the same times on every track and at the movements'
 // ends.
