@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <string>
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
+#include "base/FPSImages.h"
 #include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -32,6 +35,7 @@
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
+#include "text/LabelAtlas.h"
 
 namespace ge {
 
@@ -46,6 +50,8 @@ namespace {
 
 constexpr std::ptrdiff_t kScenesReserved = 15;
 constexpr double kPausedInterval = 1.0 / 4.0;
+// The texture cache's key of the statistics glyph image.
+const char* const kFPSImagesKey = "/ge_fps_images";
 
 // The seconds from then to now, in single precision.
 float secondsBetween(const ClockTime& then, const ClockTime& now) {
@@ -143,6 +149,9 @@ void Director::setDefaultValues() {
 }
 
 Director::~Director() {
+    releaseAndForget(_FPSLabel);
+    releaseAndForget(_drawnBatchesLabel);
+    releaseAndForget(_drawnVerticesLabel);
     releaseAndForget(_runningScene);
     releaseAndForget(_notificationNode);
     releaseAndForget(_scheduler);
@@ -365,6 +374,10 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
+    releaseAndForget(_FPSLabel);
+    releaseAndForget(_drawnBatchesLabel);
+    releaseAndForget(_drawnVerticesLabel);
+
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
@@ -402,6 +415,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     _openGLView = openGLView;
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
@@ -541,9 +555,88 @@ Vec2 Director::convertToGL(const Vec2& point) const {
 
 // ---- statistics ----------------------------------------------------------
 
-// The labels that show the frame rate and the draw counts are not built yet;
-// only the time since their last refresh is kept.
-void Director::showStats() { _accumDt += _deltaTime; }
+void Director::createStatsLabel() {
+    std::string fpsText = "00.0";
+    std::string batchesText = "000";
+    std::string verticesText = "00000";
+    if (_FPSLabel) {
+        fpsText = _FPSLabel->getString();
+        batchesText = _drawnBatchesLabel->getString();
+        verticesText = _drawnVerticesLabel->getString();
+        releaseAndForget(_FPSLabel);
+        releaseAndForget(_drawnBatchesLabel);
+        releaseAndForget(_drawnVerticesLabel);
+        if (_textureCache) _textureCache->removeTextureForKey(kFPSImagesKey);
+        if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
+    }
+    // A view without a surface has no GL to draw the labels with.
+    if (!_textureCache || !glFunctionsLoaded()) return;
+
+    const Texture2D::PixelFormat kept = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new Image();
+    if (!image->initWithImageData(ge_fps_images_png(), static_cast<ssize_t>(ge_fps_images_len()))) {
+        image->release();
+        Texture2D::setDefaultAlphaPixelFormat(kept);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kFPSImagesKey);
+    image->release();
+    if (!texture || texture->getName() == 0) {
+        // Nothing was uploaded (no GL context is current).
+        if (texture) _textureCache->removeTextureForKey(kFPSImagesKey);
+        Texture2D::setDefaultAlphaPixelFormat(kept);
+        return;
+    }
+
+    auto makeLabel = [&](const std::string& text) {
+        LabelAtlas* label = LabelAtlas::create();
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(text, texture, 12, 32, '.');
+        label->setScale(1.0f / _contentScaleFactor);
+        return label;
+    };
+    _FPSLabel = makeLabel(fpsText);
+    _drawnBatchesLabel = makeLabel(batchesText);
+    _drawnVerticesLabel = makeLabel(verticesText);
+    Texture2D::setDefaultAlphaPixelFormat(kept);
+
+    const int spacing = static_cast<int>(22.0f / _contentScaleFactor);
+    const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+    _drawnVerticesLabel->setPosition(Vec2(0, static_cast<float>(2 * spacing)) + origin);
+    _drawnBatchesLabel->setPosition(Vec2(0, static_cast<float>(spacing)) + origin);
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::showStats() {
+    _accumDt += _deltaTime;
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+
+    _smoothedDeltaTime = _deltaTime * 0.1f + _smoothedDeltaTime * 0.9f;
+    _frameRate = 1.0f / _smoothedDeltaTime;
+    char text[64];
+    if (_accumDt > 0.1f) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", _frameRate, _secondsPerFrame);
+        _FPSLabel->setString(text);
+        _accumDt = 0.0f;
+    }
+    const auto drawCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (drawCalls != _shownDrawCalls) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", drawCalls);
+        _drawnBatchesLabel->setString(text);
+        _shownDrawCalls = drawCalls;
+    }
+    if (vertices != _shownVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", vertices);
+        _drawnVerticesLabel->setString(text);
+        _shownVertices = vertices;
+    }
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+}
 
 void Director::calculateMPF() {
     // Smoothed over frames, for the whole process.

@@ -7,10 +7,6 @@
 // render commands, renders, swaps buffers and drains the autorelease pool.
 // It also keeps the three matrix stacks and the projection.
 //
-// Partial: the statistics labels, the application's display link and the
-// caches that later work adds are not reached yet (see drawScene and
-// purgeDirector).
-//
 // Main thread only; other threads reach the frame through
 // Scheduler::performFunctionInMainThread.
 #include <deque>
@@ -30,6 +26,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scheduler;
@@ -149,10 +146,15 @@ public:
     // bottom-left, design points). Needs a GL view.
     Vec2 convertToGL(const Vec2& point) const;
 
-    // Statistics: showStats runs each drawn frame while the flag is set,
-    // calculateMPF after the buffer swap.
+    // Statistics: three lines in the bottom-left corner of the visible area
+    // (frame rate and seconds per frame, GL draw calls, GL vertices) drawn
+    // from the glyph image the program carries. createStatsLabel builds (or
+    // rebuilds, keeping their texts) the labels; showStats runs each drawn
+    // frame while the flag is set, calculateMPF after the buffer swap.
+    void createStatsLabel();
     void showStats();
     void calculateMPF();
+    float getFrameRate() const { return _frameRate; }
 
 protected:
     Director();
@@ -189,10 +191,17 @@ protected:
     double _animationInterval = 0.0;
     double _oldAnimationInterval = 0.0;
 
-    // Statistics. The three text labels (frame rate, draw calls, vertices)
-    // are not built yet, so nothing is drawn for them.
+    // Statistics.
     bool _displayStats = false;
     float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // Smoothed over frames: the frame time, and the counts last shown.
+    float _smoothedDeltaTime = 0.016f;
+    unsigned long _shownDrawCalls = 0;
+    unsigned long _shownVertices = 0;
 
     bool _paused = false;
     unsigned int _totalFrames = 0;

@@ -100,9 +100,10 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2,
                           viewPortW, viewPortH);
 
-    // The director's window follows the design size.
+    // The director's window and statistics follow the design size.
     Director* director = Director::getInstance();
     director->_winSizeInPoints = getDesignResolutionSize();
+    director->createStatsLabel();
     director->setGLDefaultValues();
 }
 

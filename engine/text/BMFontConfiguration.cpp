@@ -1,5 +1,6 @@
 #include "text/BMFontConfiguration.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,9 +40,11 @@ long longOr0(const std::string& line, const char* key) {
     return value;
 }
 
+// A missing key, or a value that is no finite number, reads as 0.
 float floatOr0(const std::string& line, const char* key) {
     std::string text;
-    return valueOf(line, key, text) ? std::strtof(text.c_str(), nullptr) : 0.0f;
+    const float value = valueOf(line, key, text) ? std::strtof(text.c_str(), nullptr) : 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 bool startsWith(const std::string& line, const char* prefix) { return line.compare(0, std::strlen(prefix), prefix) == 0; }
@@ -63,8 +66,15 @@ Map<std::string, BMFontConfiguration*>*& configurationCache() {
 BMFontConfiguration::~BMFontConfiguration() { delete _characterSet; }
 
 BMFontConfiguration* BMFontConfiguration::createFromFile(const std::string& fntFile) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files->getDataFromFile(files->fullPathForFilename(fntFile));
+    return createWithData(data.getBytes(), static_cast<size_t>(data.getSize()), fntFile);
+}
+
+BMFontConfiguration* BMFontConfiguration::createWithData(const unsigned char* bytes, size_t size,
+                                                         const std::string& fntFile) {
     auto* config = new BMFontConfiguration();
-    config->_characterSet = config->parseConfigFile(fntFile);
+    config->_characterSet = config->parseConfigData(bytes, size, fntFile);
     if (!config->_characterSet) {
         delete config;
         return nullptr;
@@ -105,9 +115,12 @@ void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int amount
 std::set<unsigned int>* BMFontConfiguration::parseConfigFile(const std::string& controlFile) {
     FileUtils* files = FileUtils::getInstance();
     const Data data = files->getDataFromFile(files->fullPathForFilename(controlFile));
-    if (data.isNull()) return nullptr;
-    const auto* bytes = data.getBytes();
-    const auto size = static_cast<size_t>(data.getSize());
+    return parseConfigData(data.getBytes(), static_cast<size_t>(data.getSize()), controlFile);
+}
+
+std::set<unsigned int>* BMFontConfiguration::parseConfigData(const unsigned char* bytes, size_t size,
+                                                             const std::string& controlFile) {
+    if (!bytes || size == 0) return nullptr;
     if (size >= 3 && std::memcmp(bytes, "BMF", 3) == 0) return parseBinaryConfigFile(bytes, size, controlFile);
     return parseTextConfigFile(reinterpret_cast<const char*>(bytes), size, controlFile);
 }

@@ -37,6 +37,8 @@ public:
     static BMFontConfiguration* create(const std::string& fntFile);
     // A new autoreleased configuration read from the file, or null.
     static BMFontConfiguration* createFromFile(const std::string& fntFile);
+    // The same from the file's bytes; page names are relative to fntFile.
+    static BMFontConfiguration* createWithData(const unsigned char* bytes, size_t size, const std::string& fntFile);
     // Releases every cached configuration (FontFNT::purgeCachedData).
     static void purgeCache();
 
@@ -45,6 +47,7 @@ public:
     // Reads the file (text or binary by its first bytes). Null when it
     // cannot be read or is empty; else the ids read (perhaps none).
     std::set<unsigned int>* parseConfigFile(const std::string& controlFile);
+    std::set<unsigned int>* parseConfigData(const unsigned char* bytes, size_t size, const std::string& controlFile);
     // Reads the binary form; blocks are checked against the size.
     std::set<unsigned int>* parseBinaryConfigFile(const unsigned char* data, size_t size,
                                                   const std::string& controlFile);

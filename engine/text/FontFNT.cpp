@@ -41,8 +41,10 @@ int FontFNT::getHorizontalKerningForChars(char16_t firstChar, char16_t secondCha
 int* FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const {
     outNumLetters = static_cast<int>(text.size());
     if (outNumLetters == 0) return nullptr;
+    // The pair (i - 1, i) at index i, as the layout adds entry i before
+    // letter i: the second letter of a pair moves towards the first.
     int* sizes = new int[text.size()]();
-    for (size_t c = 0; c + 1 < text.size(); ++c) sizes[c] = getHorizontalKerningForChars(text[c], text[c + 1]);
+    for (size_t c = 0; c + 1 < text.size(); ++c) sizes[c + 1] = getHorizontalKerningForChars(text[c], text[c + 1]);
     return sizes;
 }
 

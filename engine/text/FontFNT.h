@@ -21,7 +21,8 @@ public:
     ~FontFNT() override;
 
     FontAtlas* createFontAtlas() override;
-    // The pair (i, i + 1) at index i; the last entry is 0.
+    // The pair (i - 1, i) at index i, as with TrueType fonts; the first
+    // entry is 0.
     int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override;
     int getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const;
 

@@ -176,8 +176,7 @@ int FontFreeType::getFontAscender() const {
     return _fontRef ? static_cast<int>(_fontRef->size->metrics.ascender >> 6) : 0;
 }
 
-void FontFreeType::copySlotBitmap(std::vector<unsigned char>& out) const {
-    const FT_Bitmap& bitmap = _fontRef->glyph->bitmap;
+void FontFreeType::readBitmap(const FT_Bitmap& bitmap, std::vector<unsigned char>& out) {
     const unsigned width = bitmap.width;
     const unsigned rows = bitmap.rows;
     out.assign(static_cast<size_t>(width) * rows, 0);
@@ -217,7 +216,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(char16_t theChar, long& outWid
     outHeight = static_cast<long>(_fontRef->glyph->bitmap.rows);
     if (!_fontRef->glyph->bitmap.buffer || outWidth == 0 || outHeight == 0) return nullptr;
 
-    copySlotBitmap(_glyphBuffer);
+    readBitmap(_fontRef->glyph->bitmap, _glyphBuffer);
     if (_outlineSize <= 0.0f) return _glyphBuffer.data();
 
     const std::vector<unsigned char> glyph = std::move(_glyphBuffer);

@@ -53,6 +53,9 @@ public:
     // pageRows high at (posX, posY), clipped to the page.
     void renderCharAt(unsigned char* dest, int posX, int posY, const unsigned char* bitmap, long bitmapWidth,
                       long bitmapHeight, int pageRows = 512);
+    // A FreeType bitmap as rows of width bytes of coverage: rows read by
+    // their pitch (negative: bottom-up), one-bit pixels expanded to 0 or 255.
+    static void readBitmap(const FT_Bitmap& bitmap, std::vector<unsigned char>& out);
     // A signed distance field of the coverage image: (width + 6) x
     // (height + 6) bytes, 128 on the contour, 16 steps per pixel.
     static std::vector<unsigned char> makeDistanceMap(const unsigned char* img, long width, long height);
@@ -67,8 +70,6 @@ private:
     // Coverage of the stroked outline, rows of outWidth bytes; empty when the
     // glyph cannot be stroked.
     std::vector<unsigned char> getGlyphBitmapWithOutline(FT_UInt glyphIndex, FT_BBox& bbox);
-    // The loaded slot's bitmap as rows of width bytes (pitch and mono read).
-    void copySlotBitmap(std::vector<unsigned char>& out) const;
 
     FT_Face _fontRef = nullptr;
     FT_Stroker _stroker = nullptr;

@@ -16,6 +16,7 @@
 #include "text/FontAtlasCache.h"
 #include "text/FontFreeType.h"
 #include "text/LabelTextFormatter.h"
+#include "text/QuadColour.h"
 
 namespace ge {
 
@@ -160,46 +161,32 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
 }
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
-    if (!atlas) {
-        reset();
-        return false;
-    }
+    if (!useAtlas(FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset), LabelType::BMFONT)) return false;
     _bmFontPath = bmfontFilePath;
-    _currentLabelType = LabelType::BMFONT;
-    setFontAtlas(atlas, false, false);
     return true;
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useAtlas(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+                    LabelType::CHARMAP);
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap),
+                    LabelType::CHARMAP);
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
+    return useAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile), LabelType::CHARMAP);
+}
+
+// A bitmap-font or character-map atlas, or a reset when there is none.
+bool Label::useAtlas(FontAtlas* atlas, LabelType type) {
     if (!atlas) {
         reset();
         return false;
     }
-    _currentLabelType = LabelType::CHARMAP;
+    _currentLabelType = type;
     setFontAtlas(atlas, false, false);
     return true;
 }
@@ -651,20 +638,10 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
 
 void Label::updateColor() {
     if (!_textureAtlas) return;
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    const Color4B colour = quadColour(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     for (SpriteBatchNode* batchNode : _batchNodes) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
-        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-        const ssize_t count = atlas->getTotalQuads();
-        for (ssize_t i = 0; i < count; ++i) {
-            quads[i].bl.colors = quads[i].br.colors = quads[i].tl.colors = quads[i].tr.colors = color;
-            atlas->updateQuad(&quads[i], i);
-        }
+        paintQuads(atlas, atlas->getTotalQuads(), colour);
     }
 }
 

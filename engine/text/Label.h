@@ -142,6 +142,7 @@ protected:
           TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
 
     void reset();
+    bool useAtlas(FontAtlas* atlas, LabelType type);
     void removeLabelChildren();
     void updateFont();
     void createSpriteForSystemFont();

@@ -39,6 +39,16 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
     const auto length = static_cast<int>(text.length());
     for (int i = 0; i < length; ++i) {
         const char16_t unit = text[static_cast<size_t>(i)];
+        // A line feed is no letter: the last letter's size still ends the
+        // content when the text ends with one.
+        if (unit == u'\n') {
+            label->recordPlaceholderInfo(i);
+            penY -= lineHeight;
+            if (penY < lineHeight) break;
+            penX = 0.0f;
+            continue;
+        }
+
         int offsetX = -1;
         int offsetY = -1;
         advance = -1;
@@ -46,14 +56,6 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
             offsetX = static_cast<int>(def.offsetX);
             offsetY = static_cast<int>(def.offsetY);
             advance = def.xAdvance;
-        }
-
-        if (unit == u'\n') {
-            label->recordPlaceholderInfo(i);
-            penY -= lineHeight;
-            if (penY < lineHeight) break;
-            penX = 0.0f;
-            continue;
         }
 
         const int kerning = label->kerningAt(i);

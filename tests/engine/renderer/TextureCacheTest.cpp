@@ -26,6 +26,8 @@ protected:
         files->setSearchPaths({std::string(GE_TEST_DATA_DIR) + "/", std::string(GE_TEST_DATA_DIR) + "/images/"});
         cache = director->getTextureCache();
         ASSERT_NE(cache, nullptr);
+        // The director's statistics glyphs are not part of these counts.
+        cache->removeTextureForKey("/ge_fps_images");
     }
     void TearDown() override {
         if (files) files->setSearchPaths(savedPaths);

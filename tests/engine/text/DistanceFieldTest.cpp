@@ -1,6 +1,7 @@
-// The distance field of a coverage image: 128 on the contour, one grey step
-// of 16 per pixel, saturating far inside and far outside, the same on every
-// side of a symmetric shape.
+// Glyph images before they enter an atlas: FreeType bitmaps read by their
+// pitch and pixel mode, and the distance field of a coverage image (128 on
+// the contour, one grey step of 16 per pixel, saturating far inside and far
+// outside, the same on every side of a symmetric shape).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -60,6 +61,38 @@ TEST(DistanceFieldTest, FarInsideAndFarOutsideSaturate) {
               255);
     const std::vector<unsigned char> dot = box(w, w, 19, 19, 21, 21);
     EXPECT_EQ(FontFreeType::makeDistanceMap(dot.data(), w, w)[0], 0);
+}
+
+}  // namespace
+}  // namespace ge::test
+
+namespace ge::test {
+namespace {
+
+// FreeType bitmaps as the glyph atlas reads them.
+TEST(GlyphBitmapTest, RowsAreReadByPitchAndMonoPixelsExpanded) {
+    // 3 x 2 grey pixels in rows of 4 bytes, listed bottom-up.
+    unsigned char grey[] = {4, 5, 6, 99, 1, 2, 3, 99};
+    FT_Bitmap bitmap{};
+    bitmap.width = 3;
+    bitmap.rows = 2;
+    bitmap.pitch = -4;
+    bitmap.buffer = grey;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    std::vector<unsigned char> out;
+    FontFreeType::readBitmap(bitmap, out);
+    EXPECT_EQ(out, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
+
+    // 10 x 2 one-bit pixels, rows of 2 bytes, padded to 4.
+    unsigned char mono[] = {0xA0, 0xC0, 0, 0, 0x01, 0x40, 0, 0};
+    bitmap.width = 10;
+    bitmap.pitch = 4;
+    bitmap.buffer = mono;
+    bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+    FontFreeType::readBitmap(bitmap, out);
+    const std::vector<unsigned char> expected = {255, 0, 255, 0, 0, 0, 0, 0, 255, 255,  //
+                                                 0,   0, 0,   0, 0, 0, 0, 255, 0, 255};
+    EXPECT_EQ(out, expected);
 }
 
 }  // namespace
