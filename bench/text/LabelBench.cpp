@@ -16,7 +16,6 @@
 #include "base/Director.h"
 #include "base/StringUtils.h"
 #include "platform/GLFunctions.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
@@ -51,22 +50,11 @@ std::string longText(int shift) {
     return utf8;
 }
 
-// Runs a scene (replacing the one before) and makes it the running scene.
+// A new running scene.
 Scene* runScene() {
-    Director* director = Director::getInstance();
     Scene* scene = Scene::create();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
-    director->mainLoop();
+    bench::showScene(scene, 1);
     return scene;
-}
-
-void endScene() {
-    Director::getInstance()->replaceScene(Scene::create());
-    Director::getInstance()->mainLoop();
 }
 
 Label* addLabel(Scene* scene, const std::string& text, int size, const Vec2& position) {
@@ -90,7 +78,7 @@ void BM_LabelFirstBuild(benchmark::State& state) {
         state.SkipWithError("no headless GL surface");
         return;
     }
-    GL::invalidateStateCache();
+    bench::forgetEngineGLState();
     Scene* scene = runScene();
     const std::string text = longText(0);
     std::chrono::nanoseconds cpu{0};
@@ -105,7 +93,7 @@ void BM_LabelFirstBuild(benchmark::State& state) {
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     reportPerGlyph(state, cpu);
-    endScene();
+    bench::clearScene();
 }
 
 void BM_LabelTextChange(benchmark::State& state) {
@@ -113,7 +101,7 @@ void BM_LabelTextChange(benchmark::State& state) {
         state.SkipWithError("no headless GL surface");
         return;
     }
-    GL::invalidateStateCache();
+    bench::forgetEngineGLState();
     Scene* scene = runScene();
     const std::string texts[2] = {longText(0), longText(7)};
     Label* label = addLabel(scene, texts[1], 12, Vec2(0, 0));
@@ -128,7 +116,7 @@ void BM_LabelTextChange(benchmark::State& state) {
         gl().Finish();
     }
     reportPerGlyph(state, cpu);
-    endScene();
+    bench::clearScene();
 }
 
 void BM_LabelScreen(benchmark::State& state) {
@@ -137,7 +125,7 @@ void BM_LabelScreen(benchmark::State& state) {
         return;
     }
     const int count = static_cast<int>(state.range(0));
-    GL::invalidateStateCache();
+    bench::forgetEngineGLState();
     Scene* scene = runScene();
     Label* first = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -158,7 +146,7 @@ void BM_LabelScreen(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["draw_calls"] = static_cast<double>(drawCalls);
     state.counters["calls_per_label_page"] = static_cast<double>(drawCalls) / (count * pages);
-    endScene();
+    bench::clearScene();
 }
 
 BENCHMARK(BM_LabelFirstBuild)->Unit(benchmark::kMicrosecond);
