@@ -139,6 +139,8 @@ public:
     void sitDownPiece(Piece* piece);
     void breakBubbles();
     void addNewPiece(Piece* piece, Grid* grid);
+    // The piece stands idle on the cell (the opening position).
+    void addIdlePiece(Piece* piece, Grid* grid);
     void clearLevel(int level);
     Grid* getRandomEmptyGrid() const;
     // The highest level below 11 (below 10) of the pieces outside bubbles;

@@ -293,6 +293,14 @@ void Board::addNewPiece(Piece* piece, Grid* grid) {
     piece->bury();
 }
 
+void Board::addIdlePiece(Piece* piece, Grid* grid) {
+    _pieceLayer->addChild(piece);
+    piece->setState(PieceState::IDLE);
+    piece->startIdle();
+    piece->setBoard(this);
+    piece->setGrid(grid, true);
+}
+
 void Board::onPieceBuried(Piece* piece) {
     if (!_appearing.contains(piece)) return;
     _appearing.eraseObject(piece);
@@ -311,12 +319,7 @@ void Board::newGame() {
         for (int i = 0; i < 3; ++i) {
             Grid* grid = getRandomEmptyGrid();
             Piece* piece = grid ? Piece::create(level, PieceState::IDLE) : nullptr;
-            if (!piece) continue;
-            _pieceLayer->addChild(piece);
-            piece->setState(PieceState::IDLE);
-            piece->startIdle();
-            piece->setBoard(this);
-            piece->setGrid(grid, true);
+            if (piece) addIdlePiece(piece, grid);
         }
     }
     generatePieces();

@@ -31,6 +31,8 @@ public:
     // The text under the key (a number or boolean as its text); the key
     // itself when the table has none.
     std::string getString(const std::string& key) const;
+    // Whether the table holds a text under the key.
+    bool hasString(const std::string& key) const { return _table.count(key) != 0; }
 
     const std::string& getLanguage() const { return _language; }
 
