@@ -215,3 +215,5 @@
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/Widget.h"
+#include "video/UIVideoViewWrapperIos.h"
+#include "video/VideoPlayer.h"

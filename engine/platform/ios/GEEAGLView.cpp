@@ -11,7 +11,6 @@
 #include "platform/ios/GEES2Renderer.h"
 #include "platform/linux/AssertionHandler.h"
 #include "platform/linux/PlatformApplication.h"
-#include "platform/linux/PlatformImageView.h"
 #include "platform/linux/PlatformViewController.h"
 #include "platform/linux/PlatformWindow.h"
 #include "platform/linux/SDLEventPump.h"
@@ -144,8 +143,8 @@ void GEEAGLView::layoutSubviews() {
 }
 
 void GEEAGLView::swapBuffers() {
-    // The pictures shown over the game (the screen corners) go over the frame.
-    PlatformImageView::drawImageViews(this, _contentScaleFactor, getWidth(), getHeight());
+    // What views show over the game (the screen corners, a movie) goes over the frame.
+    PlatformView::drawSubviews(this, _contentScaleFactor, getWidth(), getHeight());
     // The colour must survive to be presented; the depth need not.
     if (_discardFramebufferSupported && _depthFormat != 0) {
         const GLenum attachments[] = {GL_DEPTH_EXT};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "platform/linux/NotificationCenter.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/SDLEventPump.h"
 #include "platform/linux/SDLGLWindow.h"
@@ -18,6 +19,8 @@ constexpr float kPortraitAspect = 3.0f / 4.0f;
 constexpr float kScreenShare = 0.9f;  // of the desktop's usable height
 const Rect kDefaultScreen(0, 0, 768, 1024);
 }  // namespace
+
+const char* const PlatformApplication::kDidEnterBackgroundNotification = "PlatformApplicationDidEnterBackground";
 
 PlatformApplication* PlatformApplication::shared() { return s_shared; }
 
@@ -52,18 +55,20 @@ int PlatformApplication::run() {
 void PlatformApplication::terminate() {
     if (_terminated) return;
     _terminated = true;
-    if (!_inBackground) {
-        _inBackground = true;
-        if (_delegate) _delegate->didEnterBackground();
-    }
+    if (!_inBackground) enterBackground();
     if (_delegate) _delegate->willTerminate();
     RunLoop::main()->stop();
 }
 
 void PlatformApplication::onMinimised() {
     if (_inBackground || _terminated) return;
+    enterBackground();
+}
+
+void PlatformApplication::enterBackground() {
     _inBackground = true;
     if (_delegate) _delegate->didEnterBackground();
+    NotificationCenter::getInstance()->postNotification(kDidEnterBackgroundNotification);
 }
 
 void PlatformApplication::onRestored() {

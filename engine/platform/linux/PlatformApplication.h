@@ -27,6 +27,10 @@ public:
 
 class PlatformApplication : public AppEventHandler {
 public:
+    // Posted through the default notification centre after the delegate
+    // heard that the application entered the background.
+    static const char* const kDidEnterBackgroundNotification;
+
     // The application while one exists.
     static PlatformApplication* shared();
 
@@ -65,6 +69,8 @@ public:
     void onCloseRequested() override;
 
 private:
+    void enterBackground();
+
     std::string _name;
     std::unique_ptr<SDLEventPump> _pump;
     PlatformApplicationDelegate* _delegate = nullptr;

@@ -4,8 +4,8 @@
 // on screen; a rotation (a multiple of 90 degrees, clockwise as the screen's
 // y grows downwards) turns the picture about the box's centre, so at 90 and
 // 270 degrees the picture's width runs along the box's height. The GL
-// surface draws the image views among its subviews over each frame, just
-// before presenting it.
+// surface draws the views among its subviews over each frame, just before
+// presenting it.
 #include <string>
 
 #include "platform/linux/PlatformView.h"
@@ -23,13 +23,9 @@ public:
     void setRotation(float degrees) { _rotation = degrees; }
     bool hasImage() const { return !_path.empty(); }
 
-    // Draws every image view of the tree below `root` (depth first, in
-    // order) onto the current surface of `width` x `height` pixels, `scale`
-    // pixels a point, with premultiplied alpha.
-    static void drawImageViews(PlatformView* root, float scale, int width, int height);
     // Draws this view's picture, turned, into `box` (surface pixels, y
     // growing downwards) of a `width` x `height` surface.
-    void drawInSurface(const Rect& box, int width, int height) const;
+    void drawInSurface(const Rect& box, int width, int height) override;
 
 private:
     PlatformImageView(const std::string& path, const Rect& frame) : PlatformView(frame), _path(path) {}

@@ -38,6 +38,27 @@ PlatformView* PlatformView::viewWithTag(int tag) {
     return nullptr;
 }
 
+void PlatformView::drawInSurface(const Rect&, int, int) {}
+
+namespace {
+
+void drawTree(PlatformView* view, const Vec2& origin, float scale, int width, int height) {
+    for (PlatformView* child : view->getSubviews()) {
+        if (child->isHidden()) continue;
+        const Rect& frame = child->getFrame();
+        const Vec2 at(origin.x + frame.origin.x, origin.y + frame.origin.y);
+        child->drawInSurface(Rect(at.x * scale, at.y * scale, frame.size.width * scale, frame.size.height * scale),
+                             width, height);
+        drawTree(child, at, scale, width, height);
+    }
+}
+
+}  // namespace
+
+void PlatformView::drawSubviews(PlatformView* root, float scale, int width, int height) {
+    if (root && width > 0 && height > 0) drawTree(root, Vec2(0, 0), scale, width, height);
+}
+
 PlatformWindow* PlatformView::getWindow() const {
     const PlatformView* root = this;
     while (root->_superview) root = root->_superview;

@@ -1,7 +1,9 @@
 #pragma once
 // The view tree of this platform, in place of the phone's views: a frame in
-// points within the parent, a tag, retained subviews, and a layout pass
-// that runs in the next turn of the main run loop after setNeedsLayout.
+// points within the parent, a tag, retained subviews, a hidden flag, and a
+// layout pass that runs in the next turn of the main run loop after
+// setNeedsLayout. Views that show something over the game (pictures, movies)
+// draw it when the GL surface draws the views above each frame.
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "math/Geometry.h"
@@ -32,6 +34,18 @@ public:
     // This view or the first descendant (depth first) with the tag.
     PlatformView* viewWithTag(int tag);
 
+    // A hidden view is not drawn, nor is anything inside it.
+    bool isHidden() const { return _hidden; }
+    void setHidden(bool hidden) { _hidden = hidden; }
+
+    // Draws the view's own content into `box` (surface pixels, y growing
+    // downwards) of a `width` x `height` surface; a plain view draws nothing.
+    virtual void drawInSurface(const Rect& box, int width, int height);
+    // Draws every shown view of the tree below `root` (depth first, in
+    // order) onto the current surface of `width` x `height` pixels, `scale`
+    // pixels a point.
+    static void drawSubviews(PlatformView* root, float scale, int width, int height);
+
     // The window of the tree's root, null outside a window.
     PlatformWindow* getWindow() const;
 
@@ -51,6 +65,7 @@ private:
 
     Rect _frame;
     int _tag = 0;
+    bool _hidden = false;
     PlatformView* _superview = nullptr;
     Vector<PlatformView*> _subviews;
     PlatformWindow* _window = nullptr;  // set on the root view only

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSBufferManager.h"
 #include "audio/GSSoundEngine.h"

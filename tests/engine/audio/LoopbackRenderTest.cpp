@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"
 #include "platform/linux/AudioPlayer.h"

@@ -2,7 +2,7 @@
 // stays silent, and nothing fails.
 #include <sndfile.h>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"

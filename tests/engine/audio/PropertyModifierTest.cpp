@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/GSAudioInterruptTargetGroup.h"
 #include "audio/GSFloatInterpolator.h"
 #include "audio/GSLongAudioSource.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"

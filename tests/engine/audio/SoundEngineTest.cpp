@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/GSAsynchBufferLoader.h"
 #include "audio/GSSoundEngine.h"
 #include "audio/GSSoundSource.h"

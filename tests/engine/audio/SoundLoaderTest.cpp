@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 #include "audio/GSOpenALAudioData.h"
 #include "engine/platform/TempFolder.h"
 

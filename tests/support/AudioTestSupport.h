@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the audio tests: sound files written with libsndfile, device
-// sources that the tests swap in, the loopback renderer and a tone detector.
+// Helpers of the tests that play sound: sound files written with libsndfile,
+// device sources that the tests swap in, the loopback renderer and a tone
+// detector.
 #include <gtest/gtest.h>
 
 #include <functional>

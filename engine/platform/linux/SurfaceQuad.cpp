@@ -1,0 +1,47 @@
+#include "platform/linux/SurfaceQuad.h"
+
+#include "math/Mat4.h"
+#include "platform/GLFunctions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+
+namespace ge {
+
+namespace {
+struct QuadVertex {
+    float x, y;
+    unsigned char colour[4];
+    float u, v;
+};
+}  // namespace
+
+void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&corners)[4], int width, int height) {
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor_noMVP");
+    if (!texture || !program) return;
+    QuadVertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        vertices[i] = {corners[i].x, corners[i].y, {255, 255, 255, 255}, corners[i].u, corners[i].v};
+    }
+
+    GLint viewport[4];
+    gl().GetIntegerv(GL_VIEWPORT, viewport);
+    gl().Viewport(0, 0, width, height);
+    program->use();
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0, static_cast<float>(width), static_cast<float>(height), 0, -1, 1, &projection);
+    program->setUniformLocationWithMatrix4fv(program->getBuiltInUniformLocation(GLProgram::UNIFORM_P_MATRIX),
+                                             projection.m, 1);
+    GL::bindTexture2D(texture);
+    GL::blendFunc(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    GL::bindClientArrays();
+    const GLsizei stride = sizeof(QuadVertex);
+    gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].x);
+    gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, vertices[0].colour);
+    gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].u);
+    gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+}  // namespace ge
