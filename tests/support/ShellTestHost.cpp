@@ -4,6 +4,10 @@
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "platform/ios/GEEAGLView.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/linux/PlatformView.h"
+#include "platform/linux/PlatformViewController.h"
+#include "platform/linux/PlatformWindow.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/SDLEventPump.h"
 
@@ -12,6 +16,28 @@ namespace ge::test {
 namespace {
 const char* const kName = "shell test host";
 }  // namespace
+
+SurfaceShell::SurfaceShell(int overlayTag) : _overlayTag(overlayTag) {}
+
+SurfaceShell::~SurfaceShell() = default;
+
+bool SurfaceShell::didFinishLaunching() {
+    _window = std::make_unique<PlatformWindow>(PlatformApplication::getMainScreenBounds());
+    GEEAGLView* view = GEEAGLView::viewWithFrame(_window->getFrame(), GEEAGLView::kColorFormatRGBA8,
+                                                 GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
+    if (!view) return false;
+    auto* controller = new PlatformViewController();
+    controller->setView(view);
+    if (_overlayTag != 0) {
+        PlatformView* container = PlatformView::create(view->getFrame());
+        container->setTag(_overlayTag);
+        view->addSubview(container);
+    }
+    _window->setRootViewController(controller);
+    _window->makeKeyAndVisible();
+    Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view));
+    return true;
+}
 
 ShellTestHost::ShellTestHost() = default;
 

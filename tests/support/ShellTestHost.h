@@ -21,9 +21,25 @@
 
 namespace ge {
 class GEEAGLView;
+class PlatformWindow;
 }
 
 namespace ge::test {
+
+// The least a shell does at launch: a window showing a surface view (RGBA8,
+// depth and stencil) whose GL view the director draws through. With an
+// overlay tag, a plain container view of that tag covers the surface, as the
+// game's shell places one for what is shown over the game.
+class SurfaceShell : public PlatformApplicationDelegate {
+public:
+    explicit SurfaceShell(int overlayTag = 0);
+    ~SurfaceShell() override;
+    bool didFinishLaunching() override;
+
+private:
+    int _overlayTag;
+    std::unique_ptr<PlatformWindow> _window;
+};
 
 class ShellTestHost {
 public:

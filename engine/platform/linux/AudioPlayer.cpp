@@ -6,6 +6,7 @@
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "platform/linux/ALBufferQueue.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/AudioSession.h"
 
@@ -136,16 +137,7 @@ bool AudioPlayer::fillBuffer(ALuint buffer) {
 }
 
 void AudioPlayer::service() {
-    alGetError();
-    ALint processed = 0;
-    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0 && !_queue.empty()) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(_source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) break;
-        _queue.pop_front();
-        _freeBuffers.push_back(buffer);
-    }
+    reclaimPlayedBuffers(_source, _queue, _freeBuffers);
     while (!_endOfData && !_freeBuffers.empty()) {
         if (!fillBuffer(_freeBuffers.back())) {
             _endOfData = true;

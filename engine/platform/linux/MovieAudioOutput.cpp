@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "platform/linux/ALBufferQueue.h"
 #include "platform/linux/AudioDevice.h"
 
 namespace ge {
@@ -92,16 +93,7 @@ void MovieAudioOutput::service() {
 }
 
 void MovieAudioOutput::serviceLocked() {
-    alGetError();
-    ALint processed = 0;
-    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0 && !_queuedFrames.empty()) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(_source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) break;
-        _queuedFrames.pop_front();
-        _freeBuffers.push_back(buffer);
-    }
+    reclaimPlayedBuffers(_source, _queuedFrames, _freeBuffers);
     if (_sampleRate > 0) {
         const size_t chunk = static_cast<size_t>(_sampleRate / kBuffersPerSecond) * _channels;
         while (!_freeBuffers.empty() && !_pending.empty() && (_pending.size() >= chunk || _ended)) {
@@ -143,18 +135,14 @@ void MovieAudioOutput::setPlaying(bool playing) {
     }
 }
 
-void MovieAudioOutput::stopSourceLocked() {
+void MovieAudioOutput::flush(uint64_t serial) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ThreadContextScope scope(_context);
     alSourceStop(_source);
     alSourcei(_source, AL_BUFFER, 0);
     alGetError();
     _queuedFrames.clear();
     _freeBuffers = _buffers;
-}
-
-void MovieAudioOutput::flush(uint64_t serial) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    ThreadContextScope scope(_context);
-    stopSourceLocked();
     _serial = serial;
     _pending.clear();
     _channels = 0;

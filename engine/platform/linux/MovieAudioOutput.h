@@ -42,7 +42,6 @@ private:
     bool init();
     // With the lock held and the context in scope.
     void serviceLocked();
-    void stopSourceLocked();
 
     void* _device = nullptr;
     void* _context = nullptr;

@@ -9,11 +9,6 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "platform/ios/GEEAGLView.h"
-#include "platform/ios/GLViewImpl.h"
-#include "platform/linux/PlatformApplication.h"
-#include "platform/linux/PlatformViewController.h"
-#include "platform/linux/PlatformWindow.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -24,27 +19,6 @@
 
 namespace ge::test {
 namespace {
-
-// The least a shell does at launch: a window showing a surface view whose GL
-// view the director draws through.
-class SurfaceShell : public PlatformApplicationDelegate {
-public:
-    bool didFinishLaunching() override {
-        _window = std::make_unique<PlatformWindow>(PlatformApplication::getMainScreenBounds());
-        GEEAGLView* view = GEEAGLView::viewWithFrame(_window->getFrame(), GEEAGLView::kColorFormatRGBA8,
-                                                     GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
-        if (!view) return false;
-        auto* controller = new PlatformViewController();
-        controller->setView(view);
-        _window->setRootViewController(controller);
-        _window->makeKeyAndVisible();
-        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view));
-        return true;
-    }
-
-private:
-    std::unique_ptr<PlatformWindow> _window;
-};
 
 // A sprite frame of one colour.
 void addSolidFrame(const std::string& name, int w, int h, const RGBA& colour) {

@@ -6,35 +6,27 @@
 #include "VideoTestSupport.h"
 #include "platform/linux/MovieDecoder.h"
 #include "platform/linux/MoviePlayer.h"
-#include "scene/Scene.h"
-#include "support/FrameTestSupport.h"
 #include "support/RenderTestSupport.h"
 
 namespace ge::test {
 namespace {
 
-constexpr long kFrameUs = 16667;
-
-class MoviePlayerTest : public DirectorTest {
+class MoviePlayerTest : public VideoFrameTest {
 protected:
     void SetUp() override {
-        DirectorTest::SetUp();
-        attachView(160, 240);
-        director->runWithScene(Scene::create());
-        pass(kFrameUs);
-        pass(kFrameUs);
+        VideoFrameTest::SetUp();
         movie = MoviePlayer::create(colourVideo(), MovieSourceType::FILE);
         movie->retain();
     }
     void TearDown() override {
         movie->release();
-        DirectorTest::TearDown();
+        VideoFrameTest::TearDown();
     }
 
     // Main-loop passes of one display frame until `us` microseconds of the
     // clock went by since `from`.
     void runUntil(long from, long us) {
-        while (micros() - from + kFrameUs <= us) pass(kFrameUs);
+        while (micros() - from + kFrameUs <= us) frame();
         if (micros() - from < us) pass(us - (micros() - from));
     }
     long micros() const { return clock.now.seconds * 1000000 + clock.now.microseconds; }
@@ -94,12 +86,12 @@ TEST_F(MoviePlayerTest, SeekingShowsThePictureOfTheNewTime) {
     const long start = micros();
     runUntil(start, 100000);
     movie->setCurrentPlaybackTime(0.8);
-    pass(kFrameUs);
+    frame();
     EXPECT_EQ(shownTime(), pictureTime(800000 + kFrameUs));
     EXPECT_TRUE(near(shown(), kBlue, kColourTolerance));
 
     movie->setCurrentPlaybackTime(0);
-    pass(kFrameUs);
+    frame();
     EXPECT_EQ(shownTime(), 0);
     EXPECT_TRUE(near(shown(), kRed, kColourTolerance));
 
@@ -112,7 +104,7 @@ TEST_F(MoviePlayerTest, SeekingShowsThePictureOfTheNewTime) {
 
 TEST_F(MoviePlayerTest, PicturesPassedOverCountAsDropped) {
     movie->play();
-    pass(kFrameUs);
+    frame();
     EXPECT_EQ(movie->picturesShown(), 1);
     EXPECT_EQ(movie->picturesDropped(), 0);
     // Half a second in one step: picture 15 is due, 1 to 14 never showed.

@@ -10,8 +10,6 @@
 
 #include "VideoTestSupport.h"
 #include "engine/platform/TempFolder.h"
-#include "scene/Scene.h"
-#include "support/FrameTestSupport.h"
 #include "support/TestHttpServer.h"
 #include "video/VideoPlayer.h"
 
@@ -20,24 +18,11 @@ namespace {
 
 using experimental::ui::VideoPlayer;
 
-constexpr long kFrameUs = 16667;
 // The video lasts 1 s, its sound a little longer: ample.
 constexpr int kFramesToEnd = 90;
 
-class VideoEventsTest : public DirectorTest {
+class VideoEventsTest : public VideoFrameTest {
 protected:
-    void SetUp() override {
-        DirectorTest::SetUp();
-        attachView(160, 240);
-        scene = Scene::create();
-        director->runWithScene(scene);
-        frame();
-        frame();
-    }
-
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) pass(kFrameUs);
-    }
     // Frames until `done` answers true; the number run, or -1 when `limit`
     // frames were not enough.
     int frameUntil(const std::function<bool()>& done, int limit = kFramesToEnd) {
@@ -63,7 +48,6 @@ protected:
         return player;
     }
 
-    Scene* scene = nullptr;
     EventLog log;
 };
 

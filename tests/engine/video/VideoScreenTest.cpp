@@ -13,11 +13,7 @@
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "platform/ios/GEEAGLView.h"
-#include "platform/ios/GLViewImpl.h"
-#include "platform/linux/PlatformApplication.h"
 #include "platform/linux/PlatformView.h"
-#include "platform/linux/PlatformViewController.h"
-#include "platform/linux/PlatformWindow.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "support/RenderTestSupport.h"
@@ -33,29 +29,6 @@ using experimental::ui::VideoPlayer;
 constexpr long kFrameUs = 16667;
 constexpr RGBA kBackground{90, 90, 90, 255};
 
-// A surface view with the overlay container, as the game's shell makes them.
-class VideoShell : public PlatformApplicationDelegate {
-public:
-    bool didFinishLaunching() override {
-        _window = std::make_unique<PlatformWindow>(PlatformApplication::getMainScreenBounds());
-        GEEAGLView* view = GEEAGLView::viewWithFrame(_window->getFrame(), GEEAGLView::kColorFormatRGBA8,
-                                                     GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
-        if (!view) return false;
-        auto* controller = new PlatformViewController();
-        controller->setView(view);
-        PlatformView* container = PlatformView::create(view->getFrame());
-        container->setTag(UIVideoViewWrapperIos::kContainerTag);
-        view->addSubview(container);
-        _window->setRootViewController(controller);
-        _window->makeKeyAndVisible();
-        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view));
-        return true;
-    }
-
-private:
-    std::unique_ptr<PlatformWindow> _window;
-};
-
 // A rectangle of surface pixels, origin top left.
 struct PixelRect {
     int x, y, w, h;
@@ -64,7 +37,7 @@ struct PixelRect {
 class VideoScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(host.launch(std::make_unique<VideoShell>(), Size(160, 240)));
+        ASSERT_TRUE(host.launch(std::make_unique<SurfaceShell>(UIVideoViewWrapperIos::kContainerTag), Size(160, 240)));
         director = Director::getInstance();
     }
     void TearDown() override { host.shutDown(); }

@@ -6,9 +6,7 @@
 #include <memory>
 
 #include "VideoTestSupport.h"
-#include "scene/Scene.h"
 #include "support/AudioTestSupport.h"
-#include "support/FrameTestSupport.h"
 #include "video/VideoPlayer.h"
 
 namespace ge::test {
@@ -21,17 +19,8 @@ constexpr int kRate = 44100;
 constexpr int kSettle = 2048;
 constexpr int kWindow = 8192;
 
-class VideoSoundTest : public DirectorTest {
+class VideoSoundTest : public VideoFrameTest {
 protected:
-    void SetUp() override {
-        DirectorTest::SetUp();
-        attachView(160, 240);
-        scene = Scene::create();
-        director->runWithScene(scene);
-        pass();
-        pass();
-    }
-
     VideoPlayer* addPlayer() {
         VideoPlayer* player = VideoPlayer::create();
         scene->addChild(player);
@@ -40,7 +29,6 @@ protected:
         return player;
     }
 
-    Scene* scene = nullptr;
     EventLog log;
 };
 
@@ -52,7 +40,7 @@ TEST_F(VideoSoundTest, TheTonePlaysWhileTheVideoPlays) {
     EXPECT_EQ(peak(renderLeft(*device, kWindow)), 0.0f);
 
     player->play();
-    pass();
+    frame();
     renderLeft(*device, kSettle);
     const std::vector<float> playing = renderLeft(*device, kWindow);
     const double level = toneLevel(playing, kRate, 440.0);
@@ -60,12 +48,12 @@ TEST_F(VideoSoundTest, TheTonePlaysWhileTheVideoPlays) {
     EXPECT_LT(toneLevel(playing, kRate, 1000.0), level / 20);
 
     player->pause();
-    pass();
+    frame();
     renderLeft(*device, kSettle);
     EXPECT_EQ(peak(renderLeft(*device, kWindow)), 0.0f);
 
     player->resume();
-    pass();
+    frame();
     renderLeft(*device, kSettle);
     EXPECT_GT(toneLevel(renderLeft(*device, kWindow), kRate, 440.0), 0.3);
 }
@@ -74,7 +62,7 @@ TEST_F(VideoSoundTest, WithoutASoundDeviceTheVideoPlaysSilent) {
     ScopedAudioDeviceSource source(std::make_shared<NoAudioDevice>());
     VideoPlayer* player = addPlayer();
     player->play();
-    for (int i = 0; i < 90 && log.letters().size() < 2; ++i) pass(16667);
+    for (int i = 0; i < 90 && log.letters().size() < 2; ++i) frame();
     EXPECT_EQ(log.letters(), "PC");
 }
 

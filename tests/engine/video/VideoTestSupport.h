@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "scene/Scene.h"
+#include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
 #include "video/VideoPlayer.h"
 
@@ -24,6 +26,27 @@ constexpr RGBA kGreen{40, 200, 60, 255};
 constexpr RGBA kBlue{40, 60, 220, 255};
 // The picture's colours come back through YUV with a little rounding.
 constexpr int kColourTolerance = 8;
+
+// A director on a manual clock, with a running scene and no surface: movies
+// play there, shown nowhere.
+class VideoFrameTest : public DirectorTest {
+protected:
+    static constexpr long kFrameUs = 16667;
+
+    void SetUp() override {
+        DirectorTest::SetUp();
+        attachView(160, 240);
+        scene = Scene::create();
+        director->runWithScene(scene);
+        frame(2);
+    }
+    // Main-loop passes of one display frame each.
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) pass(kFrameUs);
+    }
+
+    Scene* scene = nullptr;
+};
 
 // The events a player reported, one letter each: P playing, p paused,
 // S stopped, C completed.
