@@ -34,7 +34,7 @@ namespace {
 
 using namespace ge;
 using bench::benchSurface;
-using bench::kBenchSurfaceSize;
+using bench::kSmallSurface;
 
 constexpr int kPictureWidth = 1022;
 constexpr int kPictureHeight = 1363;
@@ -56,8 +56,8 @@ MoviePlayer* makeMovie(const std::string& path = kBenchVideo) {
 void dropMovie(MoviePlayer* movie) { movie->release(); }
 
 void drawMovie(MoviePlayer* movie) {
-    const Rect box(0, 0, kBenchSurfaceSize, kBenchSurfaceSize);
-    static_cast<MovieView*>(movie->view())->drawInSurface(box, kBenchSurfaceSize, kBenchSurfaceSize);
+    const Rect box(0, 0, kSmallSurface, kSmallSurface);
+    static_cast<MovieView*>(movie->view())->drawInSurface(box, kSmallSurface, kSmallSurface);
     gl().Finish();
 }
 
