@@ -10,6 +10,7 @@ namespace audio {
 namespace {
 
 SimpleAudioEngine* s_facade = nullptr;
+SimpleAudioEngine* s_replacement = nullptr;
 
 ge::SimpleAudioEngine* platform() { return ge::SimpleAudioEngine::sharedEngine(); }
 
@@ -30,8 +31,15 @@ float clampVolume(float volume) {
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    if (s_replacement) return s_replacement;
     if (!s_facade) s_facade = new (std::nothrow) SimpleAudioEngine();
     return s_facade;
+}
+
+SimpleAudioEngine* SimpleAudioEngine::setInstance(SimpleAudioEngine* facade) {
+    SimpleAudioEngine* previous = s_replacement;
+    s_replacement = facade;
+    return previous;
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;

@@ -13,6 +13,10 @@ public:
     // The one facade, made on the first call and never destroyed; null only
     // when it cannot be allocated.
     static SimpleAudioEngine* getInstance();
+    // Puts another facade in the place of the one getInstance gives (tests put
+    // a recording subclass there); null puts the default back. Returns the
+    // previous replacement, or null. The caller keeps what it sets.
+    static SimpleAudioEngine* setInstance(SimpleAudioEngine* facade);
 
     virtual ~SimpleAudioEngine();
 

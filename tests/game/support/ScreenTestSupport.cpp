@@ -1,0 +1,182 @@
+#include "ScreenTestSupport.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/ZipUtils.h"
+#include "model/GameContext.h"
+#include "model/TextureKey.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/ios/FileUtilsApple.h"
+#include "platform/linux/PangoTextRenderer.h"
+#include "platform/linux/SDLGLWindow.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
+#include "scene/Scene.h"
+#include "scenes/Localization.h"
+#include "sprites/SpriteFrameCache.h"
+
+namespace game_test {
+
+namespace {
+
+// A GL view over the current context: viewports go to GL.
+class SurfaceView : public ge::GLView {
+public:
+    static SurfaceView* create(float width, float height) {
+        auto* view = new SurfaceView();
+        view->setFrameSize(width, height);
+        view->autorelease();
+        return view;
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+}  // namespace
+
+// ---- sounds -------------------------------------------------------------------
+
+SoundRecorder::SoundRecorder() { _previous = setInstance(this); }
+
+SoundRecorder::~SoundRecorder() { setInstance(_previous); }
+
+std::uint32_t SoundRecorder::playEffect(const char* filePath, bool, float, float, float) {
+    effects.push_back(filePath ? filePath : "");
+    return _nextId++;
+}
+
+void SoundRecorder::stopEffect(std::uint32_t soundId) { stopped.push_back(soundId); }
+
+void SoundRecorder::playBackgroundMusic(const char* filePath, bool) { music.push_back(filePath ? filePath : ""); }
+
+void SoundRecorder::stopBackgroundMusic(bool) {}
+
+int SoundRecorder::count(const std::string& file) const {
+    return static_cast<int>(std::count(effects.begin(), effects.end(), file));
+}
+
+// ---- the fixture ----------------------------------------------------------------
+
+void ScreenTest::SetUp() {
+    ge::SDLGLWindowConfig config;
+    config.title = "screens";
+    config.width = kWidth;
+    config.height = kHeight;
+    config.headless = true;
+    _window = ge::SDLGLWindow::create(config);
+    ASSERT_NE(_window, nullptr) << "no headless OpenGL ES 2.0 context";
+
+    const char* previous = ::getenv("XDG_DATA_HOME");
+    _previousDataHome = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ge::FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR "/");
+    std::filesystem::create_directories(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
+    ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
+    ge::Image::setPVRImagesHavePremultipliedAlpha(true);
+    GameContext::loadFontMapping();
+    ge::Localization::destroyInstance();
+    std::srand(0);
+
+    director = ge::Director::getInstance();
+    ge::GL::invalidateStateCache();
+    ge::GLView* view = SurfaceView::create(kWidth, kHeight);
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
+    context = std::make_unique<GameContext>();
+}
+
+void ScreenTest::TearDown() {
+    if (director) {
+        context.reset();
+        director->end();
+        director->mainLoop();
+        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        ge::GLProgramStateCache::destroyInstance();
+        ge::GLProgramCache::destroyInstance();
+    }
+    ge::Localization::destroyInstance();
+    ge::PangoTextRenderer::reset();
+    ge::FileUtils::destroyInstance();
+    ge::FileUtilsApple::setResourceDirectory("");
+    if (_previousDataHome.empty()) {
+        ::unsetenv("XDG_DATA_HOME");
+    } else {
+        ::setenv("XDG_DATA_HOME", _previousDataHome.c_str(), 1);
+    }
+    _window.reset();
+}
+
+void ScreenTest::loadSheets(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
+    }
+}
+
+void ScreenTest::startScene(ge::Scene* scene) {
+    ASSERT_NE(scene, nullptr);
+    director->runWithScene(scene);
+    frame();
+    frame();
+}
+
+void ScreenTest::frame(float seconds) {
+    clock.advanceMicroseconds(std::max(1L, std::lround(seconds * 1e6)));
+    director->mainLoop();
+}
+
+void ScreenTest::run(float seconds, float step) {
+    const int frames = static_cast<int>(std::lround(seconds / step));
+    for (int i = 0; i < frames; ++i) frame(step);
+}
+
+std::vector<uint8_t> ScreenTest::screenshot() const { return _window->readPixels(0, 0, kWidth, kHeight); }
+
+ge::test::RGBA ScreenTest::pixelAt(int x, int y) const {
+    const std::vector<uint8_t> p = _window->readPixels(x, y, 1, 1);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+ge::Vec2 ScreenTest::toSurface(const ge::Vec2& point) const {
+    const ge::GLView* view = director->getOpenGLView();
+    const ge::Rect& viewport = view->getViewPortRect();
+    return ge::Vec2(point.x * view->getScaleX() + viewport.origin.x,
+                    kHeight - (point.y * view->getScaleY() + viewport.origin.y));
+}
+
+ge::test::RGBA ScreenTest::pixelAtDesign(const ge::Vec2& point) const {
+    const ge::Vec2 surface = toSurface(point);
+    const int x = std::clamp(static_cast<int>(surface.x), 0, kWidth - 1);
+    const int y = std::clamp(kHeight - 1 - static_cast<int>(surface.y), 0, kHeight - 1);
+    return pixelAt(x, y);
+}
+
+void ScreenTest::touchDown(const ge::Vec2& point) {
+    intptr_t id = 1;
+    ge::Vec2 surface = toSurface(point);
+    director->getOpenGLView()->handleTouchesBegin(1, &id, &surface.x, &surface.y);
+}
+
+void ScreenTest::touchMove(const ge::Vec2& point) {
+    intptr_t id = 1;
+    ge::Vec2 surface = toSurface(point);
+    director->getOpenGLView()->handleTouchesMove(1, &id, &surface.x, &surface.y);
+}
+
+void ScreenTest::touchUp(const ge::Vec2& point) {
+    intptr_t id = 1;
+    ge::Vec2 surface = toSurface(point);
+    director->getOpenGLView()->handleTouchesEnd(1, &id, &surface.x, &surface.y);
+}
+
+}  // namespace game_test
