@@ -382,6 +382,7 @@ MovieDecoder::MovieDecoder(const std::string& location, bool network, std::share
             _status = opened ? Status::READY : Status::FAILED;
             _failure = error;
             if (opened) {
+                _hasPictures = _media->video != nullptr;
                 _width = _media->video ? _media->video->width : 0;
                 _height = _media->video ? _media->video->height : 0;
                 _duration = _media->format->duration != AV_NOPTS_VALUE ? _media->format->duration : 0;
@@ -431,6 +432,11 @@ std::string MovieDecoder::failure() const {
     return _failure;
 }
 
+bool MovieDecoder::hasPictures() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _hasPictures;
+}
+
 int MovieDecoder::width() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _width;
@@ -459,7 +465,8 @@ int64_t MovieDecoder::endTime() const {
 bool MovieDecoder::prerolled() const {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_status == Status::FAILED) return true;
-    return _status == Status::READY && (!_queue.empty() || _finished) && (_soundReady || _finished);
+    const bool picture = !_hasPictures || !_queue.empty() || _finished;
+    return _status == Status::READY && picture && (_soundReady || _finished);
 }
 
 void MovieDecoder::seek(int64_t time) {

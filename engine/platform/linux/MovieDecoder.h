@@ -47,8 +47,9 @@ public:
     Status status() const;
     // Why the movie failed, for the log.
     std::string failure() const;
-    // The picture size and the length in microseconds (0 when unknown),
-    // known once READY.
+    // Whether the movie has pictures (not sound alone), the picture size
+    // and the length in microseconds (0 when unknown), known once READY.
+    bool hasPictures() const;
     int width() const;
     int height() const;
     int64_t duration() const;
@@ -92,6 +93,7 @@ private:
     bool _quit = false;
     Status _status = Status::OPENING;
     std::string _failure;
+    bool _hasPictures = false;
     int _width = 0;
     int _height = 0;
     int64_t _duration = 0;

@@ -189,8 +189,15 @@ void MoviePlayer::removeObserver(MoviePlayerObserver* observer) {
 
 void MoviePlayer::update() {
     if (_state == MoviePlaybackState::PLAYING && _startPending) tryStart();
-    if (failed()) return;
+    if (!_decoder) return;
+    awaitDecoder([this] { return _decoder->status() != MovieDecoder::Status::OPENING; });
+    if (_decoder->status() != MovieDecoder::Status::READY) return;
     const int64_t now = position();
+    if (_decoder->hasPictures()) showPictureDue(now);
+    if (_running && _decoder->finished() && now >= _decoder->endTime()) reportEnd(MovieFinishReason::PLAYBACK_ENDED);
+}
+
+void MoviePlayer::showPictureDue(int64_t now) {
     MoviePicture next;
     auto take = [&](bool bestEffort) { return _decoder->takeDue(now, bestEffort, next, _picturesDropped); };
     MovieDecoder::Due due = take(false);
@@ -204,9 +211,6 @@ void MoviePlayer::update() {
         _picture = std::make_unique<MoviePicture>(std::move(next));
         ++_pictureSerial;
         ++_picturesShown;
-    }
-    if (_running && _decoder->finished() && now >= _decoder->endTime()) {
-        reportEnd(MovieFinishReason::PLAYBACK_ENDED);
     }
 }
 

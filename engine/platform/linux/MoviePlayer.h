@@ -7,10 +7,11 @@
 // is the one due at the clock's current time, brought up to date once a
 // frame by the director's scheduler. The decoding runs ahead on a thread of
 // its own (MovieDecoder); when the picture due is not decoded yet and the
-// clock has not moved since it was asked for (a manual clock in tests, which
-// time does not pass by), the main thread waits for it, so what is shown at
-// a given clock time never depends on the machine's speed. With the system
-// clock it never waits longer than a moment: a late picture is skipped.
+// clock has not moved since it was asked for (a manual clock, as in tests:
+// no time passes while waiting), the main thread waits for it, so what is
+// shown at a given clock time never depends on the machine's speed. With
+// the system clock it waits a moment at most and shows the latest picture
+// decoded.
 // The sound plays through OpenAL (MovieAudioOutput).
 //
 // Observers hear of state changes and of the end of playback on the main
@@ -35,10 +36,12 @@ class Scheduler;
 struct MoviePicture;
 
 enum class MoviePlaybackState { STOPPED, PLAYING, PAUSED, INTERRUPTED, SEEKING_FORWARD, SEEKING_BACKWARD };
-enum class MovieSourceType { UNKNOWN, FILE, STREAMING };
-enum class MovieScalingMode { NONE, ASPECT_FIT, ASPECT_FILL, FILL };
-enum class MovieControlStyle { NONE, EMBEDDED, FULLSCREEN, DEFAULT };
-enum class MovieFinishReason { PLAYBACK_ENDED, PLAYBACK_ERROR, USER_EXITED };
+enum class MovieSourceType { FILE, STREAMING };
+// Aspect fit: the whole picture, centred, its aspect kept; fill: stretched
+// to the view.
+enum class MovieScalingMode { ASPECT_FIT, FILL };
+enum class MovieControlStyle { DEFAULT, NONE };
+enum class MovieFinishReason { PLAYBACK_ENDED, PLAYBACK_ERROR };
 
 class MoviePlayerObserver {
 public:
@@ -119,6 +122,8 @@ private:
     int64_t position() const;
     // Starts the clock once the movie is ready (or reports its failure).
     void tryStart();
+    // Takes the picture due at `now` (microseconds into the movie).
+    void showPictureDue(int64_t now);
     void reportEnd(MovieFinishReason reason);
     void afterFinish();
     void seekDecoder(int64_t time);

@@ -51,35 +51,17 @@ void MovieView::drawInSurface(const Rect& frameBox, int width, int height) {
     const float ph = static_cast<float>(_texture->getPixelsHigh());
     if (box.size.width <= 0 || box.size.height <= 0 || pw <= 0 || ph <= 0) return;
 
-    // The picture's size on the surface, centred in the box; a side larger
-    // than the box shows its middle part only.
+    // The picture's size on the surface, centred in the box.
     float w = box.size.width, h = box.size.height;
-    switch (_player->scalingMode()) {
-        case MovieScalingMode::FILL:
-            break;
-        case MovieScalingMode::ASPECT_FIT:
-        case MovieScalingMode::ASPECT_FILL: {
-            const float fit = std::min(box.size.width / pw, box.size.height / ph);
-            const float fill = std::max(box.size.width / pw, box.size.height / ph);
-            const float scale = _player->scalingMode() == MovieScalingMode::ASPECT_FIT ? fit : fill;
-            w = pw * scale;
-            h = ph * scale;
-            break;
-        }
-        case MovieScalingMode::NONE:
-            w = pw;
-            h = ph;
-            break;
+    if (_player->scalingMode() == MovieScalingMode::ASPECT_FIT) {
+        const float scale = std::min(box.size.width / pw, box.size.height / ph);
+        w = pw * scale;
+        h = ph * scale;
     }
-    const float shownW = std::min(w, box.size.width), shownH = std::min(h, box.size.height);
-    const float x0 = box.origin.x + (box.size.width - shownW) / 2, y0 = box.origin.y + (box.size.height - shownH) / 2;
-    const float s0 = (1 - shownW / w) / 2, t0 = (1 - shownH / h) / 2;
-    const float s1 = 1 - s0, t1 = 1 - t0;
+    const float x0 = box.origin.x + (box.size.width - w) / 2, y0 = box.origin.y + (box.size.height - h) / 2;
     // Rows run top first, as the surface's y does.
-    const SurfaceVertex corners[4] = {{x0, y0, s0, t0},
-                                      {x0, y0 + shownH, s0, t1},
-                                      {x0 + shownW, y0, s1, t0},
-                                      {x0 + shownW, y0 + shownH, s1, t1}};
+    const float s = _texture->getMaxS(), t = _texture->getMaxT();
+    const SurfaceVertex corners[4] = {{x0, y0, 0, 0}, {x0, y0 + h, 0, t}, {x0 + w, y0, s, 0}, {x0 + w, y0 + h, s, t}};
     drawSurfaceQuad(_texture->getName(), false, corners, width, height);
 }
 
