@@ -13,6 +13,7 @@
 #include "base/EventTouch.h"
 #include "base/Log.h"
 #include "scene/Node.h"
+#include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
 
 namespace ge {
@@ -21,6 +22,20 @@ namespace {
 
 constexpr size_t kListRoom = 100;
 constexpr size_t kToAddRoom = 50;
+
+// The node's protected children, or none.
+const Vector<Node*>& protectedChildrenOf(const Node* node) {
+    static const Vector<Node*> kNone;
+    const auto* protectedNode = dynamic_cast<const ProtectedNode*>(node);
+    return protectedNode ? protectedNode->getProtectedChildren() : kNone;
+}
+
+// Calls step for every child of node, normal and protected.
+template <class Step>
+void forEachChildInTree(const Node* node, Step step) {
+    for (Node* child : node->getOwnChildren()) step(child);
+    for (Node* child : protectedChildrenOf(node)) step(child);
+}
 
 // Keeps the dispatch depth right on every way out.
 class DispatchGuard {
@@ -226,7 +241,7 @@ void EventDispatcher::setDirty(const EventListener::ListenerID& id, DirtyFlag fl
 
 void EventDispatcher::setDirtyForNode(Node* node) {
     if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) setDirtyForNode(child);
+    forEachChildInTree(node, [this](Node* child) { setDirtyForNode(child); });
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
@@ -256,7 +271,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused) {
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     setPausedForTarget(target, true);
     if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+        forEachChildInTree(target, [this](Node* child) { pauseEventListenersForTarget(child, true); });
     }
 }
 
@@ -264,7 +279,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+        forEachChildInTree(target, [this](Node* child) { resumeEventListenersForTarget(child, true); });
     }
 }
 
@@ -407,7 +422,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     if (recursive) {
-        for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
+        forEachChildInTree(target, [this](Node* child) { removeEventListenersForTarget(child, true); });
     }
 }
 
@@ -469,11 +484,20 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-    const auto& children = node->getChildren();
+    // As the node is drawn (both lists sorted by the last visit): normal
+    // children below 0, protected children below 0, the node, the other
+    // protected children, the other normal children.
+    const Vector<Node*>& children = node->getOwnChildren();
+    const Vector<Node*>& protectedChildren = protectedChildrenOf(node);
+    auto belowZero = [](const Node* child) { return child && child->getLocalZOrder() < 0; };
     auto it = children.begin();
-    // Children below 0 are drawn before their parent, the others after it.
-    for (; it != children.end() && *it && (*it)->getLocalZOrder() < 0; ++it) visitTarget(*it, false);
+    auto pit = protectedChildren.begin();
+    for (; it != children.end() && belowZero(*it); ++it) visitTarget(*it, false);
+    for (; pit != protectedChildren.end() && belowZero(*pit); ++pit) visitTarget(*pit, false);
     if (_nodeListenersMap.count(node)) _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+    for (; pit != protectedChildren.end(); ++pit) {
+        if (*pit) visitTarget(*pit, false);
+    }
     for (; it != children.end(); ++it) {
         if (*it) visitTarget(*it, false);
     }

@@ -140,6 +140,9 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual std::ptrdiff_t getChildrenCount() const { return _children.size(); }
+    // The node's own child list, also where a subclass answers getChildren
+    // with another node's children (as a scroll view does with its content).
+    const Vector<Node*>& getOwnChildren() const { return _children; }
     // Only the pointer: the node is not added to the parent's children.
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }

@@ -139,7 +139,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    visitChildrenAndSelf(renderer, flags);
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
 
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
 
@@ -161,8 +165,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; j < _protectedChildren.size(); ++j)
         _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 // ---------------------------------------------------------------------------

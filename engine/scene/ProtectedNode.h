@@ -24,6 +24,7 @@ public:
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
     virtual void reorderProtectedChild(Node* child, int localZOrder);
     virtual void sortAllProtectedChildren();
+    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -42,6 +43,9 @@ public:
 
 protected:
     ProtectedNode() = default;
+
+    // The drawing order of visit, under a model-view matrix already loaded.
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags);
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

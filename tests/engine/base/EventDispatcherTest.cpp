@@ -26,6 +26,7 @@
 #include "base/Touch.h"
 #include "platform/GLView.h"
 #include "scene/Node.h"
+#include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
 
 namespace ge {
@@ -154,6 +155,44 @@ TEST_F(EventDispatcherTest, SceneGraphOrderFollowsDrawingOrderWithinEachGlobalZ)
 
     dispatcher->dispatchCustomEvent(kEvent);
     EXPECT_EQ(calls, (Calls{"front", "above", "parent", "below"}));
+}
+
+// Protected children (a container's own building blocks, such as a scroll
+// view's content) are ordered as they are drawn, interleaved by z order with
+// the normal children, and so is everything below them.
+TEST_F(EventDispatcherTest, ProtectedChildrenAreOrderedAsTheyAreDrawn) {
+    ProtectedNode* holder = ProtectedNode::create();
+    scene->addChild(holder);
+    Node* normalBelow = addNode(holder, -1);
+    Node* normalAbove = addNode(holder, 1);
+    Node* protectedAbove = Node::create();
+    holder->addProtectedChild(protectedAbove, 2);
+    Node* protectedBelow = Node::create();
+    holder->addProtectedChild(protectedBelow, -1);
+    Node* insideProtected = addNode(protectedAbove, 0);
+    const std::pair<const char*, Node*> nodes[] = {{"holder", holder},
+                                                   {"normal below", normalBelow},
+                                                   {"normal above", normalAbove},
+                                                   {"protected above", protectedAbove},
+                                                   {"protected below", protectedBelow},
+                                                   {"inside protected", insideProtected}};
+    for (const auto& [label, node] : nodes) {
+        dispatcher->addEventListenerWithSceneGraphPriority(listen(label), node);
+    }
+    holder->sortAllChildren();  // as the next visit would
+    holder->sortAllProtectedChildren();
+
+    dispatcher->dispatchCustomEvent(kEvent);
+    EXPECT_EQ(calls, (Calls{"normal above", "inside protected", "protected above", "holder", "protected below",
+                            "normal below"}));
+
+    // A z order change inside the protected list marks it for sorting again.
+    calls.clear();
+    holder->reorderProtectedChild(protectedBelow, 3);
+    holder->sortAllProtectedChildren();
+    dispatcher->dispatchCustomEvent(kEvent);
+    EXPECT_EQ(calls, (Calls{"normal above", "protected below", "inside protected", "protected above", "holder",
+                            "normal below"}));
 }
 
 TEST_F(EventDispatcherTest, NodeListenersHearOnlyWhileTheNodeRuns) {
