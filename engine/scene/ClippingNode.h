@@ -14,10 +14,10 @@
 // Nodes nested deeper than the stencil buffer has bits draw their content
 // without their own clipping (still inside the outer ones); each such node
 // logs it once.
-#include "platform/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene/Node.h"
+#include "scene/StencilLayer.h"
 
 namespace ge {
 
@@ -50,45 +50,23 @@ public:
 
     // The stencil layer being drawn (-1 outside every clipping node's
     // commands), and the stencil bits of the GL surface (-1 until read).
-    static int getCurrentStencilLayer() { return s_layer; }
-    static int getStencilBits() { return s_stencilBits; }
+    static int getCurrentStencilLayer() { return StencilLayer::getCurrentLayer(); }
+    static int getStencilBits() { return StencilLayer::getStencilBits(); }
 
 protected:
     ClippingNode();
 
     void onBeforeVisit();
-    void onAfterDrawStencil();
-    void onAfterVisit();
-    void drawFullScreenQuadClearStencil();
 
     Node* _stencil = nullptr;
     float _alphaThreshold = 1.0f;
     bool _inverted = false;
-
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
-    GLint _layerMask = 0;  // this layer's bit and all outer ones
-
-    // Nested deeper than the stencil bits: the stencil is drawn nowhere and
-    // the content is not clipped by this node.
-    bool _beyondStencilBits = false;
-    bool _loggedBeyondStencilBits = false;
-    GLboolean _savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    StencilLayer _stencilLayer{"ClippingNode"};
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;
     CustomCommand _afterDrawStencilCmd;
     CustomCommand _afterVisitCmd;
-
-    static int s_layer;
-    static int s_stencilBits;
 };
 
 }  // namespace ge
