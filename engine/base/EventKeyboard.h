@@ -1,6 +1,6 @@
 #pragma once
-// A key pressed or released. Nothing in the engine produces these yet; the
-// keyboard listener reads them.
+// A key pressed or released, as the platform layer reports it (a key held
+// down repeats its press); the keyboard listener reads them.
 #include "base/Event.h"
 
 namespace ge {
@@ -8,6 +8,13 @@ namespace ge {
 class EventKeyboard : public Event {
 public:
     using KeyCode = int;
+
+    // The keys the platform reports.
+    static constexpr KeyCode KEY_NONE = 0;
+    static constexpr KeyCode KEY_LEFT_ARROW = 1;
+    static constexpr KeyCode KEY_RIGHT_ARROW = 2;
+    static constexpr KeyCode KEY_UP_ARROW = 3;
+    static constexpr KeyCode KEY_DOWN_ARROW = 4;
 
     EventKeyboard(KeyCode keyCode, bool isPressed);
 

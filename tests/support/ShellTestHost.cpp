@@ -108,6 +108,11 @@ void ShellTestHost::mouseUp(float x, float y) {
     pump();
 }
 
+void ShellTestHost::key(int keyCode, bool down) {
+    SDLEventPump::postKey(windowId(), keyCode, down);
+    pump();
+}
+
 // Fingers are given in fractions of the window.
 void ShellTestHost::fingerDown(int64_t finger, float x, float y) {
     const Size size = surface() ? Size(float(surface()->getWidth()), float(surface()->getHeight())) : Size(1, 1);

@@ -70,6 +70,8 @@ public:
     void fingerDown(int64_t finger, float x, float y);
     void fingerMove(int64_t finger, float x, float y);
     void fingerUp(int64_t finger, float x, float y);
+    // A key by its EventKeyboard code, pressed or released.
+    void key(int keyCode, bool down = true);
     void loseFocus();
     // Minimise (background), restore (foreground), close.
     void enterBackground();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
 #include "platform/GLFunctions.h"
@@ -274,6 +276,11 @@ void GEEAGLView::onTextEditing(const std::string& text) {
 
 void GEEAGLView::onDeleteBackward() {
     if (_firstResponder) deleteBackward();
+}
+
+void GEEAGLView::onKey(int keyCode, bool pressed) {
+    EventKeyboard event(keyCode, pressed);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void GEEAGLView::unmarkText() {

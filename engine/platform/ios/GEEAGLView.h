@@ -107,6 +107,8 @@ public:
     void onTextEditing(const std::string& text) override;
     void onDeleteBackward() override;
     void onResized() override;
+    // Dispatched as an EventKeyboard on the director's event dispatcher.
+    void onKey(int keyCode, bool pressed) override;
 
 private:
     explicit GEEAGLView(const Rect& frame);

@@ -1,7 +1,7 @@
 #pragma once
 // What the Linux layer reports from the window system, without SDL types:
 // touches (a mouse press-drag-release is one touch, each finger of a touch
-// screen another), text input, and the window's life cycle.
+// screen another), keys, text input, and the window's life cycle.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +27,12 @@ public:
     virtual void onTextEditing(const std::string& text) = 0;
     virtual void onDeleteBackward() = 0;
     virtual void onResized() = 0;
+    // A key of EventKeyboard's list pressed (also each repeat while held)
+    // or released.
+    virtual void onKey(int keyCode, bool pressed) {
+        (void)keyCode;
+        (void)pressed;
+    }
 };
 
 // The events of the application as a whole.

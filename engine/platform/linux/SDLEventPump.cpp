@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/EventKeyboard.h"
 #include "base/Log.h"
 
 namespace ge {
@@ -32,6 +33,25 @@ void fingerToWindow(const SDL_TouchFingerEvent& finger, float& x, float& y) {
     if (SDL_Window* window = SDL_GetWindowFromID(finger.windowID)) SDL_GetWindowSize(window, &w, &h);
     x = finger.x * static_cast<float>(w);
     y = finger.y * static_cast<float>(h);
+}
+
+// The keys the engine knows, with their SDL codes.
+struct KnownKey {
+    SDL_Keycode sdl;
+    int engine;
+};
+constexpr KnownKey kKnownKeys[] = {{SDLK_LEFT, EventKeyboard::KEY_LEFT_ARROW},
+                                   {SDLK_RIGHT, EventKeyboard::KEY_RIGHT_ARROW},
+                                   {SDLK_UP, EventKeyboard::KEY_UP_ARROW},
+                                   {SDLK_DOWN, EventKeyboard::KEY_DOWN_ARROW}};
+
+// Keys the engine does not know are not reported.
+void reportKey(uint32_t windowId, SDL_Keycode key, bool pressed) {
+    for (const KnownKey& known : kKnownKeys) {
+        if (known.sdl != key) continue;
+        if (WindowEventHandler* handler = handlerOf(windowId)) handler->onKey(known.engine, pressed);
+        return;
+    }
 }
 
 }  // namespace
@@ -121,6 +141,21 @@ void SDLEventPump::postTextInput(uint32_t windowId, const std::string& text) {
     event.text.windowID = windowId;
     SDL_strlcpy(event.text.text, text.c_str(), sizeof event.text.text);
     SDL_PushEvent(&event);
+}
+
+void SDLEventPump::postKey(uint32_t windowId, int keyCode, bool down) {
+    for (const KnownKey& known : kKnownKeys) {
+        if (known.engine != keyCode) continue;
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = windowId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = known.sdl;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(known.sdl);
+        SDL_PushEvent(&event);
+        return;
+    }
 }
 
 void SDLEventPump::wake() {
@@ -233,6 +268,10 @@ void SDLEventPump::handle(const void* sdlEvent) {
             if (event.key.keysym.sym == SDLK_BACKSPACE && SDL_IsTextInputActive()) {
                 if (WindowEventHandler* handler = handlerOf(event.key.windowID)) handler->onDeleteBackward();
             }
+            reportKey(event.key.windowID, event.key.keysym.sym, true);
+            break;
+        case SDL_KEYUP:
+            reportKey(event.key.windowID, event.key.keysym.sym, false);
             break;
         case SDL_WINDOWEVENT:
             handleWindowEvent(sdlEvent);

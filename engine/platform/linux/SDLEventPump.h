@@ -1,6 +1,6 @@
 #pragma once
 // Reads SDL's event queue for the run loop and turns it into the calls of
-// PlatformEvents.h. Mouse events that SDL makes up from touch-screen fingers
+// PlatformEvents.h (keys: only those EventKeyboard names). Mouse events that SDL makes up from touch-screen fingers
 // are dropped, so a finger is never reported twice; a window that loses the
 // focus cancels the touches that are down in it.
 #include <cstdint>
@@ -43,6 +43,8 @@ public:
     static void postFinger(uint32_t windowId, TouchPhase phase, int64_t fingerId, float x, float y);
     static void postWindowChange(uint32_t windowId, WindowChange change);
     static void postTextInput(uint32_t windowId, const std::string& text);
+    // A key by its EventKeyboard code; codes without a key post nothing.
+    static void postKey(uint32_t windowId, int keyCode, bool down);
 
 private:
     SDLEventPump() = default;
