@@ -42,8 +42,8 @@ public:
     using ClickCallback = std::function<void(Ref*)>;
     using EventCallback = std::function<void(Ref*, int)>;
 
-    // Follows the focused widget and owns a keyboard listener; nothing in the
-    // widgets creates one.
+    // Follows the focused widget and owns a keyboard listener; made by
+    // enableDpadNavigation.
     class FocusNavigationController;
 
     // A new autoreleased widget, or null when init fails.
@@ -155,6 +155,10 @@ public:
     bool isFocusEnabled() const { return _focusEnabled; }
     void setFocusEnabled(bool enabled) { _focusEnabled = enabled; }
     static Widget* getCurrentFocusedWidget() { return _focusedWidget; }
+    // On: the arrow keys move focus from the focused widget (a widget gets
+    // focus first through dispatchFocusEvent). Off, or once the focused
+    // widget is destroyed, the keys do nothing.
+    static void enableDpadNavigation(bool enable);
     void dispatchFocusEvent(Widget* losing, Widget* getting);
     void onFocusChange(Widget* lost, Widget* gained);
 

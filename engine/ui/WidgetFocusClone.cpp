@@ -28,6 +28,17 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* getting) {
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
+void Widget::enableDpadNavigation(bool enable) {
+    if (!enable) {
+        delete _focusNavigationController;
+        _focusNavigationController = nullptr;
+        return;
+    }
+    if (!_focusNavigationController) _focusNavigationController = new FocusNavigationController();
+    _focusNavigationController->enableFocusNavigation(true);
+    _focusNavigationController->setFirstFocusedWidget(_focusedWidget);
+}
+
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     if (nextFocusCallback && nextFocusCallback(direction)) {
         Widget* next = nextFocusCallback(direction);

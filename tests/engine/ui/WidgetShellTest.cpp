@@ -1,6 +1,7 @@
-// A button on the real input path: the window system's mouse on the
-// platform's surface view, the GL view's touches, the event dispatcher, the
-// widget's listener and its callback, and the pressed look on the surface.
+// Widgets on the real input path: the window system's mouse on the
+// platform's surface view, the GL view's touches, the event dispatcher, a
+// button's listener and its callback, and the pressed look on the surface;
+// the window system's arrow keys as keyboard events moving focus.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,9 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerKeyboard.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -16,6 +20,7 @@
 #include "sprites/SpriteFrameCache.h"
 #include "support/ShellTestHost.h"
 #include "ui/Button.h"
+#include "ui/Layout.h"
 
 namespace ge::test {
 namespace {
@@ -87,6 +92,59 @@ TEST(WidgetShellTest, AMouseClickOnTheSurfaceReachesTheButtonsCallback) {
 
     host.shutDown();
     SpriteFrameCache::destroyInstance();
+}
+
+TEST(WidgetShellTest, ArrowKeysArriveAsKeyboardEventsAndMoveFocus) {
+    ShellTestHost host;
+    ASSERT_TRUE(host.launch(std::make_unique<SurfaceShell>(), Size(320, 480)));
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    ui::Layout* row = ui::Layout::create();
+    row->setLayoutType(ui::Layout::Type::HORIZONTAL);
+    row->setContentSize(Size(300, 50));
+    for (const char* name : {"a", "b", "c"}) {
+        ui::Widget* widget = ui::Widget::create();
+        widget->setName(name);
+        row->addChild(widget);
+    }
+    scene->addChild(row);
+    director->runWithScene(scene);
+    host.frame(2);
+
+    std::string keys;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](EventKeyboard::KeyCode code, Event*) { keys += "+" + std::to_string(code); };
+    listener->onKeyReleased = [&](EventKeyboard::KeyCode code, Event*) { keys += "-" + std::to_string(code); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 2);
+
+    auto focused = [] {
+        ui::Widget* widget = ui::Widget::getCurrentFocusedWidget();
+        return widget ? widget->getName() : std::string();
+    };
+    auto* first = static_cast<ui::Widget*>(row->getChildByName("a"));
+    first->dispatchFocusEvent(nullptr, first);
+    ui::Widget::enableDpadNavigation(true);
+    const std::pair<int, const char*> steps[] = {{EventKeyboard::KEY_RIGHT_ARROW, "b"},
+                                                 {EventKeyboard::KEY_RIGHT_ARROW, "c"},
+                                                 {EventKeyboard::KEY_UP_ARROW, "c"},
+                                                 {EventKeyboard::KEY_LEFT_ARROW, "b"}};
+    for (const auto& [code, expected] : steps) {
+        host.key(code);
+        host.key(code, false);
+        EXPECT_EQ(focused(), expected) << code;
+    }
+    EXPECT_EQ(keys, "+2-2+2-2+3-3+1-1");
+
+    // Switched off, the keys still arrive but focus stays.
+    ui::Widget::enableDpadNavigation(false);
+    host.key(EventKeyboard::KEY_LEFT_ARROW);
+    EXPECT_EQ(focused(), "b");
+    EXPECT_EQ(keys, "+2-2+2-2+3-3+1-1+1");
+
+    director->getEventDispatcher()->removeEventListener(listener);
+    ui::Widget* last = ui::Widget::getCurrentFocusedWidget();
+    last->dispatchFocusEvent(last, nullptr);
+    host.shutDown();
 }
 
 }  // namespace
