@@ -66,16 +66,16 @@ void BM_QuadsRenderer(benchmark::State& state) {
     for (auto _ : state) {
         floor.use();
         comparison.floor += bench::timed([&] {
-            comparison.floorCpu += bench::timed([&] { floor.drawFrame(quads.data(), count); });
+            comparison.floorCpu += bench::cpuTimed([&] { floor.drawFrame(quads.data(), count); });
             gl().Finish();
         });
         floor.release();
 
         const auto frame = bench::timed([&] {
             gl().Clear(GL_COLOR_BUFFER_BIT);
-            comparison.engineCpu += bench::timed([&] {
+            comparison.engineCpu += bench::cpuTimed([&] {
                 renderer->clearDrawStats();
-                queueing += bench::timed([&] {
+                queueing += bench::cpuTimed([&] {
                     for (int i = 0; i < count; ++i) {
                         QuadCommand& command = commands[static_cast<std::size_t>(i)];
                         command.init(0, texture, programState, BlendFunc::ALPHA_PREMULTIPLIED,

@@ -9,7 +9,7 @@
 // ratio and the engine's CPU time per sprite before glFinish (which holds the
 // GL driver's vertex work). BM_SpriteFrameNoDriver runs the same engine frame
 // with every GL call replaced by a recording stub: its "engine_ns_per_sprite"
-// is the engine's own cost, without the driver's.
+// is the engine's own cost (the thread's CPU time), without the driver's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -112,7 +112,7 @@ void BM_SpriteFrame(benchmark::State& state) {
         ++frame;
         floor.use();
         comparison.floor += bench::timed([&] {
-            comparison.floorCpu += bench::timed([&] {
+            comparison.floorCpu += bench::cpuTimed([&] {
             for (int i = 0; i < count; ++i) {
                 const Vec2 p = c.positionOf(i, frame);
                 V3F_C4B_T2F_Quad& q = quads[static_cast<size_t>(i)];
@@ -128,7 +128,7 @@ void BM_SpriteFrame(benchmark::State& state) {
         floor.release();
 
         const auto engineFrame = bench::timed([&] {
-            comparison.engineCpu += bench::timed([&] {
+            comparison.engineCpu += bench::cpuTimed([&] {
                 moveSprites(c, sprites, frame);
                 director->mainLoop();
             });
@@ -161,7 +161,7 @@ void BM_SpriteFrameNoDriver(benchmark::State& state) {
         int frame = 0;
         for (auto _ : state) {
             ++frame;
-            engine += bench::timed([&] {
+            engine += bench::cpuTimed([&] {
                 moveSprites(c, sprites, frame);
                 director->mainLoop();
             });

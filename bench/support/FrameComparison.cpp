@@ -1,8 +1,16 @@
 #include "support/FrameComparison.h"
 
+#include <time.h>
+
 #include <string>
 
 namespace ge::bench {
+
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 void reportPerItem(benchmark::State& state, const std::string& name, std::chrono::nanoseconds total, int count) {
     const double items = static_cast<double>(state.iterations()) * count;

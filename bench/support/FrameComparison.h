@@ -16,22 +16,35 @@ using Clock = std::chrono::steady_clock;
 struct FrameComparison {
     std::chrono::nanoseconds engine{0};     // whole engine frames
     std::chrono::nanoseconds floor{0};      // whole floor frames
-    std::chrono::nanoseconds engineCpu{0};  // engine frames before glFinish
-    std::chrono::nanoseconds floorCpu{0};   // floor frames before glFinish
+    std::chrono::nanoseconds engineCpu{0};  // thread CPU time of engine frames before glFinish
+    std::chrono::nanoseconds floorCpu{0};   // thread CPU time of floor frames before glFinish
     int64_t frames = 0;
 
     // Sets the counters "engine_us" and "floor_us" (per frame), "ratio"
     // (engine / floor), "cpu_ns_per_<item>" and "floor_cpu_ns_per_<item>"
-    // (the time before glFinish per item) and "<item>s".
+    // (the main thread's CPU time before glFinish per item, which holds the
+    // GL driver's vertex work) and "<item>s".
     void report(benchmark::State& state, const char* item, int count) const;
 };
 
-// The time `step` takes.
+// The wall-clock time `step` takes.
 template <class Step>
 std::chrono::nanoseconds timed(Step&& step) {
     const auto start = Clock::now();
     step();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+}
+
+// The calling thread's CPU time so far: unlike the wall clock it does not
+// count the time the thread waits for a core on a busy machine.
+std::chrono::nanoseconds threadCpuTime();
+
+// The CPU time of the calling thread that `step` takes.
+template <class Step>
+std::chrono::nanoseconds cpuTimed(Step&& step) {
+    const auto start = threadCpuTime();
+    step();
+    return threadCpuTime() - start;
 }
 
 // Sets "<name>" to nanoseconds per item over the benchmark's iterations.
