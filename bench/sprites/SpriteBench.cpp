@@ -89,22 +89,54 @@ void moveSprites(const Case& c, std::vector<Sprite*>& sprites, int frame) {
     for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setPosition(c.positionOf(static_cast<int>(i), frame));
 }
 
-void BM_SpriteFrame(benchmark::State& state) {
-    const Case c = Case::of(state.range(0));
-    BenchSurface& s = c.surface();
-    if (!s.ok) {
-        state.SkipWithError("no headless GL surface");
-        return;
-    }
-    const int count = static_cast<int>(state.range(1));
-    Texture2D* texture = c.texture(s);
-    std::vector<Sprite*> sprites = showSprites(c, texture, count);
-    Director* director = Director::getInstance();
-
-    bench::FloorProgram floor(c.width, c.height, texture->getName(), count);
-    std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(count));
+// The floor's part of a frame: the same quads moved by hand.
+void moveQuads(const Case& c, std::vector<V3F_C4B_T2F_Quad>& quads, int frame) {
     const Color4B white(255, 255, 255, 255);
     const float size = c.spriteSize;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Vec2 p = c.positionOf(static_cast<int>(i), frame);
+        V3F_C4B_T2F_Quad& q = quads[i];
+        q.tl = {Vec3(p.x, p.y + size, 0), white, {0, 0}};
+        q.bl = {Vec3(p.x, p.y, 0), white, {0, 1}};
+        q.tr = {Vec3(p.x + size, p.y + size, 0), white, {1, 0}};
+        q.br = {Vec3(p.x + size, p.y, 0), white, {1, 1}};
+    }
+}
+
+// A benchmark's case on its surface with its sprites shown; `ok` is false
+// (and the benchmark skipped) when there is no GL here.
+struct Running {
+    Case c;
+    Texture2D* texture = nullptr;
+    int count = 0;
+    std::vector<Sprite*> sprites;
+    bool ok = false;
+
+    explicit Running(benchmark::State& state) : c(Case::of(state.range(0))), count(static_cast<int>(state.range(1))) {
+        BenchSurface& s = c.surface();
+        if (!s.ok) {
+            state.SkipWithError("no headless GL surface");
+            return;
+        }
+        texture = c.texture(s);
+        sprites = showSprites(c, texture, count);
+        ok = true;
+    }
+    ~Running() {
+        if (ok) clearScene();
+    }
+    // The engine's frame: the sprites moved, then the main loop.
+    void engineFrame(int frame) {
+        moveSprites(c, sprites, frame);
+        Director::getInstance()->mainLoop();
+    }
+};
+
+void BM_SpriteFrame(benchmark::State& state) {
+    Running run(state);
+    if (!run.ok) return;
+    bench::FloorProgram floor(run.c.width, run.c.height, run.texture->getName(), run.count);
+    std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(run.count));
     bench::FrameComparison comparison;
     int64_t drawCalls = 0;
     int frame = 0;
@@ -113,47 +145,29 @@ void BM_SpriteFrame(benchmark::State& state) {
         floor.use();
         comparison.floor += bench::timed([&] {
             comparison.floorCpu += bench::cpuTimed([&] {
-            for (int i = 0; i < count; ++i) {
-                const Vec2 p = c.positionOf(i, frame);
-                V3F_C4B_T2F_Quad& q = quads[static_cast<size_t>(i)];
-                q.tl = {Vec3(p.x, p.y + size, 0), white, {0, 0}};
-                q.bl = {Vec3(p.x, p.y, 0), white, {0, 1}};
-                q.tr = {Vec3(p.x + size, p.y + size, 0), white, {1, 0}};
-                q.br = {Vec3(p.x + size, p.y, 0), white, {1, 1}};
-            }
-            floor.drawFrame(quads.data(), count);
+                moveQuads(run.c, quads, frame);
+                floor.drawFrame(quads.data(), run.count);
             });
             gl().Finish();
         });
         floor.release();
 
         const auto engineFrame = bench::timed([&] {
-            comparison.engineCpu += bench::cpuTimed([&] {
-                moveSprites(c, sprites, frame);
-                director->mainLoop();
-            });
+            comparison.engineCpu += bench::cpuTimed([&] { run.engineFrame(frame); });
             gl().Finish();
         });
         comparison.engine += engineFrame;
         ++comparison.frames;
-        drawCalls = director->getRenderer()->getDrawnBatches();
+        drawCalls = Director::getInstance()->getRenderer()->getDrawnBatches();
         state.SetIterationTime(std::chrono::duration<double>(engineFrame).count());
     }
-    comparison.report(state, "sprite", count);
+    comparison.report(state, "sprite", run.count);
     state.counters["draw_calls"] = static_cast<double>(drawCalls);
-    clearScene();
 }
 
 void BM_SpriteFrameNoDriver(benchmark::State& state) {
-    const Case c = Case::of(state.range(0));
-    BenchSurface& s = c.surface();
-    if (!s.ok) {
-        state.SkipWithError("no headless GL surface");
-        return;
-    }
-    const int count = static_cast<int>(state.range(1));
-    std::vector<Sprite*> sprites = showSprites(c, c.texture(s), count);
-    Director* director = Director::getInstance();
+    Running run(state);
+    if (!run.ok) return;
     std::chrono::nanoseconds engine{0};
     int64_t calls = 0;
     {
@@ -161,17 +175,13 @@ void BM_SpriteFrameNoDriver(benchmark::State& state) {
         int frame = 0;
         for (auto _ : state) {
             ++frame;
-            engine += bench::cpuTimed([&] {
-                moveSprites(c, sprites, frame);
-                director->mainLoop();
-            });
+            engine += bench::cpuTimed([&] { run.engineFrame(frame); });
         }
         calls = stub.calls();
     }
-    bench::reportPerItem(state, "engine_ns_per_sprite", engine, count);
+    bench::reportPerItem(state, "engine_ns_per_sprite", engine, run.count);
     if (state.iterations() > 0) state.counters["gl_calls_per_frame"] = static_cast<double>(calls) / state.iterations();
-    state.counters["sprites"] = count;
-    clearScene();
+    state.counters["sprites"] = run.count;
 }
 
 void cases(benchmark::internal::Benchmark* b) {
