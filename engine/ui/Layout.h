@@ -130,8 +130,10 @@ protected:
     void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
     int findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget);
     int findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseWidget);
-    float calculateNearestDistance(Widget* baseWidget);
-    float calculateFarthestDistance(Widget* baseWidget);
+    int findExtremeChildWidgetIndex(Widget* baseWidget, bool nearest);
+    // The distance from the base widget to the nearest (farthest) focusable
+    // widget at any depth, in whole points.
+    float calculateExtremeDistance(Widget* baseWidget, bool nearest);
     Vec2 getWorldCenterPoint(Widget* widget) const;
     Size getLayoutAccumulatedSize() const;
     int findFirstFocusEnabledWidgetIndex() const;

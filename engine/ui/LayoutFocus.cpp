@@ -9,6 +9,7 @@
 // layout without focusable children, or a loop between layouts handing the
 // search back and forth) answers with a layout, and focus stays where it was.
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -208,74 +209,50 @@ void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWi
     }
 }
 
-int Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/, Widget* baseWidget) {
+// The index of the focusable child nearest to (or farthest from) the base
+// widget; a child layout counts with its own nearest (farthest) child.
+int Layout::findExtremeChildWidgetIndex(Widget* baseWidget, bool nearest) {
     if (!baseWidget || baseWidget == this) return findFirstFocusEnabledWidgetIndex();
     const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = FLT_MAX;
+    float best = nearest ? FLT_MAX : -FLT_MAX;
     int found = 0;
     for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
         if (!focusable(child)) continue;
         Layout* layout = asLayout(child);
-        const float distance = layout ? layout->calculateNearestDistance(baseWidget)
+        const float distance = layout ? layout->calculateExtremeDistance(baseWidget, nearest)
                                       : (getWorldCenterPoint(static_cast<Widget*>(child)) - base).length();
-        if (distance < best) {
+        if (nearest ? distance < best : distance > best) {
             best = distance;
             found = static_cast<int>(i);
         }
     }
     return found;
+}
+
+int Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/, Widget* baseWidget) {
+    return findExtremeChildWidgetIndex(baseWidget, true);
 }
 
 int Layout::findFarthestChildWidgetIndex(FocusDirection /*direction*/, Widget* baseWidget) {
-    if (!baseWidget || baseWidget == this) return findFirstFocusEnabledWidgetIndex();
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = -FLT_MAX;
-    int found = 0;
-    for (std::ptrdiff_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (!focusable(child)) continue;
-        Layout* layout = asLayout(child);
-        const float distance = layout ? layout->calculateFarthestDistance(baseWidget)
-                                      : (getWorldCenterPoint(static_cast<Widget*>(child)) - base).length();
-        if (distance > best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return findExtremeChildWidgetIndex(baseWidget, false);
 }
 
-float Layout::calculateNearestDistance(Widget* baseWidget) {
+// The smallest (largest) distance, in whole points, from the base widget to
+// a focusable widget in the layout, at any depth.
+float Layout::calculateExtremeDistance(Widget* baseWidget, bool nearest) {
     const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = FLT_MAX;
+    float best = nearest ? FLT_MAX : -FLT_MAX;
     for (Node* child : _children) {
         float distance = 0.0f;
         if (Layout* layout = asLayout(child)) {
-            distance = std::trunc(layout->calculateNearestDistance(baseWidget));
+            distance = std::trunc(layout->calculateExtremeDistance(baseWidget, nearest));
         } else if (focusable(child)) {
             distance = std::trunc((getWorldCenterPoint(static_cast<Widget*>(child)) - base).length());
         } else {
             continue;
         }
-        best = std::min(best, distance);
-    }
-    return best;
-}
-
-float Layout::calculateFarthestDistance(Widget* baseWidget) {
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    float best = -FLT_MAX;
-    for (Node* child : _children) {
-        float distance = 0.0f;
-        if (Layout* layout = asLayout(child)) {
-            distance = std::trunc(layout->calculateFarthestDistance(baseWidget));
-        } else if (focusable(child)) {
-            distance = std::trunc((getWorldCenterPoint(static_cast<Widget*>(child)) - base).length());
-        } else {
-            continue;
-        }
-        best = std::max(best, distance);
+        best = nearest ? std::min(best, distance) : std::max(best, distance);
     }
     return best;
 }

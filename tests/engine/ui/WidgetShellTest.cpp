@@ -21,9 +21,34 @@
 #include "support/ShellTestHost.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/ZVKTableView.h"
 
 namespace ge::test {
 namespace {
+
+// Counts the frames' draws of the nodes of its kind.
+class DrawCounter : public Node {
+public:
+    explicit DrawCounter(int* draws) : _draws(draws) {}
+    void draw(Renderer*, const Mat4&, uint32_t) override { ++*_draws; }
+
+private:
+    int* _draws;
+};
+
+// A window of 320 x 480 pixels showing 160 x 240 design points: two pixels
+// a point.
+bool launchAtHalfScale(ShellTestHost& host) {
+    if (!host.launch(std::make_unique<SurfaceShell>(), Size(320, 480))) return false;
+    Director::getInstance()->getOpenGLView()->setDesignResolutionSize(160, 240, ResolutionPolicy::SHOW_ALL);
+    return true;
+}
+
+// One drawn frame, a sixtieth of a second after the last.
+void drawFrame(ShellTestHost& host) {
+    host.clock().advanceMicroseconds(16667);
+    Director::getInstance()->mainLoop();
+}
 
 // A sprite frame of one colour.
 void addSolidFrame(const std::string& name, int w, int h, const RGBA& colour) {
@@ -42,13 +67,9 @@ void addSolidFrame(const std::string& name, int w, int h, const RGBA& colour) {
 
 TEST(WidgetShellTest, AMouseClickOnTheSurfaceReachesTheButtonsCallback) {
     ShellTestHost host;
-    ASSERT_TRUE(host.launch(std::make_unique<SurfaceShell>(), Size(320, 480)));
+    ASSERT_TRUE(launchAtHalfScale(host));
     Director* director = Director::getInstance();
-    director->getOpenGLView()->setDesignResolutionSize(160, 240, ResolutionPolicy::SHOW_ALL);
-    auto frame = [&] {
-        host.clock().advanceMicroseconds(16667);
-        director->mainLoop();
-    };
+    auto frame = [&] { drawFrame(host); };
 
     const RGBA red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     addSolidFrame("up", 40, 20, red);
@@ -92,6 +113,74 @@ TEST(WidgetShellTest, AMouseClickOnTheSurfaceReachesTheButtonsCallback) {
 
     host.shutDown();
     SpriteFrameCache::destroyInstance();
+}
+
+// A grid of 1,000 cells (250 rows of four 25 x 30 cells) in a table of
+// 100 x 120 points: a mouse drag scrolls it, and each frame draws only the
+// cells that overlap the table.
+TEST(WidgetShellTest, AMouseDragScrollsAThousandCellGridDrawingOnlyTheVisibleCells) {
+    ShellTestHost host;
+    ASSERT_TRUE(launchAtHalfScale(host));
+    Director* director = Director::getInstance();
+    auto frame = [&] { drawFrame(host); };
+    int draws = 0;
+    Scene* scene = Scene::create();
+    ui::ZVKTableView* table = ui::ZVKTableView::create();
+    table->setContentSize(Size(100, 120));
+    table->setPosition(Vec2(80, 120));  // x 30..130, y 60..180
+    table->setDataSource([](ui::ZVKTableView*) { return 250; }, [](ui::ZVKTableView*) { return 4; },
+                         [&](ui::ZVKTableView*, ui::ZVKTableCell* reusable, int, int) {
+                             if (reusable) return reusable;
+                             ui::ZVKTableCell* cell = ui::ZVKTableCell::create("", Size(25, 30), Size(), Size());
+                             auto* counter = new DrawCounter(&draws);
+                             counter->autorelease();
+                             cell->addChild(counter);
+                             return cell;
+                         });
+    table->reloadData();
+    scene->addChild(table);
+    director->runWithScene(scene);
+    frame();
+    frame();
+
+    // The cells whose rectangles overlap the table's, as the content stands.
+    const Rect view(30, 60, 100, 120);
+    auto visibleCells = [&] {
+        int count = 0;
+        for (int row = 0; row < 250; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                ui::ZVKTableCell* cell = table->getCell(row, column);
+                const Vec2 low = cell->convertToWorldSpace(Vec2::ZERO);
+                const Vec2 high = cell->convertToWorldSpace(Vec2(25, 30));
+                if (low.x < view.getMaxX() && high.x > view.getMinX() && low.y < view.getMaxY() &&
+                    high.y > view.getMinY()) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    draws = 0;
+    frame();
+    EXPECT_EQ(draws, 16);
+    EXPECT_EQ(visibleCells(), 16);
+
+    // Up by 15 points (past the 10-point threshold), then 30 more: the
+    // content follows the finger; two window pixels make a point.
+    const Vec2 top = table->getInnerContainer()->getPosition();
+    host.mouseDown(160, 240);
+    host.mouseDrag(160, 210);
+    host.mouseDrag(160, 150);
+    EXPECT_NEAR(table->getInnerContainer()->getPosition().y - top.y, 45.0f, 0.1f);
+    host.mouseUp(160, 150);
+    for (int i = 0; i < 120; ++i) {
+        draws = 0;
+        frame();
+        EXPECT_EQ(draws, visibleCells()) << i;
+    }
+    // The fling carried the content on.
+    EXPECT_GT(table->getInnerContainer()->getPosition().y - top.y, 45.0f);
+    host.shutDown();
 }
 
 TEST(WidgetShellTest, ArrowKeysArriveAsKeyboardEventsAndMoveFocus) {
