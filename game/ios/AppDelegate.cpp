@@ -4,7 +4,6 @@
 #include "model/GameContext.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
-#include "scene/Scene.h"
 
 const char* const AppDelegate::kTitle = "Quorvel Varn";
 
@@ -29,9 +28,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
     _context->init();
     _context->showLaunchImage();
-    // The loading scene comes with the game's screens; an empty scene runs
-    // meanwhile.
-    director->runWithScene(ge::Scene::create());
+    _context->runLoadingScene();
     return true;
 }
 

@@ -18,6 +18,9 @@
 #include "platform/linux/PangoTextRenderer.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "scenes/GameScreens.h"
+#include "scenes/GuideScene.h"
+#include "scenes/LoadingScene.h"
 #include "scenes/Localization.h"
 #include "services/LocalFileUtils.h"
 #include "services/NativeIOS.h"
@@ -218,6 +221,17 @@ void GameContext::onEnterForeground() {
     if (!_server->hasRealtimeLeaderboard() || _social->isLoggedIn()) {
         _server->requestUserData();
         _server->requestRealtimeLeaderboard();
+    }
+    // The intro video goes on where it stopped.
+    if (auto* intro = dynamic_cast<GuideScene*>(ge::Director::getInstance()->getRunningScene())) intro->resumeVideo();
+}
+
+void GameContext::runLoadingScene() {
+    registerGameScreens();
+    if (LoadingScene* loading = LoadingScene::create()) {
+        ge::Director::getInstance()->runWithScene(loading);
+    } else {
+        ge::log("GameContext: the loading screen cannot be made");
     }
 }
 

@@ -49,11 +49,14 @@ public:
     // Draws the launch picture into one frame: scaled to the visible height,
     // centred. A missing picture draws nothing.
     void showLaunchImage();
+    // Registers the game's screens and runs the first one, the loading
+    // screen, at once (no scene change).
+    void runLoadingScene();
     // The save notice, then the director's cache purge.
     void onEnterBackground();
     // The sprite sheets again (the purge may have dropped frames); then,
     // without a cached live leaderboard or while logged in, the server's user
-    // data and leaderboard. (Resuming the intro video joins with its scene.)
+    // data and leaderboard; then the intro video resumes when it is showing.
     void onEnterForeground();
 
     // The preloaded sheets, in loading order.

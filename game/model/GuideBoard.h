@@ -23,7 +23,7 @@ class Armature;
 }
 
 // What the tutorial board asks of its screen besides a board's questions.
-class GuideBoardScene : public BoardScene {
+class GuideBoardScene : public virtual BoardScene {
 public:
     // Types a step's text; the screen calls GuideBoard::beginStepText, and
     // GuideBoard::endStepText once the text is complete.

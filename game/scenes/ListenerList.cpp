@@ -10,6 +10,12 @@ void ListenerList::addWithFixedPriority(ge::EventListener* listener, int fixedPr
     _listeners.push_back(listener);
 }
 
+void ListenerList::addWithSceneGraphPriority(ge::EventListener* listener, ge::Node* node) {
+    if (!listener || !node) return;
+    ge::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    _listeners.push_back(listener);
+}
+
 void ListenerList::addCustom(const std::string& eventName, const std::function<void()>& callback) {
     ge::EventListener* listener = ge::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         eventName, [callback](ge::EventCustom*) { callback(); });

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "OnlineFakes.h"
 #include "ios/AppController.h"
 #include "ios/AppDelegate.h"
 #include "support/ShellTestHost.h"
@@ -20,6 +21,9 @@ protected:
 
     AppController* controller() const { return static_cast<AppController*>(host.controller()); }
 
+    // The first screen asks the game server: the fakes answer, so nothing
+    // leaves the machine.
+    game_test::OnlineFakes fakes;
     // Destroyed after the host: the application outlives the shell.
     AppDelegate application;
     ShellTestHost host;

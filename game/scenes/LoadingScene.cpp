@@ -1,0 +1,103 @@
+#include "scenes/LoadingScene.h"
+
+#include <new>
+
+#include "armature/Armature.h"
+#include "base/Scheduler.h"
+#include "model/GameContext.h"
+#include "model/User.h"
+#include "scene/Layer.h"
+#include "scenes/SceneNodes.h"
+#include "services/Server.h"
+#include "services/Social.h"
+#include "sprites/Sprite.h"
+
+LoadingScene* LoadingScene::create() {
+    auto* scene = new (std::nothrow) LoadingScene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool LoadingScene::init() {
+    if (!BaseScene::init()) return false;
+    if (ge::Sprite* background = fileSprite("load_bg.png")) {
+        background->setPosition(ge::Vec2(511, 681));
+        _contentLayer->addChild(background, 1);
+    }
+    const struct {
+        const char* name;
+        bool play;
+        ge::Vec2 position;
+        int z;
+    } armatures[] = {
+        {"load_flower", true, {493, 389}, 3},
+        {"load_wave", false, {511, 681}, 2},
+        {"load_circle_w", true, {511, 122}, 2},
+    };
+    for (const auto& a : armatures) {
+        if (armature::Armature* node = sceneArmature(a.name, a.play)) {
+            node->setPosition(a.position);
+            _contentLayer->addChild(node, a.z);
+        }
+    }
+    return true;
+}
+
+void LoadingScene::onEnter() {
+    BaseScene::onEnter();
+    _listeners.addCustom(Social::EVENT_LOGGED_IN_OR_OUT, [this] { onLoginEvent(); });
+    for (const char* event :
+         {Server::EVENT_USER_UPDATED, Server::EVENT_REALTIME_LEADERBOARD_LOADED, Server::EVENT_USER_DATA}) {
+        _listeners.addCustom(event, [this] { addSignals(1); });
+    }
+    getScheduler()->schedule(
+        [this](float dt) {
+            _elapsed += dt;
+            check();
+        },
+        this, 1.0f, false, TICK_KEY);
+    GameContext* context = GameContext::getInstance();
+    if (context && context->getSocial()) context->getSocial()->autoLogin();
+}
+
+void LoadingScene::onLoginEvent() {
+    GameContext* context = GameContext::getInstance();
+    Server* server = context ? context->getServer() : nullptr;
+    if (!server || !context->getSocial()) return;
+    switch (context->getSocial()->getState()) {
+        case SocialState::NONE:
+            _signals += 2;
+            server->requestRealtimeLeaderboard();
+            addSignals(1);
+            break;
+        case SocialState::LOGGED_IN:
+            addSignals(1);
+            server->updateUser();
+            server->requestUserData();
+            server->requestRealtimeLeaderboard();
+            break;
+        default:
+            break;
+    }
+}
+
+void LoadingScene::addSignals(int count) {
+    _signals += count;
+    check();
+}
+
+void LoadingScene::check() {
+    if (_done || _signals < SIGNALS_NEEDED || _elapsed < SECONDS_NEEDED) return;
+    _done = true;
+    getScheduler()->unschedule(TICK_KEY, this);
+    GameContext* context = GameContext::getInstance();
+    if (context && context->getUser() && context->getUser()->isFirstVideo()) {
+        goGuide();
+    } else {
+        goMenu();
+    }
+}
