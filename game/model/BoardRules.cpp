@@ -10,7 +10,6 @@
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "model/Board.h"
 #include "model/BoardScene.h"
@@ -18,6 +17,7 @@
 #include "model/GameRandom.h"
 #include "model/Grid.h"
 #include "model/Piece.h"
+#include "model/ScreenArea.h"
 #include "platform/FileUtils.h"
 #include "services/LocalFileUtils.h"
 #include "text/Label.h"
@@ -400,21 +400,13 @@ void Board::showClearScore(Piece* piece) {
 }
 
 void Board::saveScreenshot() {
-    ge::Director* director = ge::Director::getInstance();
     const ge::Size& size = getContentSize();
-    ge::RenderTexture* picture =
-        ge::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height + 100),
-                                  ge::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    ge::RenderTexture* picture = createScreenAreaTexture(getPosition() - ge::Vec2(size.width / 2, size.height / 2),
+                                                         ge::Size(size.width, size.height + 100));
     if (!picture) {
         ge::log("Board: the picture of the board cannot be made");
         return;
     }
-    picture->setKeepMatrix(true);
-    const ge::Size window = director->getWinSize();
-    const ge::Size pixels = director->getWinSizeInPixels();
-    picture->setVirtualViewport(getPosition() - ge::Vec2(size.width / 2, size.height / 2),
-                                ge::Rect(0, 0, window.width, window.height),
-                                ge::Rect(0, 0, pixels.width, pixels.height));
     picture->begin();
     _root->visit();
     picture->end();

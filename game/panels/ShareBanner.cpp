@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "model/GameContext.h"
+#include "model/ScreenArea.h"
 #include "model/User.h"
 #include "panels/IncreaseLabel.h"
 #include "platform/FileUtils.h"
@@ -168,18 +169,12 @@ void ShareBanner::close() {
 void ShareBanner::saveScreenshot() {
     if (_picture) return;  // already under way
     ge::Director* director = ge::Director::getInstance();
-    _picture = ge::RenderTexture::create(static_cast<int>(_contentSize.width), static_cast<int>(_contentSize.height),
-                                         ge::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    _picture = createScreenAreaTexture(getPosition() - ge::Vec2(_contentSize.width / 2, _contentSize.height / 2),
+                                       _contentSize);
     if (!_picture) {
         ge::log("ShareBanner: the picture of the card cannot be made; nothing to share");
         return;
     }
-    _picture->setKeepMatrix(true);
-    const ge::Size window = director->getWinSize();
-    const ge::Size pixels = director->getWinSizeInPixels();
-    _picture->setVirtualViewport(getPosition() - ge::Vec2(_contentSize.width / 2, _contentSize.height / 2),
-                                 ge::Rect(0, 0, window.width, window.height),
-                                 ge::Rect(0, 0, pixels.width, pixels.height));
     _picture->begin();
     // The card where it stands on the screen.
     _card->visit(director->getRenderer(), getNodeToWorldTransform(), FLAGS_TRANSFORM_DIRTY);

@@ -88,8 +88,14 @@ ge::GLProgramState* createGaussianBlurState(const char* defines, float sigma, fl
     }
     program->link();
     program->updateUniforms();
-    ge::GLProgramState* state = ge::GLProgramState::getOrCreateWithGLProgram(program);
-    if (!state) return nullptr;
+    // A state of its own, not the shared one of the state cache: the cache
+    // would keep every blur's programs for the rest of the run.
+    auto* state = new (std::nothrow) ge::GLProgramState();
+    if (!state || !state->init(program)) {
+        delete state;
+        return nullptr;
+    }
+    state->autorelease();
     state->setUniformFloat("sigma", sigma);
     state->setUniformFloat("blurSize", blurSize);
     return state;

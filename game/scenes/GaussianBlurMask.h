@@ -60,6 +60,7 @@ private:
 
 // The state of a new blur program: the defines ("\n#define HORIZONTAL_BLUR_9\n"
 // and the like) pick the direction and the taps per side, sigma the spread
-// and blurSize the distance between taps in texture coordinates. Null when
+// and blurSize the distance between taps in texture coordinates. Program and
+// state are new on every call and live as long as what uses them. Null when
 // the program cannot be built.
 ge::GLProgramState* createGaussianBlurState(const char* defines, float sigma, float blurSize);

@@ -19,7 +19,3 @@ public:
 protected:
     Ribbon() = default;
 };
-
-// The texture of the file through the texture cache, set on the system and
-// additive blending off; a file that cannot be loaded is logged.
-void setConfettiTexture(ge::ParticleSystemQuad* system, const std::string& textureFile);

@@ -67,6 +67,21 @@ public:
     std::function<void()> onEnd;
 };
 
+// A GL view that does what the engine's view does with viewports and
+// scissors (GL calls on the current context) and has no surface to present.
+class PlainGLView : public GLView {
+public:
+    static PlainGLView* create(float width, float height) {
+        auto* view = new PlainGLView();
+        view->setFrameSize(width, height);
+        view->autorelease();
+        return view;
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
 // Each test starts with a fresh director and a fake clock; the director is
 // torn down the way the game ends it (end, then one more main-loop pass).
 class DirectorTest : public ::testing::Test {

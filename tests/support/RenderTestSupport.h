@@ -47,6 +47,17 @@ inline bool near(const RGBA& a, const RGBA& b, int tolerance) {
     return true;
 }
 
+// Ends the director the way the game does (end, then one more main-loop
+// pass), drains the pool and drops the program caches, which remember the
+// test's GL context.
+inline void endDrawingDirector(Director* director) {
+    director->end();
+    director->mainLoop();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+}
+
 class RenderTest : public GLTestContext {
 protected:
     // -1: the driver's answer; 0 or 1: the VAO path forced off or on.
@@ -70,11 +81,7 @@ protected:
             if (!_textures.empty()) {
                 gl().DeleteTextures(static_cast<GLsizei>(_textures.size()), _textures.data());
             }
-            director->end();
-            director->mainLoop();
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            GLProgramStateCache::destroyInstance();
-            GLProgramCache::destroyInstance();
+            endDrawingDirector(director);
         }
         GLTestContext::TearDown();
     }

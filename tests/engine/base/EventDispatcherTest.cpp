@@ -28,6 +28,7 @@
 #include "scene/Node.h"
 #include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
+#include "support/FrameTestSupport.h"
 
 namespace ge {
 namespace {
@@ -38,18 +39,7 @@ const std::string kEvent = "test_event";
 
 // A GL view without a surface: enough for the director to enable its
 // dispatcher and convert touch points.
-class TestGLView : public GLView {
-public:
-    static TestGLView* create(float width, float height) {
-        auto* view = new TestGLView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
+using TestGLView = ge::test::PlainGLView;
 
 class EventDispatcherTest : public ::testing::Test {
 protected:

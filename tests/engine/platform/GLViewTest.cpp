@@ -13,23 +13,13 @@
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "support/GLTestContext.h"
+#include "support/FrameTestSupport.h"
 
 namespace ge::test {
 namespace {
 
 // A GL view over the test's GL context.
-class TestGLView : public GLView {
-public:
-    static TestGLView* create(float width, float height) {
-        auto* view = new TestGLView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
+using TestGLView = PlainGLView;
 
 class GLViewTest : public GLTestContext {
 protected:

@@ -35,8 +35,10 @@
 #include "scene/Scene.h"
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"
+#include "support/ScopedEnvironment.h"
 #include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
+#include "support/RenderTestSupport.h"
 
 namespace board_test {
 
@@ -181,9 +183,7 @@ public:
     void SetUp() override {
         GLTestContext::SetUp();
         if (HasFatalFailure()) return;
-        const char* previous = ::getenv("XDG_DATA_HOME");
-        _previousDataHome = previous ? previous : "";
-        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        _dataHome.set("XDG_DATA_HOME", folder / "data");
         ge::FileUtilsApple::setResourceDirectory(sheetFolder());
         std::filesystem::create_directories(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
 
@@ -208,19 +208,11 @@ public:
         if (director) {
             removeBoard();
             context.reset();
-            director->end();
-            director->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            ge::GLProgramStateCache::destroyInstance();
-            ge::GLProgramCache::destroyInstance();
+            ge::test::endDrawingDirector(director);
         }
         GameRandom::setSource(nullptr);
         ge::FileUtilsApple::setResourceDirectory("");
-        if (_previousDataHome.empty()) {
-            ::unsetenv("XDG_DATA_HOME");
-        } else {
-            ::setenv("XDG_DATA_HOME", _previousDataHome.c_str(), 1);
-        }
+        _dataHome.restore();
         GLTestContext::TearDown();
     }
 
@@ -318,7 +310,7 @@ public:
     TestBoard* board = nullptr;
 
 private:
-    std::string _previousDataHome;
+    ge::test::ScopedEnvironment _dataHome;
 };
 
 }  // namespace board_test

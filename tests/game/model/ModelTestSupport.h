@@ -14,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/ios/FileUtilsApple.h"
 #include "services/GameClock.h"
+#include "support/ScopedEnvironment.h"
 
 namespace model_test {
 
@@ -62,9 +63,7 @@ protected:
 class SaveFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* previous = ::getenv("XDG_DATA_HOME");
-        _previousDataHome = previous ? previous : "";
-        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        _dataHome.set("XDG_DATA_HOME", folder / "data");
         ge::FileUtilsApple::setResourceDirectory(folder / "resources");
         files = ge::FileUtils::getInstance();
         ASSERT_NE(files, nullptr);
@@ -74,11 +73,7 @@ protected:
         LocalDataPort::setFileWriter(nullptr);
         ge::FileUtils::destroyInstance();
         ge::FileUtilsApple::setResourceDirectory("");
-        if (_previousDataHome.empty()) {
-            ::unsetenv("XDG_DATA_HOME");
-        } else {
-            ::setenv("XDG_DATA_HOME", _previousDataHome.c_str(), 1);
-        }
+        _dataHome.restore();
     }
 
     std::string writablePath() const { return files->getWritablePath(); }
@@ -88,7 +83,7 @@ protected:
     FaultyWriter writer;
 
 private:
-    std::string _previousDataHome;
+    ge::test::ScopedEnvironment _dataHome;
 };
 
 }  // namespace model_test

@@ -6,6 +6,7 @@
 #include "ScreenTestSupport.h"
 #include "base/Director.h"
 #include "base/RefPtr.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/Image.h"
 #include "renderer/RenderTexture.h"
 #include "renderer/TextureCache.h"
@@ -128,6 +129,21 @@ TEST_F(PanelMaskTest, ASecondMaskBlursTheFirstAndPoppingShowsTheScreenAgain) {
     EXPECT_EQ(names(), std::vector<std::string>{"banner_mask_0"}) << "numbered from 0 again";
     frame();
     EXPECT_NE(cached("banner_mask_0"), nullptr);
+}
+
+TEST_F(PanelMaskTest, OpeningPanelsAgainAndAgainKeepsNoProgramsBehind) {
+    scene->pushBannerMask(-1);
+    frame();
+    scene->popBannerMask();
+    frame();
+    const std::ptrdiff_t states = ge::GLProgramStateCache::getInstance()->size();
+    for (int i = 0; i < 3; ++i) {
+        scene->pushBannerMask(-1);
+        frame();
+        scene->popBannerMask();
+        frame();
+    }
+    EXPECT_EQ(ge::GLProgramStateCache::getInstance()->size(), states);
 }
 
 TEST_F(PanelMaskTest, AMaskPoppedBeforeItsPictureWasReadNeverReadsIt) {

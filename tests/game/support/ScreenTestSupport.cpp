@@ -23,27 +23,10 @@
 #include "renderer/Image.h"
 #include "scene/Scene.h"
 #include "scenes/Localization.h"
+#include "support/RenderTestSupport.h"
 #include "sprites/SpriteFrameCache.h"
 
 namespace game_test {
-
-namespace {
-
-// A GL view over the current context: viewports go to GL.
-class SurfaceView : public ge::GLView {
-public:
-    static SurfaceView* create(float width, float height) {
-        auto* view = new SurfaceView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
-
-}  // namespace
 
 // ---- sounds -------------------------------------------------------------------
 
@@ -77,9 +60,7 @@ void ScreenTest::SetUp() {
     _window = ge::SDLGLWindow::create(config);
     ASSERT_NE(_window, nullptr) << "no headless OpenGL ES 2.0 context";
 
-    const char* previous = ::getenv("XDG_DATA_HOME");
-    _previousDataHome = previous ? previous : "";
-    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    _dataHome.set("XDG_DATA_HOME", folder / "data");
     ge::FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR "/");
     std::filesystem::create_directories(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
     ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
@@ -90,7 +71,7 @@ void ScreenTest::SetUp() {
 
     director = ge::Director::getInstance();
     ge::GL::invalidateStateCache();
-    ge::GLView* view = SurfaceView::create(kWidth, kHeight);
+    ge::GLView* view = ge::test::PlainGLView::create(kWidth, kHeight);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
     context = std::make_unique<GameContext>();
@@ -99,21 +80,13 @@ void ScreenTest::SetUp() {
 void ScreenTest::TearDown() {
     if (director) {
         context.reset();
-        director->end();
-        director->mainLoop();
-        ge::PoolManager::getInstance()->getCurrentPool()->clear();
-        ge::GLProgramStateCache::destroyInstance();
-        ge::GLProgramCache::destroyInstance();
+        ge::test::endDrawingDirector(director);
     }
     ge::Localization::destroyInstance();
     ge::PangoTextRenderer::reset();
     ge::FileUtils::destroyInstance();
     ge::FileUtilsApple::setResourceDirectory("");
-    if (_previousDataHome.empty()) {
-        ::unsetenv("XDG_DATA_HOME");
-    } else {
-        ::setenv("XDG_DATA_HOME", _previousDataHome.c_str(), 1);
-    }
+    _dataHome.restore();
     _window.reset();
 }
 

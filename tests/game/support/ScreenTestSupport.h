@@ -33,6 +33,7 @@
 #include "model/GameContext.h"
 #include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
+#include "support/ScopedEnvironment.h"
 
 namespace ge {
 class Director;
@@ -122,7 +123,7 @@ private:
     ge::Vec2 toSurface(const ge::Vec2& point) const;
 
     std::unique_ptr<ge::SDLGLWindow> _window;
-    std::string _previousDataHome;
+    ge::test::ScopedEnvironment _dataHome;
 };
 
 }  // namespace game_test
