@@ -50,6 +50,8 @@ BaseScene* runningBaseScene() { return dynamic_cast<BaseScene*>(ge::Director::ge
 
 std::string ShareBanner::screenshotPath() { return ge::FileUtils::getInstance()->getWritablePath() + SCREENSHOT_FILE; }
 
+std::string ShareBanner::picturePath() const { return ge::FileUtils::getInstance()->getWritablePath() + _pictureFile; }
+
 ShareBanner* ShareBanner::create() {
     auto* banner = new (std::nothrow) ShareBanner();
     if (banner && banner->init()) {
@@ -60,7 +62,7 @@ ShareBanner* ShareBanner::create() {
     return nullptr;
 }
 
-ShareBanner::ShareBanner() = default;
+ShareBanner::ShareBanner(const char* pictureFile) : _pictureFile(pictureFile) {}
 ShareBanner::~ShareBanner() = default;
 
 bool ShareBanner::init() {
@@ -76,40 +78,7 @@ bool ShareBanner::init() {
     if (auto* inner = place(_card, frameScale9("total_score_banner_1.png"), 360, 534)) {
         inner->setContentSize(ge::Size(684, 1017));
     }
-    place(_card, frameSprite("total_score_0.png"), 360, 952);
-
-    GameContext* context = GameContext::getInstance();
-    const int lastScore = context && context->getUser() ? context->getUser()->getLastScore() : 0;
-    ge::Label* score = ge::Label::createWithTTF(addThousandsSeparators(ge::StringUtils::format("%d", lastScore)),
-                                                "erasbd.ttf", 90);
-    if (place(_card, score, 360, 852)) {
-        score->setColor(ge::Color3B(151, 102, 65));
-    } else {
-        ge::log("ShareBanner: no font \"erasbd.ttf\"; the card shows no score");
-    }
-
-    // The newest picture of the board, not the one the cache may hold.
-    const std::string boardPath = ge::FileUtils::getInstance()->getWritablePath() + BOARD_PICTURE_FILE;
-    ge::Director::getInstance()->getTextureCache()->removeTextureForKey(boardPath);
-    ge::Sprite* board = ge::FileUtils::getInstance()->isFileExist(boardPath) ? ge::Sprite::create(boardPath) : nullptr;
-    if (place(_card, board, 360, 555)) {
-        const ge::Size size = board->getContentSize();
-        if (size.width > 0) board->setScale(552 / size.width);
-        const struct {
-            float x, y, rotation;
-        } corners[] = {{-1, 0, 0},
-                       {-1, size.height - 98, 90},
-                       {size.width + 1, size.height - 99, 180},
-                       {size.width + 1, -1, 270}};
-        for (const auto& corner : corners) {
-            if (auto* sprite = place(board, frameSprite("total_score_banner_2.png"), corner.x, corner.y)) {
-                sprite->setAnchorPoint(ge::Vec2(0, 0));
-                sprite->setRotation(corner.rotation);
-            }
-        }
-    } else {
-        ge::log("ShareBanner: no picture of the board at \"%s\"", boardPath.c_str());
-    }
+    buildCardContent(_card);
     place(_card, frameSprite("total_score_share_cuties.png"), 355, 173);
 
     auto onButtons = [this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { onButton(sender, type); };
@@ -140,6 +109,43 @@ bool ShareBanner::init() {
     return true;
 }
 
+void ShareBanner::buildCardContent(ge::Node* card) {
+    place(card, frameSprite("total_score_0.png"), 360, 952);
+
+    GameContext* context = GameContext::getInstance();
+    const int lastScore = context && context->getUser() ? context->getUser()->getLastScore() : 0;
+    ge::Label* score = ge::Label::createWithTTF(addThousandsSeparators(ge::StringUtils::format("%d", lastScore)),
+                                                "erasbd.ttf", 90);
+    if (place(card, score, 360, 852)) {
+        score->setColor(ge::Color3B(151, 102, 65));
+    } else {
+        ge::log("ShareBanner: no font \"erasbd.ttf\"; the card shows no score");
+    }
+
+    // The newest picture of the board, not the one the cache may hold.
+    const std::string boardPath = ge::FileUtils::getInstance()->getWritablePath() + BOARD_PICTURE_FILE;
+    ge::Director::getInstance()->getTextureCache()->removeTextureForKey(boardPath);
+    ge::Sprite* board = ge::FileUtils::getInstance()->isFileExist(boardPath) ? ge::Sprite::create(boardPath) : nullptr;
+    if (place(card, board, 360, 555)) {
+        const ge::Size size = board->getContentSize();
+        if (size.width > 0) board->setScale(552 / size.width);
+        const struct {
+            float x, y, rotation;
+        } corners[] = {{-1, 0, 0},
+                       {-1, size.height - 98, 90},
+                       {size.width + 1, size.height - 99, 180},
+                       {size.width + 1, -1, 270}};
+        for (const auto& corner : corners) {
+            if (auto* sprite = place(board, frameSprite("total_score_banner_2.png"), corner.x, corner.y)) {
+                sprite->setAnchorPoint(ge::Vec2(0, 0));
+                sprite->setRotation(corner.rotation);
+            }
+        }
+    } else {
+        ge::log("ShareBanner: no picture of the board at \"%s\"", boardPath.c_str());
+    }
+}
+
 void ShareBanner::show() {
     if (BaseScene* scene = runningBaseScene()) scene->pushBannerMask(-1);
     runAction(ge::Sequence::create(ge::EaseBackOut::create(ge::ScaleTo::create(0.3f, 1.0f)),
@@ -154,7 +160,7 @@ void ShareBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type)
         auto* node = dynamic_cast<ge::Node*>(sender);
         GameContext* context = GameContext::getInstance();
         if (node && node->getTag() == SHARE_BUTTON_TAG && context && context->getSocial()) {
-            context->getSocial()->share(screenshotPath());
+            context->getSocial()->share(picturePath());
         }
         close();
     }
@@ -188,7 +194,7 @@ void ShareBanner::saveScreenshot() {
 }
 
 void ShareBanner::writeScreenshot() {
-    const std::string path = screenshotPath();
+    const std::string path = picturePath();
     GameContext* context = GameContext::getInstance();
     if (context && context->getLocalFileUtils()) context->getLocalFileUtils()->removeFile(path);
     ge::Image* image = _picture->newImage(true);

@@ -42,15 +42,24 @@ public:
 
     ge::Node* getCard() const { return _card; }
     ge::ui::Button* getShareButton() const { return _shareButton; }
-    // The full path of the shared picture.
+    // The full path of the shared picture of the score.
     static std::string screenshotPath();
+    // The full path of this panel's picture.
+    std::string picturePath() const;
+
+protected:
+    // A panel whose picture is the file under the writable directory.
+    explicit ShareBanner(const char* pictureFile = SCREENSHOT_FILE);
+    // What the card shows between its frames and the characters: the title,
+    // the score and the picture of the board.
+    virtual void buildCardContent(ge::Node* card);
 
 private:
-    ShareBanner();
     // Run by the renderer after the card was drawn: writes the file and
     // enables the share button when it was written.
     void writeScreenshot();
 
+    const char* _pictureFile;
     ge::Node* _card = nullptr;
     ge::ui::Button* _shareButton = nullptr;  // null without its frames
     ge::RefPtr<ge::RenderTexture> _picture;

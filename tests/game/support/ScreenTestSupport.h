@@ -56,6 +56,11 @@ public:
     void stopEffect(std::uint32_t soundId) override;
     void playBackgroundMusic(const char* filePath, bool loop = false) override;
     void stopBackgroundMusic(bool releaseData = false) override;
+    // The volumes are kept here.
+    float getBackgroundMusicVolume() override { return musicVolume; }
+    void setBackgroundMusicVolume(float volume) override { musicVolume = volume; }
+    float getEffectsVolume() override { return effectsVolume; }
+    void setEffectsVolume(float volume) override { effectsVolume = volume; }
 
     // How often the effect was played.
     int count(const std::string& file) const;
@@ -63,6 +68,8 @@ public:
     std::vector<std::string> effects;
     std::vector<std::uint32_t> stopped;
     std::vector<std::string> music;
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
 
 private:
     audio::SimpleAudioEngine* _previous = nullptr;
