@@ -20,6 +20,7 @@
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
 #include "scenes/Localization.h"
+#include "scenes/SceneNodes.h"
 #include "services/Server.h"
 #include "services/Social.h"
 #include "sprites/Animation.h"
@@ -151,8 +152,7 @@ void LeaderboardTVBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventTy
         return;
     }
     if (type != ge::ui::Widget::TouchEventType::ENDED) return;
-    auto* node = dynamic_cast<ge::Node*>(sender);
-    switch (node ? node->getTag() : -1) {
+    switch (senderTag(sender)) {
         case CHANNEL_TAG: changeChannel(); break;
         case ME_TAG:
             if (_page != OWN_PAGE) {

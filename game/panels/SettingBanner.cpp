@@ -5,7 +5,6 @@
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
 #include "armature/Armature.h"
-#include "armature/ArmatureAnimation.h"
 #include "base/RefPtr.h"
 #include "model/GameContext.h"
 #include "model/User.h"
@@ -14,6 +13,7 @@
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
 #include "scenes/Localization.h"
+#include "scenes/SceneNodes.h"
 #include "services/Server.h"
 #include "services/Social.h"
 #include "text/Label.h"
@@ -78,9 +78,8 @@ void SettingBanner::buildPanel() {
 void SettingBanner::addIndicators(ge::Node* button) {
     if (!button) return;
     for (int i = 0; i < 2; ++i) {
-        armature::Armature* indicator = armature::Armature::create("load_circle_w");
+        armature::Armature* indicator = sceneArmature("load_circle_w", true);
         if (!indicator) continue;
-        indicator->getAnimation()->playWithIndex(0, -1, -1);
         indicator->setPosition(button->getPosition() + ge::Vec2(0, i == 0 ? 85.0f : -85.0f));
         if (i == 1) indicator->setRotation(180);
         _socialRow->addChild(indicator);

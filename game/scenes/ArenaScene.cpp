@@ -5,7 +5,6 @@
 #include "actions/Repeat.h"
 #include "actions/Sequence.h"
 #include "armature/Armature.h"
-#include "armature/ArmatureAnimation.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/StringUtils.h"
@@ -23,6 +22,7 @@
 #include "scene/Layer.h"
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
+#include "scenes/SceneNodes.h"
 #include "services/Server.h"
 #include "services/Social.h"
 #include "sprites/Animation.h"
@@ -63,15 +63,14 @@ bool ArenaScene::init() {
     if (!BaseScene::init()) return false;
     ge::Director* director = ge::Director::getInstance();
     const ge::Size size = getContentSize();
-    if (ge::Sprite* background = ge::Sprite::create("arena_bg.png")) {
+    if (ge::Sprite* background = fileSprite("arena_bg.png")) {
         background->setPosition(size.width / 2, size.height / 2);
         _contentLayer->addChild(background, 0);
     }
     _dataButtonHolder = ge::Node::create();
     _contentLayer->addChild(_dataButtonHolder, 1);
 
-    if (armature::Armature* sea = armature::Armature::create("arena_bg_wave")) {
-        sea->getAnimation()->playWithIndex(0, -1, -1);
+    if (armature::Armature* sea = sceneArmature("arena_bg_wave", true)) {
         const ge::Size design = director->getOpenGLView() ? director->getOpenGLView()->getDesignResolutionSize() : size;
         sea->setPosition(design.width / 2, design.height / 2);
         _contentLayer->addChild(sea, 1);
@@ -112,9 +111,8 @@ void ArenaScene::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) 
         playGameEffect("button_0.mp3");
         return;
     }
-    auto* node = dynamic_cast<ge::Node*>(sender);
-    if (type != ge::ui::Widget::TouchEventType::ENDED || !node) return;
-    switch (node->getTag()) {
+    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    switch (senderTag(sender)) {
         case RETURN_TAG: goBack(); break;
         case DATA_TAG:
             if (_nameCardPanel) _nameCardPanel->show();

@@ -1,5 +1,8 @@
 #include "scenes/GameScreens.h"
 
+#include "panels/CutiesBanner.h"
+#include "panels/SettingBanner.h"
+#include "scenes/ArenaScene.h"
 #include "scenes/BaseScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/GuideGameScene.h"
@@ -9,4 +12,7 @@ void registerGameScreens() {
     BaseScene::setScreen<GameScene>(GameScreen::GAME);
     BaseScene::setScreen<GuideGameScene>(GameScreen::GUIDE_GAME);
     BaseScene::setScreen<GuideScene>(GameScreen::GUIDE);
+    BaseScene::setScreen<ArenaScene>(GameScreen::ARENA);
+    BaseScene::setPanel(GamePanel::SETTINGS, [] { return static_cast<BaseBanner*>(SettingBanner::create()); });
+    BaseScene::setPanel(GamePanel::CUTIES, [] { return static_cast<BaseBanner*>(CutiesBanner::create()); });
 }

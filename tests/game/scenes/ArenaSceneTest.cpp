@@ -152,6 +152,9 @@ TEST_F(ArenaSceneTest, TheLayoutFollowsTheShapeOfTheVisibleArea) {
         EXPECT_TRUE(game_test::findUnder<LeaderboardTVBanner>(scene->getContentLayer())->getPosition().equals(c.television));
         EXPECT_TRUE(button(scene, ArenaScene::DATA_TAG)->getPosition().equals(c.dataButton));
         EXPECT_TRUE(button(scene, ArenaScene::START_TAG)->getPosition().equals(ge::Vec2(511, 337)));
+        // Never shown: its actions are stopped by hand (the action manager
+        // holds their nodes until then).
+        scene->cleanup();
     }
 }
 
