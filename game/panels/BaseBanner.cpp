@@ -12,6 +12,7 @@
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
 #include "scenes/Localization.h"
+#include "scenes/SceneNodes.h"
 #include "text/Label.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
@@ -118,7 +119,6 @@ void BaseBanner::onCloseButton(ge::Ref* sender, ge::ui::Widget::TouchEventType t
     if (type == ge::ui::Widget::TouchEventType::BEGAN) {
         playGameEffect("button_0.mp3");
     } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
-        auto* node = dynamic_cast<ge::Node*>(sender);
-        if (node && node->getTag() == CLOSE_BUTTON_TAG) hide(true);
+        if (senderTag(sender) == CLOSE_BUTTON_TAG) hide(true);
     }
 }

@@ -23,6 +23,7 @@
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
 #include "scenes/Ribbon.h"
+#include "scenes/SceneNodes.h"
 #include "services/LocalFileUtils.h"
 #include "services/Social.h"
 #include "sprites/Sprite.h"
@@ -157,9 +158,8 @@ void ShareBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type)
     if (type == ge::ui::Widget::TouchEventType::BEGAN) {
         playGameEffect("button_0.mp3");
     } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
-        auto* node = dynamic_cast<ge::Node*>(sender);
         GameContext* context = GameContext::getInstance();
-        if (node && node->getTag() == SHARE_BUTTON_TAG && context && context->getSocial()) {
+        if (senderTag(sender) == SHARE_BUTTON_TAG && context && context->getSocial()) {
             context->getSocial()->share(picturePath());
         }
         close();

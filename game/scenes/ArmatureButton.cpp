@@ -4,7 +4,7 @@
 
 #include "actions/ScaleTo.h"
 #include "armature/Armature.h"
-#include "scenes/FrameNodes.h"
+#include "scenes/SceneNodes.h"
 
 ArmatureButton* ArmatureButton::create(const std::string& armatureName, const ge::Size& size) {
     auto* button = new (std::nothrow) ArmatureButton();
@@ -19,7 +19,7 @@ ArmatureButton* ArmatureButton::create(const std::string& armatureName, const ge
 bool ArmatureButton::initWithArmature(const std::string& armatureName, const ge::Size& size) {
     if (!Widget::init()) return false;
     setTouchEnabled(true);
-    _armature = playingArmature(armatureName);
+    _armature = sceneArmature(armatureName, true);
     if (_armature) {
         _armature->setPosition(size.width / 2, size.height / 2);
         addChild(_armature, 2);

@@ -1,8 +1,5 @@
 #include "scenes/FrameNodes.h"
 
-#include "armature/Armature.h"
-#include "armature/ArmatureAnimation.h"
-#include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
@@ -26,14 +23,4 @@ ge::ui::Scale9Sprite* frameScale9(const std::string& frame) {
 ge::ui::Button* frameButton(const std::string& normal, const std::string& pressed) {
     if (!hasFrame(normal) || !hasFrame(pressed)) return nullptr;
     return ge::ui::Button::create(normal, pressed, "", ge::ui::TextureResType::PLIST);
-}
-
-armature::Armature* playingArmature(const std::string& name) {
-    if (!armature::ArmatureDataManager::getInstance()->getArmatureData(name)) {
-        ge::log("Missing armature \"%s\"; left out", name.c_str());
-        return nullptr;
-    }
-    armature::Armature* node = armature::Armature::create(name);
-    if (node && node->getAnimation()) node->getAnimation()->playWithIndex(0, -1, -1);
-    return node;
 }

@@ -1,13 +1,8 @@
 #pragma once
 // Nodes of the screens and panels made from sprite frames of the preloaded
-// sheets and from the registered armatures. A frame that the cache does not
-// have, or an armature the registry does not hold, is logged by name and gives
-// null, so the caller leaves that decoration out.
+// sheets (armatures: SceneNodes.h). A frame that the cache does not have is
+// logged by name and gives null, so the caller leaves that decoration out.
 #include <string>
-
-namespace armature {
-class Armature;
-}  // namespace armature
 
 namespace ge {
 class Sprite;
@@ -26,6 +21,3 @@ ge::ui::Scale9Sprite* frameScale9(const std::string& frame);
 ge::ui::Button* frameButton(const std::string& normal, const std::string& pressed);
 // Whether the cache has the frame; logs the name when not.
 bool hasFrame(const std::string& frame);
-// The armature of the name playing its first movement with the movement's
-// own transition and loop settings, or null.
-armature::Armature* playingArmature(const std::string& name);
