@@ -10,10 +10,13 @@
 #include <string>
 
 extern "C" {
-// Read by the sanitizer runtimes before main.
+// Read by the sanitizer runtimes before main. The leak checker does not follow
+// the thread-local blocks of libraries loaded at run time
+// (intercept_tls_get_addr=0): its record of them can hold stale ranges once a
+// driver is unloaded, and scanning those crashes the check at exit.
 const char* __asan_default_options() {
     return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:"
-           "check_initialization_order=1";
+           "check_initialization_order=1:intercept_tls_get_addr=0";
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 const char* __lsan_default_options() { return "print_suppressions=0"; }

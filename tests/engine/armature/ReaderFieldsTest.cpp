@@ -30,9 +30,21 @@ protected:
 };
 
 struct Field {
+    // Any numeric field (int, enum, bool, GLenum) is compared as a double.
+    template <typename T>
+    Field(const char* n, T a, double e) : name(n), actual(static_cast<double>(a)), expected(e) {}
     const char* name;
     double actual;
     double expected;
+};
+
+// A field's default as the JSON and the binary readers leave it.
+struct Default {
+    template <typename T>
+    Default(const char* n, T a, double j, double b)
+        : name(n), actual(static_cast<double>(a)), json(j), binary(b) {}
+    const char* name;
+    double actual, json, binary;
 };
 
 void expectFields(const std::vector<Field>& fields) {
@@ -150,10 +162,6 @@ TEST_P(ReaderFieldsTest, MissingKeysLeaveTheReadersDefaults) {
     TextureData* texture = textureNamed("t");
     ASSERT_NE(texture, nullptr);
 
-    struct Default {
-        const char* name;
-        double actual, json, binary;
-    };
     const Default defaults[] = {
         {"bone x", bone->x, 0, 0}, {"bone y", bone->y, 0, 0}, {"bone zOrder", bone->zOrder, 0, 0},
         {"bone skewX", bone->skewX, 0, 0}, {"bone scaleX", bone->scaleX, 1, 1}, {"bone scaleY", bone->scaleY, 1, 1},
