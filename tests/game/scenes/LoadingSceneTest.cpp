@@ -28,16 +28,24 @@ protected:
         BaseScene::setScreen<scene_test::MenuScreen>(GameScreen::MENU);
     }
     // Game time from the start of the loading screen until it begins to
-    // change screens; -1 when it has not within `limit` seconds.
-    float secondsUntilLeaving(LoadingScene* loading, float limit, float step = 0.1f) {
+    // change screens (-1 when it has not within `limit` seconds), and until
+    // it had counted its five answers (-1 when it never did).
+    struct Times {
+        float answered = -1, left = -1;
+    };
+    Times timesOf(LoadingScene* loading, float limit, float step) {
+        Times times;
         float t = 0;
         const bool left = runUntil(
             [&] {
+                if (times.answered < 0 && loading->getSignals() >= 5) times.answered = t;
+                if (loading->isChangingScene()) return true;
                 t += step;
-                return loading->isChangingScene();
+                return false;
             },
             limit, step);
-        return left ? t - step : -1.0f;
+        if (left) times.left = t;
+        return times;
     }
     std::vector<int> serverRequests() const { return fakes->gameServer.receivedTypes(); }
 };
@@ -64,11 +72,13 @@ TEST_F(LoadingSceneTest, AFirstRunGoesToTheIntroVideoAfterTwoSecondsAndLaterRuns
         }
         context->getUser()->setFirstVideo(c.firstVideo);
         LoadingScene* loading = showScreen(LoadingScene::create());
-        // The leaderboard answers long before the two seconds are up.
-        ASSERT_TRUE(runUntil([&] { return loading->getSignals() == 5; }, 1.5f, 0.05f));
-        const float left = secondsUntilLeaving(loading, 3.0f);
-        EXPECT_GE(left, 1.9f);
-        EXPECT_LE(left, 2.3f);
+        // The leaderboard answers long before the two seconds are up; the
+        // screen leaves at its second tick.
+        const Times times = timesOf(loading, 3.0f, 0.05f);
+        EXPECT_GE(times.answered, 0.0f);
+        EXPECT_LT(times.answered, 1.5f);
+        EXPECT_GE(times.left, 1.9f);
+        EXPECT_LE(times.left, 2.3f);
         EXPECT_EQ(sounds.count("TV_0.mp3"), 1);
         if (c.toGuide) {
             EXPECT_NE(runUntilScreen<GuideScene>(2.0f), nullptr);
