@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "platform/GLView.h"
 #include "scenes/FrameNodes.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteBatchNode.h"
@@ -38,6 +39,12 @@ int senderTag(ge::Ref* sender) {
 float visibleAspectRatio() {
     const ge::Size visible = ge::Director::getInstance()->getVisibleSize();
     return visible.width > 0 ? visible.height / visible.width : 0.0f;
+}
+
+ge::Vec2 designCentre() {
+    const ge::GLView* view = ge::Director::getInstance()->getOpenGLView();
+    const ge::Size size = view ? view->getDesignResolutionSize() : ge::Size();
+    return ge::Vec2(size.width * 0.5f, size.height * 0.5f);
 }
 
 ge::Node* addLights(ge::Node* parent, int z) {

@@ -9,6 +9,7 @@ namespace ge {
 class Node;
 class Ref;
 class Sprite;
+class Vec2;
 }  // namespace ge
 namespace armature {
 class Armature;
@@ -25,6 +26,8 @@ int senderTag(ge::Ref* sender);
 
 // The visible height over the visible width, as the layouts compare it.
 float visibleAspectRatio();
+// The middle of the design resolution (the origin without a GL view).
+ge::Vec2 designCentre();
 
 // Six beams of "shine_<i>.png" drifting between two points each and pulsing
 // (6 s each way), in an additive batch of "lights.pvr.gez" added to the
