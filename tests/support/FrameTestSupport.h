@@ -82,17 +82,21 @@ public:
     void swapBuffers() override {}
 };
 
+// Ends the director the way the game does (end, then one more main-loop
+// pass) and drains the pool.
+inline void endDirector(Director* director) {
+    director->end();
+    director->mainLoop();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 // Each test starts with a fresh director and a fake clock; the director is
-// torn down the way the game ends it (end, then one more main-loop pass).
+// torn down the way the game ends it.
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override { director = Director::getInstance(); }
 
-    void TearDown() override {
-        director->end();
-        director->mainLoop();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
+    void TearDown() override { endDirector(director); }
 
     // Attaches a view of the given design size.
     FakeGLView* attachView(float width, float height) {

@@ -47,13 +47,10 @@ inline bool near(const RGBA& a, const RGBA& b, int tolerance) {
     return true;
 }
 
-// Ends the director the way the game does (end, then one more main-loop
-// pass), drains the pool and drops the program caches, which remember the
+// Ends the director and drops the program caches, which remember the
 // test's GL context.
 inline void endDrawingDirector(Director* director) {
-    director->end();
-    director->mainLoop();
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    endDirector(director);
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
 }

@@ -21,7 +21,7 @@ Picture pieceContactSheet(const std::vector<Sheet>& sheets) {
     const int rows = int(pieceActions().size());
     int widest = 0;
     for (const PieceAction& a : pieceActions())
-        widest = std::max(widest, *std::max_element(a.frames, a.frames + 11));
+        widest = std::max(widest, *std::max_element(a.frames.begin(), a.frames.end()));
     const int blockW = kLabelW + widest * kCellW + kMargin;
     const int blockH = kTitleH + rows * kCellH + kMargin;
     const int blocks = int(sheets.size());
@@ -45,7 +45,7 @@ Picture pieceContactSheet(const std::vector<Sheet>& sheets) {
                 cairo_rectangle(cr, x + 1, y + 1, kCellW - 2, kCellH - 2);
                 fill(cr, (i % 2) ? rgb(238, 214, 160) : rgb(243, 224, 178));
                 char name[64];
-                std::snprintf(name, sizeof name, "p_%d_%s_%04d.png", level, a.name, i + 1);
+                std::snprintf(name, sizeof name, "p_%d_%s_%04d.png", level, a.name.c_str(), i + 1);
                 for (const SheetFrame& f : frames)
                     if (f.name == name) c.drawPicture(f.picture, x, y, kScale);
             }

@@ -385,16 +385,11 @@ void upgradeFrame(cairo_t* cr, int level, double t) {
 }  // namespace
 
 const std::vector<PieceAction>& pieceActions() {
-    static const std::vector<PieceAction> actions = {
-        {"bury", {6, 6, 6, 6, 6, 6, 6, 6, 6, 0, 6}},
-        {"move", {4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 4}},
-        {"remove", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
-        {"sellcute", {8, 6, 8, 6, 6, 6, 7, 6, 6, 7, 7}},
-        {"show", {11, 11, 11, 9, 9, 9, 12, 12, 12, 0, 12}},
-        {"sitdown", {4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 4}},
-        {"standup", {11, 7, 7, 7, 7, 6, 6, 6, 7, 9, 6}},
-        {"upgrade", {0, 14, 14, 14, 14, 14, 14, 14, 14, 14, 0}},
-    };
+    static const std::vector<PieceAction> actions = [] {
+        std::vector<PieceAction> list;
+        for (const auto& entry : PIECE_ANIMATION_FRAMES) list.push_back({entry.first, entry.second});
+        return list;
+    }();
     return actions;
 }
 
@@ -430,7 +425,7 @@ Sheet pieceSheet(int level) {
     for (const PieceAction& a : pieceActions()) {
         for (int i = 0; i < a.frames[level - 1]; ++i) {
             char name[64];
-            std::snprintf(name, sizeof name, "p_%d_%s_%04d.png", level, a.name, i + 1);
+            std::snprintf(name, sizeof name, "p_%d_%s_%04d.png", level, a.name.c_str(), i + 1);
             sheet.add(name, pieceFrame(level, a.name, i));
         }
     }

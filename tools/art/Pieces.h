@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Sheet.h"
+#include "model/PieceAnimations.h"
 
 namespace art {
 
@@ -13,10 +14,11 @@ constexpr int kPieceWidth = 160;
 constexpr int kPieceHeight = 180;
 
 struct PieceAction {
-    const char* name;
-    int frames[11];  // by level - 1
+    std::string name;
+    PieceFrameCounts frames;  // by level - 1
 };
-// The actions in name order with their frame counts per level.
+// The actions in name order with their frame counts per level, as the game
+// plays them.
 const std::vector<PieceAction>& pieceActions();
 
 // The sheet of one level, frames named "p_<level>_<action>_<nnnn>.png".

@@ -1,5 +1,6 @@
 #include "platform/linux/AudioDevice.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
@@ -182,6 +183,18 @@ bool LoopbackAudioDeviceSource::render(float* out, int frames) {
     if (!renderSamples) return false;
     renderSamples(device(_device), out, frames);
     return true;
+}
+
+void deleteStreamingSource(unsigned int& source, std::vector<unsigned int>& buffers) {
+    if (source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &source);
+        source = 0;
+    }
+    if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+    buffers.clear();
+    alGetError();
 }
 
 }  // namespace ge

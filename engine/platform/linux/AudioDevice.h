@@ -8,6 +8,7 @@
 // opaque pointers.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ge {
 
@@ -64,6 +65,11 @@ private:
     void* _previous = nullptr;
     bool _set = false;
 };
+
+// Stops a streaming source, deletes it and its buffers (in the context that
+// made them, current for the calling thread) and clears the error state.
+// Zero handles and an empty list are skipped; both are left empty.
+void deleteStreamingSource(unsigned int& source, std::vector<unsigned int>& buffers);
 
 // A loopback device (ALC_SOFT_loopback): nothing is played, the mix of every
 // playing source is rendered on demand as 32-bit float samples.

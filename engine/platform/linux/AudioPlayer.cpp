@@ -87,13 +87,7 @@ AudioPlayer::~AudioPlayer() {
         _thread.join();
         AudioSession::getInstance()->removePlayer(this);
     }
-    if (_source) {
-        alSourceStop(_source);
-        alSourcei(_source, AL_BUFFER, 0);
-        alDeleteSources(1, &_source);
-    }
-    if (!_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
-    alGetError();
+    deleteStreamingSource(_source, _buffers);
     if (_file) sf_close(_file);
     if (_scheduler) _scheduler->release();
 }

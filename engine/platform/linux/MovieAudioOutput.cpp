@@ -56,13 +56,7 @@ bool MovieAudioOutput::init() {
 MovieAudioOutput::~MovieAudioOutput() {
     if (_context) {
         ThreadContextScope scope(_context);
-        if (_source) {
-            alSourceStop(_source);
-            alSourcei(_source, AL_BUFFER, 0);
-            alDeleteSources(1, &_source);
-        }
-        if (!_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
-        alGetError();
+        deleteStreamingSource(_source, _buffers);
     }
     if (_context) AudioDevice::destroyContext(_context);
     if (_device) AudioDevice::closeDevice(_device);

@@ -17,6 +17,7 @@
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
+#include "support/FrameTestSupport.h"
 
 namespace model_test {
 
@@ -40,9 +41,7 @@ protected:
     void TearDown() override {
         context.reset();
         for (ge::EventListenerCustom* listener : listeners) dispatcher->removeEventListener(listener);
-        director->end();
-        director->mainLoop();
-        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        ge::test::endDirector(director);
         SaveFolderTest::TearDown();
     }
 

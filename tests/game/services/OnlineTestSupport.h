@@ -82,9 +82,7 @@ protected:
         ge::network::HttpClient::destroyInstance();
         fakes.reset();
         for (ge::EventListenerCustom* listener : listeners) dispatcher->removeEventListener(listener);
-        director->end();
-        director->mainLoop();
-        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        ge::test::endDirector(director);
         SaveFolderTest::TearDown();
     }
 
