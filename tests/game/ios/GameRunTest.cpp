@@ -1,10 +1,12 @@
 // The game run through the real launch path with the resources the build
 // made: a first run offline goes from the loading screen through the intro
-// video to the menu; a game in progress is saved in the background and
+// video to the menu, a later run straight to the menu and on by its buttons; a game in progress is saved in the background and
 // when the window closes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "ReferenceScreenshot.h"
 #include "OnlineFakes.h"
@@ -15,12 +17,16 @@
 #include "support/ShellTestHost.h"
 #include "base/Director.h"
 #include "model/Board.h"
+#include "network/HttpClient.h"
 #include "model/GameContext.h"
 #include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
 #include "platform/ios/FileUtilsApple.h"
 #include "platform/ios/GEEAGLView.h"
+#include "scenes/ArenaScene.h"
+#include "scenes/CreditScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/GuideScene.h"
 #include "scenes/LoadingScene.h"
@@ -61,19 +67,48 @@ protected:
     T* running() const {
         return dynamic_cast<T*>(Director::getInstance()->getRunningScene());
     }
-    // Display-link frames until the condition holds; false after `frames`.
+    // Display-link frames until the condition holds; false after `frames`
+    // frames and at least 10 s of real time (the game server's answers come
+    // from another thread, however fast the frames go).
     bool frameUntil(const std::function<bool()>& done, int frames) {
-        for (int i = 0; i < frames; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < frames || std::chrono::steady_clock::now() < deadline; ++i) {
             if (done()) return true;
             host.frame(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return done();
+    }
+    // A click of the mouse on a point of the design resolution (origin at
+    // the bottom left, as the screens place their buttons).
+    void click(const Vec2& design) {
+        const GLView* view = Director::getInstance()->getOpenGLView();
+        const Rect& port = view->getViewPortRect();
+        const float x = port.origin.x + design.x * view->getScaleX();
+        const float y = view->getFrameSize().height - (port.origin.y + design.y * view->getScaleY());
+        host.mouseDown(x, y);
+        host.mouseUp(x, y);
+    }
+    // Frames until a screen of class T runs and its scene change has ended.
+    template <class T>
+    T* frameUntilScreen(int frames) {
+        const bool shown = frameUntil(
+            [this] {
+                T* scene = running<T>();
+                return scene && !scene->isChangingScene();
+            },
+            frames);
+        return shown ? running<T>() : nullptr;
     }
     std::vector<uint8_t> screenshot() const {
         GEEAGLView* view = host.surface();
         return view->readPixels(0, 0, view->getWidth(), view->getHeight());
     }
 
+    // Each run starts the HTTP client anew: its worker belongs to one run.
+    struct FreshHttpClient {
+        ~FreshHttpClient() { network::HttpClient::destroyInstance(); }
+    } httpClient;
     TempFolder folder;
     FreshDataHome home{folder / "data"};
     // The first screen asks the game server: the fakes answer.
@@ -105,6 +140,26 @@ TEST_F(GameRunTest, AFirstRunOfflineGoesFromTheLoadingScreenThroughTheIntroVideo
     EXPECT_FALSE(GameContext::getInstance()->getUser()->isFirstVideo());
     host.frame(60 * 2);
     EXPECT_TRUE(game_test::matchesReference("menu_after_intro", screenshot(), view->getWidth(), view->getHeight()));
+}
+
+// A later run reaches the menu straight from the loading screen; the menu's
+// buttons, clicked in the window, lead to the credits and back, and to the
+// arena. The screen is 1.775 times as high as wide: the credits' button and
+// the back button sit where that shape puts them.
+TEST_F(GameRunTest, ALaterRunGoesToTheMenuWhoseButtonsLeadToTheCreditsAndTheArena) {
+    fakes.gameServer.stop();
+    GameContext::getInstance()->getUser()->setFirstVideo(false);
+    launch(kScreen);
+    host.frame(1);
+    ASSERT_NE(running<LoadingScene>(), nullptr);
+    ASSERT_NE(frameUntilScreen<MenuScene>(60 * 5), nullptr);
+
+    click(Vec2(739, 196));  // credits
+    ASSERT_NE(frameUntilScreen<CreditScene>(60 * 2), nullptr);
+    click(Vec2(225, 1216));  // back
+    ASSERT_NE(frameUntilScreen<MenuScene>(60 * 2), nullptr);
+    click(Vec2(608, 688));  // arena
+    EXPECT_NE(frameUntilScreen<ArenaScene>(60 * 2), nullptr);
 }
 
 // The pieces of a saved game, cell by cell (0 for an empty cell).
