@@ -155,7 +155,7 @@ TEST_F(CreditSceneTest, TheButtonsFollowTheScreensShape) {
         ASSERT_TRUE(back && video);
         EXPECT_TRUE(back->getPosition().equals(c.back));
         EXPECT_TRUE(video->getPosition().equals(c.video));
-        frame();  // the scene goes with the frame's pool, while the director lives
+        credits->cleanup();  // never shown: its actions go now, not with the director
     }
 }
 

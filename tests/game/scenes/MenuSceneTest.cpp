@@ -91,6 +91,7 @@ TEST_F(MenuSceneTest, TheCreditsButtonAndTheTitleFollowTheScreensShape) {
         EXPECT_TRUE(credits->getPosition().equals(c.credits));
         EXPECT_TRUE(menu->getTitle()->getPosition().equals(c.title));
         EXPECT_FLOAT_EQ(menu->getTitle()->getScale(), c.titleScale);
+        menu->cleanup();  // never shown: its actions go now, not with the director
     }
 }
 
