@@ -77,8 +77,9 @@ void LeaderboardTVBanner::addPhoto(ge::Node* picture) {
 }
 
 void LeaderboardTVBanner::addNameRow(const std::string& name, const std::string& gender) {
-    placeChild(_content, pairRow(frameSprite("arena_banner_gender_" + gender + ".png"), nameLabel(shortenName(name, 20)), 10),
-               300, 337);
+    ge::Label* label = nameLabel(shortenName(name, 20));
+    if (label) label->setColor(kArenaTextColor);
+    placeChild(_content, pairRow(frameSprite("arena_banner_gender_" + gender + ".png"), label, 10), 300, 337);
 }
 
 void LeaderboardTVBanner::addScoreLine(ge::Node* line) { placeChild(_content, line, 300, 282); }

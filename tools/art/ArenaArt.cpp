@@ -167,13 +167,14 @@ Picture genderIcon(const std::string& gender) {
     return c.picture();
 }
 
-// A plate for the star count: the number sits left of the middle.
+// A plate for the star count: the number sits left of the middle. The
+// count is drawn in white over it, so the plate is dark.
 Picture starPlate(int w, int h) {
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     roundedRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2.0);
-    fillVertical(cr, 4, h - 4, rgb(255, 250, 232), rgb(250, 228, 180), true);
-    stroke(cr, rgb(220, 170, 90), 4);
+    fillVertical(cr, 4, h - 4, rgb(176, 122, 74), rgb(132, 86, 48), true);
+    stroke(cr, rgb(96, 60, 30), 4);
     return c.picture();
 }
 
@@ -315,12 +316,14 @@ Picture noShow(int w, int h) {
     p.eyes = 0;
     p.armLeft = p.armRight = -0.5;
     p.scale = 1.1;
-    drawCreature(cr, 5, p, w * 0.5, h * 0.5);
-    text(cr, "z", w * 0.62, h * 0.18, 30, rgb(255, 255, 255), true);
-    text(cr, "z", w * 0.67, h * 0.1, 22, rgb(255, 255, 255), true);
-    // Room for the countdown below.
-    roundedRect(cr, w * 0.12, h * 0.56, w * 0.76, h * 0.3, 24);
-    fill(cr, rgb(255, 255, 255, 0.85));
+    drawCreature(cr, 5, p, w * 0.5, h * 0.36);
+    text(cr, "z", w * 0.62, h * 0.16, 30, rgb(255, 255, 255), true);
+    text(cr, "z", w * 0.67, h * 0.08, 22, rgb(255, 255, 255), true);
+    // A dark strip for the white countdown, centred on (239, 160) from the
+    // bottom.
+    roundedRect(cr, 239 - w * 0.42, h - 160 - 40, w * 0.84, 80, 24);
+    fill(cr, rgb(30, 26, 60, 0.6), true);
+    stroke(cr, rgb(255, 255, 255, 0.5), 3);
     return c.picture();
 }
 
@@ -453,9 +456,10 @@ Picture knob(bool pressed) {
     circle(cr, 58, cy + 3, 56);
     fill(cr, rgb(80, 60, 40, 0.4));
     circle(cr, 58, cy, 56);
-    fillRadial(cr, 50, cy - 10, 70, pressed ? rgb(235, 235, 225) : rgb(255, 255, 250),
-               pressed ? rgb(200, 200, 190) : rgb(226, 226, 216), true);
-    stroke(cr, rgb(120, 110, 90), 4);
+    // Dark, for the white number of the channel shown and the green others.
+    fillRadial(cr, 50, cy - 10, 70, pressed ? rgb(70, 62, 56) : rgb(92, 82, 74),
+               pressed ? rgb(40, 34, 30) : rgb(56, 48, 42), true);
+    stroke(cr, rgb(150, 130, 100), 4);
     circle(cr, 58, cy, 26);
     fillRadial(cr, 52, cy - 6, 30, rgb(200, 200, 206), rgb(130, 130, 140), true);
     stroke(cr, rgb(90, 90, 100), 3);
@@ -488,8 +492,9 @@ Picture countdownSign() {
     roundedRect(cr, 6, 8, 244, 124, 22);
     fillVertical(cr, 8, 132, rgb(255, 246, 220), rgb(246, 222, 176), true);
     stroke(cr, rgb(176, 124, 70), 5);
-    roundedRect(cr, 22, 76, 212, 46, 18);
-    fill(cr, rgb(255, 255, 255, 0.8));
+    // The time is white: a dark strip under it.
+    roundedRect(cr, 16, 78, 224, 46, 18);
+    fill(cr, rgb(96, 62, 36));
     return c.picture();
 }
 

@@ -96,7 +96,7 @@ TEST_F(ArenaTimeTest, ANewEndMovesTheCountdownAtOnce) {
     ArenaTime* time = ArenaTime::create(50);
     scene->getContentLayer()->addChild(time);
     EXPECT_EQ(time->getRemaining(), 0);
-    EXPECT_EQ(time->getLabel()->getString(), "0d 00h 00m 00s");
+    EXPECT_EQ(time->getLabel()->getString(), "0d 00:00:00");
     run(4.0f, 1.0f);  // the first frame starts the timer
     EXPECT_EQ(time->getZeroTicks(), 4);
 
@@ -120,7 +120,7 @@ TEST_F(ArenaTimeTest, TheSignShowsItsTipOnlyWhileARoundRuns) {
     fakes.gameServer.serve(ServerRequestType::REALTIME_LEADERBOARD, game_test::arenaLeaderboard(true, 100, {}));
     server()->requestRealtimeLeaderboard();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(sign->getTip()->getString(), "This round ends in");
+    EXPECT_EQ(sign->getTip()->getString(), "Time left");
 }
 
 }  // namespace

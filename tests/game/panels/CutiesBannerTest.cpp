@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ArenaTestSupport.h"
+#include "ReferenceScreenshot.h"
 #include "base/StringUtils.h"
 #include "model/GameRandom.h"
 #include "panels/CutiesBanner.h"
@@ -91,7 +92,14 @@ TEST_F(CutiesBannerTest, EachCharacterWaitsItsOwnThreeToSixSeconds) {
 }
 
 TEST_F(CutiesBannerTest, LongNamesShrinkToTheirWidth) {
-    CutiesBanner* panel = open(10);
+    CutiesBanner* panel = open(5);
+    run(0.5f, 0.1f);
+    // Scrolled to the sixth: the fifth reached, the sixth and seventh silhouettes.
+    const auto sixth = game_test::spritesOf(panel->getTable(), silhouette(6));
+    ASSERT_EQ(sixth.size(), 1u);
+    panel->getTable()->scrollToCenterChild(sixth[0]->getParent());
+    frame();
+    EXPECT_TRUE(game_test::matchesReference("collection", screenshot(), kWidth, kHeight));
     int shrunk = 0;
     for (int n = 1; n <= 11; ++n) {
         const std::string name = ge::Localization::getInstance()->getString(ge::StringUtils::format("cuties_%d_name", n));

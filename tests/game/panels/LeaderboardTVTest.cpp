@@ -89,7 +89,7 @@ TEST_F(LeaderboardTVTest, LoggedOutTheConnectButtonPulsesAndOpensTheSettings) {
     cacheRound();
     tv->updateView();
     ASSERT_EQ(tv->getView(), View::LOGIN_TIP);
-    EXPECT_TRUE(contains(texts(), "Log in to join the arena!"));
+    EXPECT_TRUE(contains(texts(), "Log in to compete!"));
     ge::Node* connect = button(LeaderboardTVBanner::CONNECT_TAG);
     ASSERT_NE(connect, nullptr);
     run(1.5f, 0.1f);
@@ -170,7 +170,7 @@ TEST_F(LeaderboardTVTest, WithoutARoundTheNoShowCardCountsDown) {
     ASSERT_EQ(tv->getView(), View::NO_SHOW);
     ArenaTime* countdown = game_test::findUnder<ArenaTime>(tv->getContent());
     ASSERT_NE(countdown, nullptr);
-    EXPECT_TRUE(contains(texts(), "1d 01h 01m 01s") || contains(texts(), "1d 01h 01m 00s")) << texts().size();
+    EXPECT_TRUE(contains(texts(), "1d 01:01:01") || contains(texts(), "1d 01:01:00")) << texts().size();
 }
 
 TEST_F(LeaderboardTVTest, ARoundWithoutSegmentsShowsTheOwnPageAndABareKnob) {
@@ -276,6 +276,11 @@ TEST_F(LeaderboardTVTest, TheOwnPageShowsTheRankScoreNameAndReward) {
         for (const char* text : {c.scoreText, c.nameText, "4"}) {
             EXPECT_TRUE(contains(texts, text)) << text;
         }
+        // Every text in the page's brown but the star count.
+        for (const char* text : {c.scoreText, c.nameText}) {
+            EXPECT_EQ(game_test::labelWithText(tv->getContent(), text)->getColor(), ge::Color3B(151, 102, 65)) << text;
+        }
+        EXPECT_EQ(game_test::labelWithText(tv->getContent(), "4")->getColor(), ge::Color3B::WHITE);
         // A long rank shrinks to 160.
         ge::Label* rank = game_test::labelWithText(tv->getContent(), "No.1234567");
         ASSERT_NE(rank, nullptr);

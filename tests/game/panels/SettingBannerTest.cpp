@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ArenaTestSupport.h"
+#include "ReferenceScreenshot.h"
 #include "armature/Armature.h"
 #include "panels/BaseBanner.h"
 #include "panels/SettingBanner.h"
@@ -113,6 +114,7 @@ TEST_F(SettingBannerTest, TheSoundSwitchIsKeptInThePlayerRecord) {
 TEST_F(SettingBannerTest, TheSocialRowFollowsConnectLogOutAndConnectAgain) {
     SettingBanner* panel = open();
     EXPECT_EQ(rowTags(panel), (std::vector<int>{SettingBanner::FACEBOOK_TAG, SettingBanner::WEIBO_TAG}));
+    EXPECT_TRUE(game_test::matchesReference("settings_logged_out", screenshot(), kWidth, kHeight));
     // Both pulse.
     float largest = 0;
     for (int i = 0; i < 20; ++i) {
@@ -148,6 +150,7 @@ TEST_F(SettingBannerTest, TheSocialRowFollowsConnectLogOutAndConnectAgain) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(social()->getPlatform(), Social::FACEBOOK);
     EXPECT_EQ(rowTags(panel), (std::vector<int>{SettingBanner::LOGOUT_TAG}));
+    EXPECT_TRUE(game_test::matchesReference("settings_logged_in", screenshot(), kWidth, kHeight));
 
     // Opened while logged in by hand, the panel asks for the leaderboard.
     const int before = leaderboardRequests();

@@ -85,6 +85,13 @@ protected:
     }
 };
 
+TEST_F(ArenaSceneTest, WithoutALeaderboardTheTelevisionHasNoSignal) {
+    ArenaScene* scene = arena();
+    EXPECT_EQ(tv(scene)->getView(), LeaderboardTVBanner::View::NO_SIGNAL);
+    run(0.5f, 0.1f);
+    EXPECT_TRUE(game_test::matchesReference("arena_no_signal", screenshot(), kWidth, kHeight));
+}
+
 TEST_F(ArenaSceneTest, LoggedOutTheTelevisionInvitesToLogInAndThereIsNoDataButton) {
     server()->requestRealtimeLeaderboard();
     ASSERT_TRUE(settle());
@@ -127,6 +134,11 @@ TEST_F(ArenaSceneTest, ARoundShowsOnChannelsAndTheKnobTurns) {
     run(1.3f, 0.1f);
     EXPECT_EQ(set->getSegmentIndex(), 1);
     EXPECT_NEAR(set->getChannelButton()->getPointer()->getRotation(), 180, 1e-3);
+    // The player's own page.
+    tap(game_test::centerOf(set->getContent()->getChildByTag(LeaderboardTVBanner::ME_TAG)));
+    run(1.3f, 0.1f);
+    EXPECT_EQ(set->getPage(), LeaderboardTVBanner::OWN_PAGE);
+    EXPECT_TRUE(game_test::matchesReference("arena_own_page", screenshot(), kWidth, kHeight));
 }
 
 TEST_F(ArenaSceneTest, TheLayoutFollowsTheShapeOfTheVisibleArea) {
@@ -247,6 +259,7 @@ TEST_F(ArenaSceneTest, ARiseOfRarityEndsWithTheSharingPanel) {
     run(0.5f, 0.1f);
     EXPECT_TRUE(std::filesystem::exists(share->picturePath()));
     EXPECT_EQ(scene->getBannerCount(), 2);  // the card's and the sharing panel's
+    EXPECT_TRUE(game_test::matchesReference("arena_share_name_card", screenshot(), kWidth, kHeight));
 }
 
 TEST_F(ArenaSceneTest, NoMoreStarsMergesAtOnceWithoutPanels) {

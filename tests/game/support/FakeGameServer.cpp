@@ -21,8 +21,12 @@ std::string printed(const ValueMap& map) {
     return out;
 }
 
+// The picture address (Base64) points at a closed port of this machine, so
+// that a screen that shows the player asks no name server.
 ValueMap player(const char* name, int score) {
-    return {{"name", Value(name)}, {"gender", Value("female")}, {"profile", Value("aHR0cDovL3BpY3R1cmUv")},
+    return {{"name", Value(name)},
+            {"gender", Value("female")},
+            {"profile", Value("aHR0cDovLzEyNy4wLjAuMToxL3BpY3R1cmUucG5n")},
             {"score", Value(score)}};
 }
 
