@@ -13,6 +13,7 @@
 #include "panels/BaseBanner.h"
 #include "panels/SettingBanner.h"
 #include "scene/Layer.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 
 namespace {
@@ -22,24 +23,14 @@ class ReplayScreen : public BaseScene {
 public:
     static ReplayScreen* create() {
         auto* screen = new ReplayScreen();
-        if (!screen->init()) {
-            delete screen;
-            return nullptr;
-        }
-        screen->autorelease();
-        return screen;
+        return ge::ui::autoreleasedOrNull(screen, screen->init());
     }
 };
 class CollectionStandIn : public BaseBanner {
 public:
     static CollectionStandIn* create() {
         auto* banner = new CollectionStandIn();
-        if (!banner->init()) {
-            delete banner;
-            return nullptr;
-        }
-        banner->autorelease();
-        return banner;
+        return ge::ui::autoreleasedOrNull(banner, banner->init());
     }
 };
 
