@@ -270,7 +270,7 @@ bool ArenaNameCardBanner::init() {
     _card = placeChild(this, ArenaNameCard::create(), 511, 468);
     const ge::Size visible = director->getVisibleSize();
     const bool tall = visible.width > 0 && visible.height / visible.width > 1.7;
-    addFrameButton(this, "btn_data_back_0.png", "btn_data_back_1.png", ge::Vec2(tall ? 772 : 810, 984), 0, -1,
+    addFrameButton(this, "btn_data_back_0.png", "btn_data_back_1.png", ge::Vec2(tall ? 772 : 810, 984), 0, BACK_TAG,
                    [this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { onBackButton(sender, type); });
     return true;
 }

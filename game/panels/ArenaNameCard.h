@@ -96,6 +96,10 @@ private:
 
 class ArenaNameCardBanner : public ge::Node {
 public:
+    // The back button's tag, unlike those of the arena's other buttons (the
+    // panel waits above the screen with its button).
+    static constexpr int BACK_TAG = 11;
+
     // Waits just above the screen.
     static ArenaNameCardBanner* create();
     bool init() override;

@@ -41,7 +41,7 @@ bool NoticeWinBanner::initWithStars(int stars, Callback closeCallback) {
     if (number) number->setColor(kArenaTextColor);
     placeChild(this, pairRow(number, frameSprite("arena_banner_star_0.png"), 10), 307, 298);
     placeChild(this, localizedLabel(texts->getString("notification_win_star_1"), 50), 307, 236);
-    addFrameButton(this, "btn_ok_0.png", "btn_ok_1.png", ge::Vec2(307, 23), 0, -1,
+    addFrameButton(this, "btn_ok_0.png", "btn_ok_1.png", ge::Vec2(307, 23), 0, OK_TAG,
                    [this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { onOkButton(sender, type); });
     return true;
 }

@@ -16,6 +16,9 @@
 
 class NoticeWinBanner : public ge::ui::Scale9Sprite {
 public:
+    // The OK button's tag, unlike the arena's and the television's buttons'.
+    static constexpr int OK_TAG = 10;
+
     using Callback = std::function<void()>;
 
     // Null when the frame's sprite frame is missing. Starts at scale 0.

@@ -18,7 +18,6 @@
 #include "renderer/Image.h"
 #include "scene/Layer.h"
 #include "scenes/ExplodeRibbon.h"
-#include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 
 namespace {
@@ -188,10 +187,7 @@ TEST_F(NameCardTest, ThePanelSlidesDownOnceAndBackUpOnce) {
     run(0.4f, 0.1f);
     EXPECT_FLOAT_EQ(panel->getPositionY(), height - 1166);
     for (int i = 0; i < 2; ++i) {
-        ge::Node* back = nullptr;
-        for (ge::Node* child : panel->getChildren()) {
-            if (dynamic_cast<ge::ui::Button*>(child)) back = child;
-        }
+        ge::Node* back = panel->getChildByTag(ArenaNameCardBanner::BACK_TAG);
         ASSERT_NE(back, nullptr);
         tap(game_test::centerOf(back));
         run(0.4f, 0.1f);

@@ -8,7 +8,6 @@
 #include "panels/NoticeWinBanner.h"
 #include "scene/Layer.h"
 #include "scenes/GaussianBlurMask.h"
-#include "ui/Button.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ protected:
         return notice;
     }
     void pressOk(NoticeWinBanner* notice) {
-        ge::Node* ok = nullptr;
-        for (ge::Node* child : notice->getChildren()) {
-            if (dynamic_cast<ge::ui::Button*>(child)) ok = child;
-        }
+        ge::Node* ok = notice->getChildByTag(NoticeWinBanner::OK_TAG);
         ASSERT_NE(ok, nullptr);
         tap(game_test::centerOf(ok));
     }

@@ -20,7 +20,6 @@
 #include "platform/GLView.h"
 #include "scene/Layer.h"
 #include "scenes/ArenaScene.h"
-#include "ui/Button.h"
 
 namespace {
 
@@ -79,9 +78,9 @@ protected:
     }
     NoticeWinBanner* notice(ArenaScene* scene) { return game_test::findUnder<NoticeWinBanner>(scene->getBannerLayer()); }
     void pressOk(NoticeWinBanner* notice) {
-        for (ge::Node* child : notice->getChildren()) {
-            if (dynamic_cast<ge::ui::Button*>(child)) tap(game_test::centerOf(child));
-        }
+        ge::Node* ok = notice->getChildByTag(NoticeWinBanner::OK_TAG);
+        ASSERT_NE(ok, nullptr);
+        tap(game_test::centerOf(ok));
     }
 };
 
