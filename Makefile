@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps play test bench build-release build-test clean
+.PHONY: deps play test bench kill-test build-release build-test clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,11 @@ build-test: deps
 
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The kill test's full loop: the game killed at 50 random moments of a
+# scripted run, started again after each (make test runs 3).
+kill-test: build-test
+	cd build/test && GE_KILL_ROUNDS=50 ./tests/test_game_e2e --gtest_filter='KillTest.TheGame*'
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=ON
