@@ -51,7 +51,8 @@ TEST(HeadlessRun, Script) {
         std::fprintf(stderr, "script %d: %s\n", line, step.c_str());
         std::fflush(stderr);
     };
-    options.shot = [shots](const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
+    options.shot = [shots](const std::string& name, const std::vector<uint8_t>& rgba, int width, int height,
+                           double) {
         return !shots || writeFrame(std::string(shots) + "/" + name + ".png", rgba, width, height);
     };
     game_test::ScriptedRun run(options);

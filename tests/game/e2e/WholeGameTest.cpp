@@ -50,8 +50,11 @@ TEST_F(WholeGameTest, AFirstRunThroughEveryScreenToARestoredGame) {
     int movesAtStart = 0;
     ScriptedRun* running = nullptr;
     ScriptedRun::Options options;
-    options.shot = [](const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
-        EXPECT_TRUE(matchesReference(name, rgba, width, height));
+    options.shot = [](const std::string& name, const std::vector<uint8_t>& rgba, int width, int height,
+                      double differing) {
+        ScreenshotTolerance tolerance;
+        if (differing > 0) tolerance.maxDifferentFraction = differing;
+        EXPECT_TRUE(matchesReference(name, rgba, width, height, tolerance));
         return true;  // a picture that differs fails the test; the run goes on
     };
     options.mark = [&](const std::string& name) {

@@ -220,7 +220,7 @@ bool ScriptedRun::step(const std::vector<std::string>& w) {
     if (verb == "shot" && w.size() > 1) {
         int width = 0, height = 0;
         const std::vector<uint8_t> pixels = frame(&width, &height);
-        if (_options.shot && !_options.shot(w[1], pixels, width, height)) return fail("the shot differs");
+        if (_options.shot && !_options.shot(w[1], pixels, width, height, number(2, 0))) return fail("the shot differs");
         return true;
     }
     if (verb == "mark" && w.size() > 1) {

@@ -30,7 +30,9 @@
 //   play-turns N        the scripted player plays N turns
 //   step N [last]       waits for the tutorial's step N to take its tap
 //                       (the last step's text to be complete)
-//   shot NAME           the frame is handed to the shot callback
+//   shot NAME [SHARE]   the frame is handed to the shot callback (SHARE: the
+//                       share of pixels that may differ, for parts that move
+//                       at random, such as confetti)
 //   mark NAME           the mark callback runs (checks between steps)
 //   background / foreground
 //   close               the window closes (the game saves as in the
@@ -69,8 +71,11 @@ class ScriptedRun {
 public:
     struct Options {
         // The frame when a `shot` step runs: width x height RGBA pixels,
-        // bottom row first. False fails the step.
-        std::function<bool(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height)> shot;
+        // bottom row first, and the share of pixels the step lets differ
+        // from a reference (0: the usual). False fails the step.
+        std::function<bool(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height,
+                           double differing)>
+            shot;
         // Checks at a `mark` step; false fails the step.
         std::function<bool(const std::string& name)> mark;
         // Every step as it starts (for logs).
