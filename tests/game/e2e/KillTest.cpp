@@ -109,9 +109,9 @@ protected:
                 EXPECT_NE(board, nullptr);
                 const std::string levels = board ? levelsText(board->getPieceLevels()) : "";
                 EXPECT_NE(levels.find_first_not_of(". "), std::string::npos) << "a board with pieces";
-                // A saved game in progress comes back as it was.
-                if (savedGame && board && savedLevels.find('.') != std::string::npos &&
-                    board->getEmptyGridCount() > 0) {
+                // A saved game in progress comes back as it was (a finished
+                // game is saved cleared: a new one follows it).
+                if (savedGame && board && savedLevels.find_first_not_of(". ") != std::string::npos) {
                     EXPECT_EQ(levels, savedLevels);
                 }
             }
