@@ -123,7 +123,9 @@ TEST_F(Scale9SpriteTest, ATrimmedFrameClipsItsSlicesAndShiftsTheCentre) {
         SCOPED_TRACE(kSliceNames[i]);
         Sprite* slice = sprite->slice(i);
         ASSERT_EQ(slice != nullptr, expected[i].size.width > 0);
-        if (slice) EXPECT_TRUE(slice->getTextureRect().equals(expected[i]));
+        if (slice) {
+            EXPECT_TRUE(slice->getTextureRect().equals(expected[i]));
+        }
     }
     EXPECT_TRUE(sprite->centreOffset().equals(Vec2(-3, 0)));
 
