@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/Log.h"
 #include "platform/linux/AudioDevice.h"
 
 namespace ge {
@@ -52,7 +53,10 @@ bool GSSoundEngine::_initOpenAL() {
     if (s_mixerOutputRate) s_mixerOutputRate(s_mixerSampleRate);
 
     _device = AudioDevice::openDevice();
-    if (!_device) return false;
+    if (!_device) {
+        log("audio: no sound output device; sound effects and music stay silent");
+        return false;
+    }
     context = AudioDevice::createContext(_device);
     if (!context) {
         AudioDevice::closeDevice(_device);

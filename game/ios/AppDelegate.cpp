@@ -1,11 +1,32 @@
 #include "ios/AppDelegate.h"
 
+#include <string>
+
+#include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "model/GameContext.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 
 const char* const AppDelegate::kTitle = "Quorvel Varn";
+
+namespace {
+
+// Which GL draws the game; a software rasteriser is named as such (the game
+// runs on it, with fewer frames on large windows).
+void logRenderer() {
+    const ge::Configuration* configuration = ge::Configuration::getInstance();
+    const std::string renderer = configuration->getValue("gl.renderer").asString();
+    if (renderer.empty()) return;
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("swrast") != std::string::npos;
+    ge::log("GL: %s, %s%s", renderer.c_str(), configuration->getValue("gl.version").asString().c_str(),
+            software ? " (software rendering)" : "");
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate() : _context(std::make_unique<GameContext>()) {}
 
@@ -24,6 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         if (glview) director->setOpenGLView(glview);
     }
     if (glview) glview->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
+    logRenderer();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     _context->init();

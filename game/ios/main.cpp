@@ -3,18 +3,41 @@
 // are there, runs the shell until the window closes (closing takes the
 // background path, so the game is saved), then takes everything down again in
 // reverse order.
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/Log.h"
 #include "ios/AppController.h"
 #include "ios/AppDelegate.h"
 #include "model/GameContext.h"
 #include "platform/linux/PlatformApplication.h"
 
+namespace {
+
+// One line when the first frame has been drawn: how long the start took (the
+// start-up benchmark waits for it).
+void logFirstFrame(std::chrono::steady_clock::time_point start) {
+    ge::EventDispatcher* events = ge::Director::getInstance()->getEventDispatcher();
+    auto drawn = std::make_shared<bool>(false);
+    events->addCustomEventListener(ge::Director::EVENT_AFTER_DRAW, [start, drawn](ge::EventCustom*) {
+        if (*drawn) return;
+        *drawn = true;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        ge::log("Quorvel Varn: first frame drawn %.3f s after the start", took.count());
+    });
+}
+
+}  // namespace
+
 int main() {
+    const auto start = std::chrono::steady_clock::now();
     auto* application = new AppDelegate();
 
     int status = 1;
@@ -24,6 +47,7 @@ int main() {
     } else {
         ge::PlatformApplication platform(AppDelegate::kTitle);
         AppController controller;
+        logFirstFrame(start);
         if (platform.launch(&controller)) status = platform.run();
 
         // The director ends with its GL view and display link while the
@@ -32,6 +56,10 @@ int main() {
         director->end();
         director->mainLoop();
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        // So do the game's services, whose caches hold textures too: without
+        // a context their deletion would call into an unloaded GL driver.
+        delete application;
+        application = nullptr;
     }
 
     delete application;

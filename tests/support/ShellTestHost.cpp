@@ -50,7 +50,7 @@ bool ShellTestHost::launch(std::unique_ptr<PlatformApplicationDelegate> controll
     return _platform->launch(_controller.get());
 }
 
-void ShellTestHost::shutDown() {
+void ShellTestHost::shutDown(const std::function<void()>& beforeTheShell) {
     if (!_platform) return;
     if (surface()) {
         loseFocus();  // no touch stays down in the GL views' shared table
@@ -59,6 +59,7 @@ void ShellTestHost::shutDown() {
         director->mainLoop();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+    if (beforeTheShell) beforeTheShell();
     _controller.reset();
     _platform.reset();
     PlatformApplication::setMainScreenSize(Size::ZERO);

@@ -11,6 +11,7 @@
 //   ASSERT_TRUE(host.launch(std::make_unique<AppController>(), {640, 960}));
 //   host.frame(3);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,9 +53,11 @@ public:
     // then the controller's launch. The controller is kept until shutDown.
     bool launch(std::unique_ptr<PlatformApplicationDelegate> controller, const Size& screen);
     // Cancels touches still down, ends the director (with its GL view and
-    // display link), then the shell and the platform application. Also run
-    // by the destructor.
-    void shutDown();
+    // display link), runs `beforeTheShell` (the window and its GL context
+    // still exist: the game's services end there, as at the game's exit),
+    // then ends the shell and the platform application. Also run by the
+    // destructor.
+    void shutDown(const std::function<void()>& beforeTheShell = {});
 
     // n display-link calls, each after the clock moved to its time. Without a
     // display link the clock stands still and only a turn runs.

@@ -6,15 +6,12 @@
 // The kill loop runs GE_KILL_ROUNDS rounds (3 by default; `make kill-test`
 // runs 50) from the seed GE_KILL_SEED (27 by default).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -24,8 +21,7 @@
 #include "model/GameContext.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace game_test {
 namespace {
@@ -38,53 +34,14 @@ int environmentNumber(const char* name, int fallback) {
 }
 
 // The headless runner on a script of tests/data/e2e with the player's files
-// in `dataHome`.
-class RunnerProcess {
-public:
-    RunnerProcess(const std::string& script, const std::string& dataHome) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.push_back("GE_SCRIPT=" + std::string(GE_TEST_DATA_DIR) + "/e2e/" + script);
-        env.push_back("GE_DATA_HOME=" + dataHome);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = GE_HEADLESS_RUNNER, brief = "--gtest_brief=1";
-        char* argv[] = {program.data(), brief.data(), nullptr};
-        // The runner's own output would drown the test's.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~RunnerProcess() {
-        if (_pid > 0 && !_ended) kill();
-    }
-    bool started() const { return _pid > 0; }
-    // SIGKILL unless it has ended; true when it was killed.
-    bool kill() {
-        if (_ended || poll()) return false;
-        ::kill(_pid, SIGKILL);
-        waitFor();
-        return true;
-    }
-    bool poll() {
-        if (_ended) return true;
-        if (::waitpid(_pid, &_status, WNOHANG) == _pid) _ended = true;
-        return _ended;
-    }
-    int waitFor() {
-        if (!_ended && ::waitpid(_pid, &_status, 0) == _pid) _ended = true;
-        return _status;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _status = 0;
-    bool _ended = false;
-};
+// in `dataHome`; its output is not kept.
+std::unique_ptr<ge::test::ChildProcess> startRunner(const std::string& script, const std::string& dataHome) {
+    return std::make_unique<ge::test::ChildProcess>(
+        GE_HEADLESS_RUNNER,
+        std::vector<std::string>{"GE_SCRIPT=" + std::string(GE_TEST_DATA_DIR) + "/e2e/" + script,
+                                 "GE_DATA_HOME=" + dataHome},
+        false);
+}
 
 class KillTest : public E2ETest {
 protected:
@@ -134,15 +91,15 @@ TEST_F(KillTest, TheGameKilledAtRandomMomentsAlwaysStartsAgain) {
     int killed = 0;
     for (int round = 0; round < rounds; ++round) {
         const int after = moment(random);
-        RunnerProcess runner("kill_run.script", folder / "data");
-        ASSERT_TRUE(runner.started());
+        const auto runner = startRunner("kill_run.script", folder / "data");
+        ASSERT_TRUE(runner->started());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(after);
-        while (std::chrono::steady_clock::now() < deadline && !runner.poll())
+        while (std::chrono::steady_clock::now() < deadline && !runner->poll())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (runner.kill()) {
+        if (runner->kill()) {
             ++killed;
         } else {
-            const int status = runner.waitFor();
+            const int status = runner->wait();
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run ended on its own, and well";
         }
         restartAndCheck("round " + std::to_string(round) + ", killed after " + std::to_string(after) + " ms", true);

@@ -244,10 +244,13 @@ bool ScriptedRun::launch(const ge::Size& screen) {
 
 void ScriptedRun::quit() {
     if (!_host) return;
-    _host->shutDown();
+    // In the game's order: the director, the application with the game's
+    // services, then the shell with the window.
+    _host->shutDown([this] {
+        _application.reset();
+        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    });
     _host.reset();
-    _application.reset();
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
     // What a process keeps for its life goes with it.
     ge::Localization::destroyInstance();
     ge::FileUtils::destroyInstance();

@@ -105,6 +105,9 @@ public:
 
     // Ends the application (as `quit`); also done by the destructor.
     void quit();
+    // A tap at a design point; on a cell of the running game screen's board.
+    bool tapDesign(const ge::Vec2& point);
+    bool tapCell(int row, int col);
 
 private:
     bool step(const std::vector<std::string>& words);
@@ -112,9 +115,7 @@ private:
     bool frames(int n);
     bool untilScreen(const std::string& name, float seconds);
     bool frameUntil(const std::function<bool()>& done, float seconds);
-    bool tapDesign(const ge::Vec2& point);
     bool tapButton(int tag, float seconds);
-    bool tapCell(int row, int col);
     bool settleBoard(Board* playing, float seconds);
     bool playTurns(int turns);
     bool playGame();

@@ -1,0 +1,79 @@
+// The game screen (scenery, lights, moves panel, board) at the design
+// resolution, 1022 x 1363 pixels, during turns, reached as a player reaches
+// it: the application launched on the offscreen driver, the menu, the arena,
+// the tutorial skipped (tests/game/support/ScriptedRun.h). Each iteration is
+// one turn of the scripted player (the piece walks, lines merge, bubbles
+// open, new pieces come), drawn frame by frame at 60 frames a second of game
+// time until the board rests. Counters per frame: "cpu_ms" (the main thread's
+// CPU time of the frame: the frame loop and handing the frame to the
+// surface), "wall_ms" (the same and glFinish, so the software rasteriser's
+// drawing too); "frames" per turn.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "ScriptedRun.h"
+#include "game/model/BoardPlayer.h"
+#include "model/Board.h"
+#include "model/Piece.h"
+#include "platform/GLFunctions.h"
+#include "support/FrameComparison.h"
+#include "support/ShellTestHost.h"
+
+namespace {
+
+using namespace ge;
+
+// The player's turn with every piece at rest.
+bool atRest(Board* board) {
+    if (!board || board->getState() != BoardState::PLAYER_TURN) return false;
+    for (Node* child : board->getPieceLayer()->getChildren()) {
+        auto* piece = dynamic_cast<Piece*>(child);
+        const PieceState s = piece ? piece->getState() : PieceState::IDLE;
+        if (s != PieceState::IDLE && s != PieceState::BURIED && s != PieceState::STOOD_UP) return false;
+    }
+    return true;
+}
+
+void BM_GameScreenTurnFrame(benchmark::State& state) {
+    game_test::ScriptedRun run({});
+    const char* toTheGame =
+        "launch 1022 1363\n until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
+        "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n";
+    if (!run.run(toTheGame)) {
+        state.SkipWithError(("the game screen was not reached: " + run.error()).c_str());
+        return;
+    }
+    test::ShellTestHost* host = run.host();
+    BoardPlayer player(7);
+    std::chrono::nanoseconds cpu{0}, wall{0};
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A game near its end makes way for a new one.
+        if (run.board() && run.board()->getEmptyGridCount() < 4 && !run.run("play\n button 2 10\n until GameScene 5\n")) {
+            state.SkipWithError(run.error().c_str());
+            break;
+        }
+        for (int i = 0; i < 600 && !atRest(run.board()); ++i) host->frame(1);
+        state.ResumeTiming();
+        Board* board = run.board();
+        if (!board || player.playTurn(*board, [&](int tag, bool) { run.tapCell(tag / 6, tag % 6); }).empty()) {
+            state.SkipWithError("no piece can move");
+            break;
+        }
+        for (int i = 0; i < 600 && !atRest(run.board()); ++i) {
+            const auto started = bench::Clock::now();
+            cpu += bench::cpuTimed([&] { host->frame(1); });
+            glFinish();
+            wall += std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now() - started);
+            ++frames;
+        }
+    }
+    state.counters["cpu_ms"] = frames ? std::chrono::duration<double, std::milli>(cpu).count() / frames : 0;
+    state.counters["wall_ms"] = frames ? std::chrono::duration<double, std::milli>(wall).count() / frames : 0;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GameScreenTurnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The game as a process, as a player starts it:
+//
+// BM_ProcessStartToFirstFrame: from starting the game's executable to its log
+// line of the first drawn frame (the launch picture over the loading
+// screen), with a fresh player's folder each time: /0 on SDL's offscreen
+// driver, /1 in a window of an X server (Xvfb, started here when it is
+// installed; skipped otherwise). Wall time, the process's loading of its
+// libraries included.
+//
+// BM_ScriptedRunPeakMemory: the peak resident memory (counter "peak_rss_MB")
+// of the headless runner playing tests/data/e2e/whole_game.script (a first
+// run through every screen with a whole game, and a second run), and its
+// wall time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("quorvel-varn-bench-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    for (size_t start = 0; start <= rest.size();) {
+        const size_t end = rest.find(':', start);
+        const std::string dir = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An X server of the benchmarks' own on display :<number>, for the life of
+// the process; null without Xvfb.
+struct XServer {
+    static const XServer* get() {
+        static XServer* server = start();
+        return server;
+    }
+    std::string display;
+
+private:
+    static XServer* start() {
+        if (!onPath("Xvfb")) return nullptr;
+        for (int number = 71; number < 90; ++number) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
+            const std::string display = ":" + std::to_string(number);
+            pid_t pid = -1;
+            std::string program = "Xvfb", screen = "-screen", size = "0", geometry = "1280x1024x24", nolisten = "-nolisten",
+                        tcp = "tcp";
+            std::string displayArg = display;
+            char* argv[] = {program.data(), displayArg.data(), screen.data(), size.data(), geometry.data(),
+                            nolisten.data(), tcp.data(), nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (spawned != 0) return nullptr;
+            // Ready when its socket is there.
+            for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+                ::usleep(20000);
+            static pid_t serverPid = pid;
+            std::atexit([] { ::kill(serverPid, SIGTERM); });
+            auto* server = new XServer();
+            server->display = display;
+            return server;
+        }
+        return nullptr;
+    }
+};
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    const bool window = state.range(0) == 1;
+    std::vector<std::string> env{"ALSOFT_DRIVERS=null"};
+    if (window) {
+        const XServer* server = XServer::get();
+        if (!server) {
+            state.SkipWithError("no Xvfb here: install the package xvfb for the figure in a window");
+            return;
+        }
+        env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back("DISPLAY=" + server->display);
+    } else {
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+    }
+    for (auto _ : state) {
+        const fs::path home = freshFolder("start");
+        std::vector<std::string> childEnv = env;
+        childEnv.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        childEnv.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        childEnv.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+        const auto start = SteadyClock::now();
+        ge::test::ChildProcess game(GE_GAME_EXECUTABLE, childEnv);
+        if (!game.started() || !game.waitForLine("first frame drawn", std::chrono::seconds(60))) {
+            state.SkipWithError("the game drew no frame");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+        game.terminate();
+    }
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_ScriptedRunPeakMemory(benchmark::State& state) {
+    double peakMB = 0;
+    for (auto _ : state) {
+        const fs::path home = freshFolder("script");
+        ge::test::ChildProcess runner(GE_HEADLESS_RUNNER,
+                                      {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/whole_game.script",
+                                       "GE_DATA_HOME=" + (home / "data").string()},
+                                      false);
+        if (!runner.started()) {
+            state.SkipWithError("the headless runner did not start");
+            return;
+        }
+        rusage usage{};
+        const int status = runner.wait(&usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the scripted run failed");
+            return;
+        }
+        peakMB = std::max(peakMB, usage.ru_maxrss / 1024.0);  // kilobytes on Linux
+    }
+    state.counters["peak_rss_MB"] = peakMB;
+}
+BENCHMARK(BM_ScriptedRunPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

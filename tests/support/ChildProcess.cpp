@@ -1,0 +1,111 @@
+#include "support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ge::test {
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment,
+                           bool keepOutput) {
+    // The extra variables replace those of the same name.
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) replaced = replaced || nameOf(extra) == nameOf(entry);
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int fds[2] = {-1, -1};
+    if (keepOutput && ::pipe2(fds, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    if (posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (fds[1] >= 0) ::close(fds[1]);
+    _out = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (_pid > 0 && !_ended) kill();
+    if (_out >= 0) ::close(_out);
+}
+
+bool ChildProcess::readSome(int timeoutMs) {
+    if (_out < 0) return false;
+    pollfd p{_out, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(_out, buffer, sizeof buffer);
+    if (n <= 0) {
+        ::close(_out);
+        _out = -1;
+        return false;
+    }
+    _output.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool ChildProcess::waitForLine(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const size_t found = _output.find(text, _scanned);
+        if (found != std::string::npos) {
+            _scanned = found + text.size();
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || _out < 0) return false;
+        readSome(static_cast<int>(left.count()));
+    }
+}
+
+bool ChildProcess::poll() {
+    if (_ended || _pid <= 0) return true;
+    while (readSome(0)) {
+    }
+    if (::waitpid(_pid, &_status, WNOHANG) == _pid) _ended = true;
+    return _ended;
+}
+
+bool ChildProcess::kill() {
+    if (poll()) return false;
+    ::kill(_pid, SIGKILL);
+    wait();
+    return true;
+}
+
+int ChildProcess::terminate(rusage* usage) {
+    if (!poll()) ::kill(_pid, SIGTERM);
+    return wait(usage);
+}
+
+int ChildProcess::wait(rusage* usage) {
+    if (_ended || _pid <= 0) return _status;
+    while (_out >= 0) readSome(-1);
+    rusage ignored;
+    ::wait4(_pid, &_status, 0, usage ? usage : &ignored);
+    _ended = true;
+    return _status;
+}
+
+}  // namespace ge::test

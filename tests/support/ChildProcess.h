@@ -1,0 +1,54 @@
+#pragma once
+// A program started as a process of its own, with this process's environment
+// and some variables more (or in place of those of the same name); its output (both streams) is read through a pipe,
+// or thrown away. The destructor kills it (SIGKILL) if it still runs.
+//
+//   ChildProcess game("/path/to/game", {"SDL_VIDEODRIVER=offscreen"});
+//   ASSERT_TRUE(game.started());
+//   ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(20)));
+//   const int status = game.terminate();   // SIGTERM, then its exit status
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ge::test {
+
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment,
+                 bool keepOutput = true);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return _pid > 0; }
+    // Reads the output until a line holds `text`; false at its end or after
+    // the time-out.
+    bool waitForLine(const std::string& text, std::chrono::milliseconds timeout);
+    // Everything read so far.
+    const std::string& output() const { return _output; }
+    // True once it has ended (without waiting).
+    bool poll();
+    // SIGKILL unless it has ended; true when it was killed.
+    bool kill();
+    // SIGTERM, then its status as wait reports it.
+    int terminate(rusage* usage = nullptr);
+    // Its status as wait reports it, once it has ended (reading its output
+    // meanwhile, so that it never blocks on a full pipe).
+    int wait(rusage* usage = nullptr);
+
+private:
+    bool readSome(int timeoutMs);
+
+    pid_t _pid = -1;
+    int _out = -1;
+    int _status = 0;
+    bool _ended = false;
+    std::string _output;
+    size_t _scanned = 0;
+};
+
+}  // namespace ge::test
