@@ -63,3 +63,10 @@ void AppDelegate::applicationWillEnterForeground() {
     ge::Director::getInstance()->startAnimation();
     _context->onEnterForeground();
 }
+
+void AppDelegate::applicationScreenSizeChanged(int width, int height) {
+    ge::GLView* glview = ge::Director::getInstance()->getOpenGLView();
+    if (!glview || width <= 0 || height <= 0) return;
+    glview->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    glview->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
+}

@@ -28,6 +28,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The window changed size: the GL view takes the new size and the design
+    // resolution is fitted to it again (the no-border policy).
+    void applicationScreenSizeChanged(int width, int height) override;
 
 private:
     std::unique_ptr<GameContext> _context;

@@ -35,6 +35,7 @@ std::unique_ptr<GEES2Renderer> GEES2Renderer::create(GLenum depthFormat, GLenum 
     config.height = static_cast<int>(frame.size.height);
     config.headless = SDLGLWindow::headlessFromEnvironment();
     config.visible = false;  // shown once the view is in a window
+    config.resizable = true;
     if (pixelFormat == GL_RGB565) {
         config.redBits = 5, config.greenBits = 6, config.blueBits = 5, config.alphaBits = 0;
     }
