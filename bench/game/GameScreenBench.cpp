@@ -15,7 +15,6 @@
 #include "ScriptedRun.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
-#include "model/Piece.h"
 #include "platform/GLFunctions.h"
 #include "support/FrameComparison.h"
 #include "support/ShellTestHost.h"
@@ -23,17 +22,6 @@
 namespace {
 
 using namespace ge;
-
-// The player's turn with every piece at rest.
-bool atRest(Board* board) {
-    if (!board || board->getState() != BoardState::PLAYER_TURN) return false;
-    for (Node* child : board->getPieceLayer()->getChildren()) {
-        auto* piece = dynamic_cast<Piece*>(child);
-        const PieceState s = piece ? piece->getState() : PieceState::IDLE;
-        if (s != PieceState::IDLE && s != PieceState::BURIED && s != PieceState::STOOD_UP) return false;
-    }
-    return true;
-}
 
 void BM_GameScreenTurnFrame(benchmark::State& state) {
     game_test::ScriptedRun run({});
@@ -55,14 +43,14 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
             state.SkipWithError(run.error().c_str());
             break;
         }
-        for (int i = 0; i < 600 && !atRest(run.board()); ++i) host->frame(1);
+        for (int i = 0; i < 600 && !game_test::isAtRest(run.board()); ++i) host->frame(1);
         state.ResumeTiming();
         Board* board = run.board();
         if (!board || player.playTurn(*board, [&](int tag, bool) { run.tapCell(tag / 6, tag % 6); }).empty()) {
             state.SkipWithError("no piece can move");
             break;
         }
-        for (int i = 0; i < 600 && !atRest(run.board()); ++i) {
+        for (int i = 0; i < 600 && !game_test::isAtRest(run.board()); ++i) {
             const auto started = bench::Clock::now();
             cpu += bench::cpuTimed([&] { host->frame(1); });
             glFinish();

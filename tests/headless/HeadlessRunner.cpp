@@ -19,22 +19,8 @@
 #include <vector>
 
 #include "ScriptedRun.h"
-#include "renderer/Image.h"
 
 namespace {
-
-bool writeFrame(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-    // GL rows run bottom up.
-    std::vector<uint8_t> rows(rgba.size());
-    const size_t stride = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(rgba.begin() + static_cast<long>(y * stride), stride,
-                    rows.begin() + static_cast<long>((height - 1 - y) * stride));
-    }
-    ge::Image image;
-    return image.initWithRawData(rows.data(), static_cast<ssize_t>(rows.size()), width, height, 8, false) &&
-           image.saveToFile(path, false);
-}
 
 TEST(HeadlessRun, Script) {
     const char* scriptFile = std::getenv("GE_SCRIPT");
@@ -53,7 +39,7 @@ TEST(HeadlessRun, Script) {
     };
     options.shot = [shots](const std::string& name, const std::vector<uint8_t>& rgba, int width, int height,
                            double) {
-        return !shots || writeFrame(std::string(shots) + "/" + name + ".png", rgba, width, height);
+        return !shots || game_test::writeFramePng(std::string(shots) + "/" + name + ".png", rgba, width, height);
     };
     game_test::ScriptedRun run(options);
     EXPECT_TRUE(run.run(script.str())) << run.error();

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "model/SaveFiles.h"
-#include "renderer/Image.h"
 
 namespace game_test {
 
@@ -27,20 +26,10 @@ std::string levelsText(const ge::ValueVector& levels) {
 
 std::string keepFailureFrame(const ScriptedRun& run) {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba = run.frame(&width, &height);
-    if (rgba.empty()) return "";
-    // GL rows run bottom up.
-    std::vector<uint8_t> rows(rgba.size());
-    const size_t stride = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rgba.begin() + static_cast<long>(y * stride), stride, rows.begin() + static_cast<long>((height - 1 - y) * stride));
+    const std::vector<uint8_t> rgba = run.frame(&width, &height);
     const std::string path = std::string(GE_BINARY_DIR) + "/test-home/screens/e2e_failure.png";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ge::Image image;
-    if (!image.initWithRawData(rows.data(), static_cast<ssize_t>(rows.size()), width, height, 8, false) ||
-        !image.saveToFile(path, false)) {
-        return "";
-    }
+    if (rgba.empty() || !writeFramePng(path, rgba, width, height)) return "";
     return "; the last frame is in " + path;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/GLView.h"
 #include "platform/ios/FileUtilsApple.h"
 #include "platform/ios/GEEAGLView.h"
+#include "renderer/Image.h"
 #include "scenes/BaseScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/GuideGameScene.h"
@@ -119,6 +120,29 @@ static void prepareFakes(OnlineFakes& fakes) {
     ge::Value leaderboard(FakeGameServer::defaultLeaderboard());
     replaceProfiles(leaderboard);
     fakes.gameServer.serve(ServerRequestType::REALTIME_LEADERBOARD, leaderboard.asValueMap());
+}
+
+bool isAtRest(const Board* board) {
+    if (!board || board->getState() != BoardState::PLAYER_TURN) return false;
+    for (ge::Node* child : board->getPieceLayer()->getChildren()) {
+        auto* piece = dynamic_cast<Piece*>(child);
+        const PieceState state = piece ? piece->getState() : PieceState::IDLE;
+        if (state != PieceState::IDLE && state != PieceState::BURIED && state != PieceState::STOOD_UP) return false;
+    }
+    return true;
+}
+
+bool writeFramePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    // GL rows run bottom up.
+    std::vector<uint8_t> rows(rgba.size());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(rgba.begin() + static_cast<long>(y * stride), stride,
+                    rows.begin() + static_cast<long>((height - 1 - y) * stride));
+    }
+    ge::Image image;
+    return image.initWithRawData(rows.data(), static_cast<ssize_t>(rows.size()), width, height, 8, false) &&
+           image.saveToFile(path, false);
 }
 
 ScriptedRun::ScriptedRun(Options options)
@@ -329,17 +353,7 @@ bool ScriptedRun::tapCell(int row, int col) {
 }
 
 bool ScriptedRun::settleBoard(Board* playing, float seconds) {
-    // The player's turn with every piece at rest: idle, in a bubble or
-    // selected.
-    auto atRest = [playing] {
-        if (playing->getState() != BoardState::PLAYER_TURN) return false;
-        for (ge::Node* child : playing->getPieceLayer()->getChildren()) {
-            auto* piece = dynamic_cast<Piece*>(child);
-            const PieceState state = piece ? piece->getState() : PieceState::IDLE;
-            if (state != PieceState::IDLE && state != PieceState::BURIED && state != PieceState::STOOD_UP) return false;
-        }
-        return true;
-    };
+    auto atRest = [playing] { return isAtRest(playing); };
     for (float t = 0; t < seconds && isRunning(); t += kPlayStep) {
         if (atRest()) return true;
         _host->clock().advanceMicroseconds(static_cast<long>(kPlayStep * 1e6f));

@@ -134,4 +134,12 @@ private:
 // one depth, the one drawn last), or null.
 ge::ui::Widget* findTopWidget(ge::Node* root, int tag);
 
+// The board waits for the player with every piece at rest (idle, in a
+// bubble or selected).
+bool isAtRest(const Board* board);
+
+// Writes width x height RGBA pixels as GL reads them (bottom row first) as a
+// PNG file.
+bool writeFramePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
 }  // namespace game_test
