@@ -16,6 +16,7 @@
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "platform/GLFunctions.h"
+#include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
 #include "support/ShellTestHost.h"
 
@@ -24,6 +25,8 @@ namespace {
 using namespace ge;
 
 void BM_GameScreenTurnFrame(benchmark::State& state) {
+    // The game brings its own window and director.
+    bench::releaseBenchSurface();
     game_test::ScriptedRun run({});
     const char* toTheGame =
         "launch 1022 1363\n until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"

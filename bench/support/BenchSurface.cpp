@@ -112,9 +112,20 @@ void forgetEngineGLState() {
     if (director->getOpenGLView()) director->setProjection(director->getProjection());
 }
 
+namespace {
+BenchSurface s_surface;
+bool s_tried = false;
+}  // namespace
+
+void releaseBenchSurface() {
+    if (!s_tried) return;
+    tearDown(s_surface);
+    s_tried = false;
+}
+
 BenchSurface& benchSurface(int width, int height) {
-    static BenchSurface surface;
-    static bool tried = false;
+    BenchSurface& surface = s_surface;
+    bool& tried = s_tried;
     if (tried && surface.width == width && surface.height == height) return surface;
     // Another benchmark may have left a director of its own: it goes too.
     if (tried || Director::getInstance()->getOpenGLView()) tearDown(surface);

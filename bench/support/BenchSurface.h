@@ -28,6 +28,10 @@ struct BenchSurface {
 };
 
 BenchSurface& benchSurface(int width = kSmallSurface, int height = kSmallSurface);
+// Ends the director and closes the surface's window, for a benchmark that
+// runs the game's own shell and window; the next benchSurface() makes both
+// anew.
+void releaseBenchSurface();
 
 // After GL state was changed behind the engine's back: the engine's GL state
 // cache forgets what it knew, and the director's projection (which that
