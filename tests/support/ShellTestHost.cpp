@@ -148,6 +148,11 @@ void ShellTestHost::enterForeground() {
     pump();
 }
 
+void ShellTestHost::resizeWindow(int width, int height) {
+    SDLEventPump::resizeWindow(windowId(), width, height);
+    pump();
+}
+
 void ShellTestHost::closeWindow() {
     SDLEventPump::postWindowChange(windowId(), SDLEventPump::WindowChange::CLOSE);
     pump();

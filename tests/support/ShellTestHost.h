@@ -76,6 +76,8 @@ public:
     // A key by its EventKeyboard code, pressed or released.
     void key(int keyCode, bool down = true);
     void loseFocus();
+    // A new window size in points, as a window manager gives it.
+    void resizeWindow(int width, int height);
     // Minimise (background), restore (foreground), close.
     void enterBackground();
     void enterForeground();

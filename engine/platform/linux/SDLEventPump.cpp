@@ -134,6 +134,10 @@ void SDLEventPump::postWindowChange(uint32_t windowId, WindowChange change) {
     SDL_PushEvent(&event);
 }
 
+void SDLEventPump::resizeWindow(uint32_t windowId, int width, int height) {
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_SetWindowSize(window, width, height);
+}
+
 void SDLEventPump::postTextInput(uint32_t windowId, const std::string& text) {
     SDL_Event event;
     SDL_zero(event);

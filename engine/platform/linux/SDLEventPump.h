@@ -42,6 +42,9 @@ public:
     static void postMouseMotion(uint32_t windowId, int x, int y, bool fromTouch = false);
     static void postFinger(uint32_t windowId, TouchPhase phase, int64_t fingerId, float x, float y);
     static void postWindowChange(uint32_t windowId, WindowChange change);
+    // Gives the window a new size in points, as the window manager would;
+    // the size-changed event follows.
+    static void resizeWindow(uint32_t windowId, int width, int height);
     static void postTextInput(uint32_t windowId, const std::string& text);
     // A key by its EventKeyboard code; codes without a key post nothing.
     static void postKey(uint32_t windowId, int keyCode, bool down);

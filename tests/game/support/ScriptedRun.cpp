@@ -227,6 +227,10 @@ bool ScriptedRun::step(const std::vector<std::string>& w) {
     if (verb == "play") return playGame();
     if (verb == "play-turns" && w.size() > 1) return playTurns(std::stoi(w[1]));
     if (verb == "step" && w.size() > 1) return tutorialStep(std::stoi(w[1]), w.size() > 2 && w[2] == "last");
+    if (verb == "resize" && w.size() > 2) {
+        _host->resizeWindow(std::stoi(w[1]), std::stoi(w[2]));
+        return true;
+    }
     if (verb == "background") return _host->enterBackground(), true;
     if (verb == "foreground") return _host->enterForeground(), true;
     if (verb == "close") {

@@ -34,6 +34,7 @@
 //                       share of pixels that may differ, for parts that move
 //                       at random, such as confetti)
 //   mark NAME           the mark callback runs (checks between steps)
+//   resize W H          the window gets a new size in points
 //   background / foreground
 //   close               the window closes (the game saves as in the
 //                       background); the run loop would end
