@@ -50,7 +50,9 @@ protected:
     void restartAndCheck(const std::string& round, bool afterKill) {
         SCOPED_TRACE(round);
         const SaveFileContents before = readSaveFiles(dataFolder());
-        if (afterKill) EXPECT_NE(before.user.result, ReadResult::DAMAGED) << "a kill never leaves the record unreadable";
+        if (afterKill) {
+            EXPECT_NE(before.user.result, ReadResult::DAMAGED) << "a kill never leaves the record unreadable";
+        }
         const bool savedGame = (before.game.result == ReadResult::READ || before.game.result == ReadResult::RECOVERED) &&
                                before.game.map.count("piece_levels");
         const std::string savedLevels = savedGame ? levelsText(before.game.map.at("piece_levels").asValueVector()) : "";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameContextTestSupport.h"
 #include "ModelTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -25,24 +26,12 @@ namespace model_test {
 // would move it by minutes.
 constexpr double kStart = 1700000123.25;
 
-class UserTest : public SaveFolderTest {
+class UserTest : public GameContextTest {
 protected:
     void SetUp() override {
-        SaveFolderTest::SetUp();
-        director = ge::Director::getInstance();
-        dispatcher = director->getEventDispatcher();
-        dispatcher->setEnabled(true);
-        for (const char* name : {User::EVENT_UPDATE_MOVE, User::EVENT_UPDATE_MOVE_PROGRESS}) {
-            listeners.push_back(
-                dispatcher->addCustomEventListener(name, [this, name](ge::EventCustom*) { events.push_back(name); }));
-        }
-    }
-
-    void TearDown() override {
-        context.reset();
-        for (ge::EventListenerCustom* listener : listeners) dispatcher->removeEventListener(listener);
-        ge::test::endDirector(director);
-        SaveFolderTest::TearDown();
+        GameContextTest::SetUp();
+        for (const char* name : {User::EVENT_UPDATE_MOVE, User::EVENT_UPDATE_MOVE_PROGRESS})
+            listen(name, [this](const char* seen) { events.push_back(seen); });
     }
 
     // The game context with its player record, read from the user file.
@@ -89,12 +78,8 @@ protected:
     }
 
     ManualClock clock{kStart};
-    std::unique_ptr<GameContext> context;
-    ge::Director* director = nullptr;
-    ge::EventDispatcher* dispatcher = nullptr;
 
 private:
-    std::vector<ge::EventListenerCustom*> listeners;
     std::vector<std::string> events;
 };
 

@@ -18,6 +18,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "game/model/GameContextTestSupport.h"
 #include "game/model/ModelTestSupport.h"
 #include "ios/SocialFacebook_objc.h"
 #include "ios/SocialWeibo_objc.h"
@@ -56,13 +57,10 @@ const char* const kOnlineEvents[] = {Social::EVENT_LOGGED_IN_OR_OUT,       Serve
                                      Server::EVENT_POST_SCORE,             Server::EVENT_USER_UPDATED,
                                      Server::EVENT_USER_DATA,              Server::EVENT_REALTIME_LEADERBOARD_LOADED};
 
-class OnlineTest : public model_test::SaveFolderTest {
+class OnlineTest : public model_test::GameContextTest {
 protected:
     void SetUp() override {
-        SaveFolderTest::SetUp();
-        director = ge::Director::getInstance();
-        dispatcher = director->getEventDispatcher();
-        dispatcher->setEnabled(true);
+        GameContextTest::SetUp();
         // Short enough that a silent server costs a test about a second.
         ge::network::HttpClient::getInstance()->setTimeoutsForTesting(1, 2);
         fakes = std::make_unique<game_test::OnlineFakes>();
@@ -71,7 +69,7 @@ protected:
         SocialFacebook_objc::sharedFacebook()->discardSession();
         SocialWeibo_objc::sharedWeibo()->discardSession();
         for (const char* name : kOnlineEvents) {
-            listeners.push_back(dispatcher->addCustomEventListener(name, [this, name](ge::EventCustom*) { see(name); }));
+            listen(name, [this](const char* event) { see(event); });
         }
     }
 
@@ -81,9 +79,7 @@ protected:
         SocialWeibo_objc::sharedWeibo()->discardSession();
         ge::network::HttpClient::destroyInstance();
         fakes.reset();
-        for (ge::EventListenerCustom* listener : listeners) dispatcher->removeEventListener(listener);
-        ge::test::endDirector(director);
-        SaveFolderTest::TearDown();
+        GameContextTest::TearDown();
     }
 
     GameContext& startGame() {
@@ -157,10 +153,7 @@ protected:
     ge::ValueMap serverCache() { return readSaveFile(SaveFiles::SERVER_CACHE_FILE, SaveFiles::SERVER_CACHE_KEY); }
 
     std::unique_ptr<game_test::OnlineFakes> fakes;
-    std::unique_ptr<GameContext> context;
     ge::test::FakeClock clock;
-    ge::Director* director = nullptr;
-    ge::EventDispatcher* dispatcher = nullptr;
 
 private:
     void see(const char* name) {
@@ -174,7 +167,6 @@ private:
         seen.push_back(s);
     }
 
-    std::vector<ge::EventListenerCustom*> listeners;
     std::vector<Seen> seen;
 };
 
