@@ -22,15 +22,15 @@
 namespace {
 
 // One line when the first frame has been drawn: how long the start took (the
-// start-up benchmark waits for it).
+// start-up benchmark waits for it). The listener then removes itself, so later
+// frames do not call it.
 void logFirstFrame(std::chrono::steady_clock::time_point start) {
     ge::EventDispatcher* events = ge::Director::getInstance()->getEventDispatcher();
-    auto drawn = std::make_shared<bool>(false);
-    events->addCustomEventListener(ge::Director::EVENT_AFTER_DRAW, [start, drawn](ge::EventCustom*) {
-        if (*drawn) return;
-        *drawn = true;
+    auto self = std::make_shared<ge::EventListenerCustom*>(nullptr);
+    *self = events->addCustomEventListener(ge::Director::EVENT_AFTER_DRAW, [start, self, events](ge::EventCustom*) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         ge::log("Quorvel Varn: first frame drawn %.3f s after the start", took.count());
+        events->removeEventListener(*self);
     });
 }
 
