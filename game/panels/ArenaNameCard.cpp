@@ -320,9 +320,7 @@ void ArenaNameCardBanner::dismiss() {
 }
 
 void ArenaNameCardBanner::onBackButton(ge::Ref*, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-    } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
+    if (buttonTouchEnded(type)) {
         hide();
     }
 }

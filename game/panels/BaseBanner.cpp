@@ -116,9 +116,7 @@ void BaseBanner::hide(bool animated) {
 }
 
 void BaseBanner::onCloseButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-    } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
+    if (buttonTouchEnded(type)) {
         if (senderTag(sender) == CLOSE_BUTTON_TAG) hide(true);
     }
 }

@@ -147,11 +147,7 @@ void LeaderboardTVBanner::showChannels() {
 }
 
 void LeaderboardTVBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
-    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    if (!buttonTouchEnded(type)) return;
     switch (senderTag(sender)) {
         case CHANNEL_TAG: changeChannel(); break;
         case ME_TAG:

@@ -82,9 +82,7 @@ void NoticeWinBanner::dismiss() {
 }
 
 void NoticeWinBanner::onOkButton(ge::Ref*, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-    } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
+    if (buttonTouchEnded(type)) {
         close();
     }
 }

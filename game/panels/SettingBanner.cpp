@@ -124,12 +124,9 @@ void SettingBanner::updateSocialRow() {
 }
 
 void SettingBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
+    if (!buttonTouchEnded(type)) return;
     auto* button = dynamic_cast<ge::ui::Button*>(sender);
-    if (type != ge::ui::Widget::TouchEventType::ENDED || !button) return;
+    if (!button) return;
     // The row, or this panel, may go while the button acts.
     const ge::RefPtr<SettingBanner> keepPanel(this);
     const ge::RefPtr<ge::ui::Button> keepButton(button);

@@ -155,9 +155,7 @@ void ShareBanner::show() {
 }
 
 void ShareBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-    } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
+    if (buttonTouchEnded(type)) {
         GameContext* context = GameContext::getInstance();
         if (senderTag(sender) == SHARE_BUTTON_TAG && context && context->getSocial()) {
             context->getSocial()->share(picturePath());

@@ -107,11 +107,7 @@ void ArenaScene::onExit() {
 void ArenaScene::onTransitionFinished() { checkStarAward(); }
 
 void ArenaScene::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
-    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    if (!buttonTouchEnded(type)) return;
     switch (senderTag(sender)) {
         case RETURN_TAG: goBack(); break;
         case DATA_TAG:

@@ -224,11 +224,7 @@ void CreditScene::onExit() {
 }
 
 void CreditScene::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
-    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    if (!buttonTouchEnded(type)) return;
     GameContext* context = GameContext::getInstance();
     NativeIOS* native = context ? context->getNativeIOS() : nullptr;
     switch (senderTag(sender)) {

@@ -173,11 +173,7 @@ bool GameScene::onTapEffect(ge::Touch* touch) {
 }
 
 void GameScene::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
-    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    if (!buttonTouchEnded(type)) return;
     const int tag = senderTag(sender);
     if (tag == REPLAY_TAG) {
         goGame();

@@ -133,9 +133,7 @@ void GuideGameScene::skipGuideText() {
 }
 
 void GuideGameScene::onButton(ge::Ref*, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-    } else if (type == ge::ui::Widget::TouchEventType::ENDED) {
+    if (buttonTouchEnded(type)) {
         startGame();
     }
 }

@@ -117,11 +117,7 @@ void MenuScene::onExit() {
 }
 
 void MenuScene::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-    if (type == ge::ui::Widget::TouchEventType::BEGAN) {
-        playGameEffect("button_0.mp3");
-        return;
-    }
-    if (type != ge::ui::Widget::TouchEventType::ENDED) return;
+    if (!buttonTouchEnded(type)) return;
     switch (senderTag(sender)) {
         case ARENA_TAG:
             goArena();
