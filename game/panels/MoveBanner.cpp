@@ -8,6 +8,7 @@
 #include "panels/IncreaseFormatLabel.h"
 #include "scenes/FrameNodes.h"
 #include "scenes/GameSound.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
 
@@ -22,12 +23,7 @@ User* user() {
 
 MoveBanner* MoveBanner::create() {
     auto* banner = new (std::nothrow) MoveBanner();
-    if (banner && banner->initMoveBanner()) {
-        banner->autorelease();
-        return banner;
-    }
-    delete banner;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(banner, banner && banner->initMoveBanner());
 }
 
 MoveBanner::~MoveBanner() = default;

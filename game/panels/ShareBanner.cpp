@@ -28,6 +28,7 @@
 #include "services/Social.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 
@@ -55,12 +56,7 @@ std::string ShareBanner::picturePath() const { return ge::FileUtils::getInstance
 
 ShareBanner* ShareBanner::create() {
     auto* banner = new (std::nothrow) ShareBanner();
-    if (banner && banner->init()) {
-        banner->autorelease();
-        return banner;
-    }
-    delete banner;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(banner, banner && banner->init());
 }
 
 ShareBanner::ShareBanner(const char* pictureFile) : _pictureFile(pictureFile) {}

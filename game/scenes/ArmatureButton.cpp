@@ -5,15 +5,11 @@
 #include "actions/ScaleTo.h"
 #include "armature/Armature.h"
 #include "scenes/SceneNodes.h"
+#include "ui/Autoreleased.h"
 
 ArmatureButton* ArmatureButton::create(const std::string& armatureName, const ge::Size& size) {
     auto* button = new (std::nothrow) ArmatureButton();
-    if (button && button->initWithArmature(armatureName, size)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(button, button && button->initWithArmature(armatureName, size));
 }
 
 bool ArmatureButton::initWithArmature(const std::string& armatureName, const ge::Size& size) {

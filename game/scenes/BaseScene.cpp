@@ -28,6 +28,7 @@
 #include "sprites/Animation.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
+#include "ui/Autoreleased.h"
 
 namespace {
 
@@ -101,12 +102,7 @@ ge::Sprite* addSnow(BaseScene* scene, uint8_t opacity) {
 
 BaseScene* BaseScene::create() {
     auto* scene = new (std::nothrow) BaseScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 BaseScene::BaseScene() = default;

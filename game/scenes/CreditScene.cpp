@@ -15,6 +15,7 @@
 #include "services/NativeIOS.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/ZVKTableCell.h"
@@ -60,12 +61,7 @@ void addFrame(ge::Node* cell, const char* frame, const ge::Vec2& position) {
 
 CreditScene* CreditScene::create() {
     auto* scene = new (std::nothrow) CreditScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 bool CreditScene::init() {

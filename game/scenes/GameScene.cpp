@@ -39,6 +39,7 @@
 #include "services/Social.h"
 #include "sprites/SpriteBatchNode.h"
 #include "text/Label.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 
 namespace {
@@ -55,12 +56,7 @@ User* currentUser() {
 
 GameScene* GameScene::create() {
     auto* scene = new (std::nothrow) GameScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 GameScene::~GameScene() = default;

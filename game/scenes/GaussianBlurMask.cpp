@@ -13,6 +13,7 @@
 #include "renderer/TextureCache.h"
 #include "scenes/BaseScene.h"
 #include "sprites/Sprite.h"
+#include "ui/Autoreleased.h"
 
 namespace {
 
@@ -103,12 +104,7 @@ ge::GLProgramState* createGaussianBlurState(const char* defines, float sigma, fl
 
 GaussianBlurMask* GaussianBlurMask::create() {
     auto* mask = new (std::nothrow) GaussianBlurMask();
-    if (mask && mask->initWithColor(ge::Color4B(0, 0, 0, 64))) {
-        mask->autorelease();
-        return mask;
-    }
-    delete mask;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(mask, mask && mask->initWithColor(ge::Color4B(0, 0, 0, 64)));
 }
 
 GaussianBlurMask::GaussianBlurMask() = default;

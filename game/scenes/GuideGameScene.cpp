@@ -20,6 +20,7 @@
 #include "scenes/SceneNodes.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 
@@ -31,12 +32,7 @@ const ge::Vec2 kTextPanelPosition(511, 304);
 
 GuideGameScene* GuideGameScene::create() {
     auto* scene = new (std::nothrow) GuideGameScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 GuideGameScene::~GuideGameScene() = default;

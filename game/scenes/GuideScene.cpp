@@ -7,17 +7,13 @@
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "scene/Layer.h"
+#include "ui/Autoreleased.h"
 
 using ge::experimental::ui::VideoPlayer;
 
 GuideScene* GuideScene::create() {
     auto* scene = new (std::nothrow) GuideScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 bool GuideScene::init() {

@@ -11,15 +11,11 @@
 #include "services/Server.h"
 #include "services/Social.h"
 #include "sprites/Sprite.h"
+#include "ui/Autoreleased.h"
 
 LoadingScene* LoadingScene::create() {
     auto* scene = new (std::nothrow) LoadingScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
 bool LoadingScene::init() {

@@ -15,15 +15,11 @@
 #include "scenes/GameSound.h"
 #include "scenes/SceneNodes.h"
 #include "sprites/Sprite.h"
+#include "ui/Autoreleased.h"
 
 MenuScene* MenuScene::create() {
     auto* scene = new (std::nothrow) MenuScene();
-    if (scene && scene->initMenu()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(scene, scene && scene->initMenu());
 }
 
 bool MenuScene::initMenu() {

@@ -11,15 +11,11 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "sprites/Sprite.h"
+#include "ui/Autoreleased.h"
 
 Signal* Signal::create(ge::Sprite* sprite) {
     auto* signal = new (std::nothrow) Signal();
-    if (signal && signal->initWithSprite(sprite)) {
-        signal->autorelease();
-        return signal;
-    }
-    delete signal;
-    return nullptr;
+    return ge::ui::autoreleasedOrNull(signal, signal && signal->initWithSprite(sprite));
 }
 
 Signal::~Signal() {
