@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Director.h"
+#include "math/AffineTransform.h"
 #include "platform/GLView.h"
 #include "renderer/DrawNode.h"
 #include "renderer/Renderer.h"
@@ -14,21 +15,6 @@ namespace {
 
 // The innermost clipping layout whose visit is in progress.
 Layout* s_clippingVisit = nullptr;
-
-// The rectangle (0, 0, size) as the matrix places it, bounded on x and y.
-Rect boundsOf(const Mat4& transform, const Size& size) {
-    const Vec2 corners[] = {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)};
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        Vec3 p;
-        transform.transformVector(corners[i].x, corners[i].y, 0.0f, 1.0f, &p);
-        minX = i == 0 ? p.x : std::min(minX, p.x);
-        maxX = i == 0 ? p.x : std::max(maxX, p.x);
-        minY = i == 0 ? p.y : std::min(minY, p.y);
-        maxY = i == 0 ? p.y : std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
 
 // The common part of two rectangles; false when they share no area.
 bool overlap(const Rect& a, const Rect& b, Rect& common) {
@@ -116,7 +102,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 
 bool Layout::clippedRectVisible(Renderer* renderer) {
     if (!renderer->checkVisibility(_modelViewTransform, _contentSize)) return false;
-    Rect visible = boundsOf(_modelViewTransform, _contentSize);
+    Rect visible = RectApplyTransform(Rect(0, 0, _contentSize.width, _contentSize.height), _modelViewTransform);
     if (!(visible.size.width > 0.0f && visible.size.height > 0.0f)) return false;
     if (s_clippingVisit && !overlap(visible, s_clippingVisit->_visibleClippingBounds, visible)) return false;
     _visibleClippingBounds = visible;
