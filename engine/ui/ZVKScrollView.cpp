@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Touch.h"
+#include "math/AffineTransform.h"
 #include "ui/Autoreleased.h"
 
 namespace ge::ui {
@@ -210,26 +211,31 @@ void ZVKScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, To
 // ---------------------------------------------------------------------------
 // Visibility values
 
-Vec2 ZVKScrollView::getChildBottomLeftInView(Node* child) const {
-    const Size size = child->getContentSize();
-    const Vec2 anchor = child->getAnchorPoint();
-    const Vec2 corner = child->getPosition() - Vec2(anchor.x * size.width, anchor.y * size.height);
-    return convertToNodeSpace(_innerContainer->convertToWorldSpace(corner));
+Mat4 ZVKScrollView::getContentToViewTransform() const {
+    return getWorldToNodeTransform() * _innerContainer->getNodeToWorldTransform();
 }
 
-Vec2 ZVKScrollView::getChildTopRightInView(Node* child) const {
+Vec2 ZVKScrollView::getChildBottomLeft(Node* child) {
     const Size size = child->getContentSize();
     const Vec2 anchor = child->getAnchorPoint();
-    const Vec2 corner =
-        child->getPosition() + Vec2((1.0f - anchor.x) * size.width, (1.0f - anchor.y) * size.height);
-    return convertToNodeSpace(_innerContainer->convertToWorldSpace(corner));
+    return child->getPosition() - Vec2(anchor.x * size.width, anchor.y * size.height);
 }
 
+Vec2 ZVKScrollView::getChildTopRight(Node* child) {
+    const Size size = child->getContentSize();
+    const Vec2 anchor = child->getAnchorPoint();
+    return child->getPosition() + Vec2((1.0f - anchor.x) * size.width, (1.0f - anchor.y) * size.height);
+}
+
+// Every child is in the content: one transform takes its corners into the
+// view's space.
 void ZVKScrollView::updateChildrenVisibility() {
     if (!_childVisibilityCallback) return;
+    const Mat4 contentToView = getContentToViewTransform();
     const Vector<Node*> children = _innerContainer->getChildren();
     for (Node* child : children) {
-        reportChildVisibility(child, getChildBottomLeftInView(child), getChildTopRightInView(child));
+        reportChildVisibility(child, PointApplyTransform(getChildBottomLeft(child), contentToView),
+                              PointApplyTransform(getChildTopRight(child), contentToView));
     }
 }
 

@@ -120,8 +120,11 @@ protected:
     Vec2 moveClamped(const Vec2& delta);
     void applyDamping();
     int resolveDragDirection(const Vec2& start, const Vec2& current);
-    Vec2 getChildBottomLeftInView(Node* child) const;
-    Vec2 getChildTopRightInView(Node* child) const;
+    // Takes points of the content into the view's space.
+    Mat4 getContentToViewTransform() const;
+    // A child's corners in the content's space.
+    static Vec2 getChildBottomLeft(Node* child);
+    static Vec2 getChildTopRight(Node* child);
     // The callback for one child whose corners in the view's space are given.
     void reportChildVisibility(Node* child, const Vec2& bottomLeft, const Vec2& topRight);
     // Ends every motion: a touch gave a point that is not finite.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "math/AffineTransform.h"
 #include "ui/Autoreleased.h"
 
 namespace ge::ui {
@@ -149,12 +150,8 @@ void ZVKTableView::updateChildrenVisibility() {
     if (!_loaded || !_childVisibilityCallback || _rowCount == 0) return;
     // Every shown cell is in the content: one transform takes its points
     // into the table's space.
-    const Mat4 contentToTable = getWorldToNodeTransform() * _innerContainer->getNodeToWorldTransform();
-    auto toTable = [&](const Vec2& p) {
-        Vec3 out;
-        contentToTable.transformVector(p.x, p.y, 0.0f, 1.0f, &out);
-        return Vec2(out.x, out.y);
-    };
+    const Mat4 contentToTable = getContentToViewTransform();
+    auto toTable = [&](const Vec2& p) { return PointApplyTransform(p, contentToTable); };
     for (int i = 0; i < _rowCount; ++i) {
         for (int j = 0; j < _columnCount; ++j) {
             ZVKTableCell* cell = getCell(i, j);
