@@ -47,6 +47,13 @@ inline bool near(const RGBA& a, const RGBA& b, int tolerance) {
     return true;
 }
 
+// How many times the needle occurs in the text (a captured log, say).
+inline std::size_t countOf(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
 // Ends the director and drops the program caches, which remember the
 // test's GL context.
 inline void endDrawingDirector(Director* director) {

@@ -188,11 +188,7 @@ TEST_P(ClippingNodeTest, NestingDeeperThanTheStencilBitsDrawsUnclippedAndLogsOnc
     pass();
     pass();
     const std::string out = testing::internal::GetCapturedStdout();
-    std::size_t mentions = 0;
-    for (std::size_t at = out.find("stencil bits"); at != std::string::npos; at = out.find("stencil bits", at + 1)) {
-        ++mentions;
-    }
-    EXPECT_EQ(mentions, 1u) << out;
+    EXPECT_EQ(countOf(out, "stencil bits"), 1u) << out;
 
     EXPECT_EQ(pixelAt(4, 4), kGreen);
     EXPECT_EQ(pixelAt(32, 32), kGreen);  // outside the deepest stencil

@@ -153,11 +153,7 @@ TEST_F(LayoutClippingTest, NestingDeeperThanTheStencilBitsDrawsUnclippedAndLogsO
     pass();
     pass();
     const std::string out = testing::internal::GetCapturedStdout();
-    std::size_t mentions = 0;
-    for (auto at = out.find("stencil bits"); at != std::string::npos; at = out.find("stencil bits", at + 1)) {
-        ++mentions;
-    }
-    EXPECT_EQ(mentions, 1u) << out;
+    EXPECT_EQ(countOf(out, "stencil bits"), 1u) << out;
     EXPECT_NE(out.find("Layout"), std::string::npos) << out;
 
     EXPECT_EQ(pixelAt(4, 4), kGreen);
