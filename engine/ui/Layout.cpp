@@ -25,9 +25,7 @@ Layout::Layout() {
     _afterVisitCmdScissor.func = [this]() { onAfterVisitScissor(); };
 }
 
-Layout::~Layout() {
-    if (_clippingStencil) _clippingStencil->release();
-}
+Layout::~Layout() = default;
 
 Layout* Layout::create() {
     auto* layout = new Layout();

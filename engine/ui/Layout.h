@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene/StencilLayer.h"
@@ -166,7 +167,7 @@ protected:
     bool _clippingEnabled = false;
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;
-    DrawNode* _clippingStencil = nullptr;  // retained, not a child
+    RefPtr<DrawNode> _clippingStencil;  // not a child
     Rect _clippingRect;
     Layout* _clippingParent = nullptr;
     bool _clippingRectDirty = true;

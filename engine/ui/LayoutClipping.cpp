@@ -37,12 +37,10 @@ void Layout::setClippingEnabled(bool enabled) {
     if (enabled) {
         _clippingStencil = DrawNode::create();
         if (_running) _clippingStencil->onEnter();
-        _clippingStencil->retain();
         setStencilClippingSize();
     } else if (_clippingStencil) {
         if (_running) _clippingStencil->onExit();
-        _clippingStencil->release();
-        _clippingStencil = nullptr;
+        _clippingStencil.reset();
     }
 }
 
