@@ -122,6 +122,8 @@
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemQuad.h"
+#include "platform/AlertQueue.h"
+#include "platform/AlertView.h"
 #include "platform/Application.h"
 #include "platform/ApplicationProtocol.h"
 #include "platform/Device.h"

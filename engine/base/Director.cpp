@@ -16,6 +16,7 @@
 #include "base/Scheduler.h"
 #include "base/Value.h"
 #include "math/Vec4.h"
+#include "platform/AlertQueue.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLFunctions.h"
@@ -108,6 +109,7 @@ bool Director::init() {
     _eventAfterVisit = makeDirectorEvent(EVENT_AFTER_VISIT, this);
     _eventAfterUpdate = makeDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = makeDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+    _alertQueue = new AlertQueue(_eventDispatcher);
 
     initTextureCache();
     initMatrixStack();
@@ -149,6 +151,8 @@ void Director::setDefaultValues() {
 }
 
 Director::~Director() {
+    delete _alertQueue;
+    _alertQueue = nullptr;
     releaseAndForget(_FPSLabel);
     releaseAndForget(_drawnBatchesLabel);
     releaseAndForget(_drawnVerticesLabel);
@@ -348,6 +352,7 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_alertQueue) _alertQueue->visit(_renderer, _openGLView);
     if (_displayStats) showStats();
 
     _renderer->render();
@@ -377,6 +382,9 @@ void Director::purgeDirector() {
     releaseAndForget(_FPSLabel);
     releaseAndForget(_drawnBatchesLabel);
     releaseAndForget(_drawnVerticesLabel);
+    // Alerts still waiting go with their textures, while the GL view lives.
+    delete _alertQueue;
+    _alertQueue = nullptr;
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();

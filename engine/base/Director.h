@@ -22,6 +22,7 @@
 namespace ge {
 
 class ActionManager;
+class AlertQueue;
 class Console;
 class EventCustom;
 class EventDispatcher;
@@ -53,6 +54,8 @@ public:
 
     // The director; the first call creates and initialises it.
     static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
+    // The director when one exists, else null (nothing is created).
+    static Director* getInstanceIfCreated() { return s_instance; }
 
     ~Director() override;
     virtual bool init();
@@ -85,6 +88,10 @@ public:
     // Visited after the scene every frame; retained. None by default.
     Node* getNotificationNode() const { return _notificationNode; }
     void setNotificationNode(Node* node);
+
+    // The alerts shown over everything else each frame; null once the
+    // director is being torn down.
+    AlertQueue* getAlertQueue() const { return _alertQueue; }
 
     // Scenes.
     void runWithScene(Scene* scene);
@@ -219,6 +226,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
+    AlertQueue* _alertQueue = nullptr;
 
     Renderer* _renderer = nullptr;
     Console* _console = nullptr;

@@ -15,6 +15,7 @@ public:
     static constexpr KeyCode KEY_RIGHT_ARROW = 2;
     static constexpr KeyCode KEY_UP_ARROW = 3;
     static constexpr KeyCode KEY_DOWN_ARROW = 4;
+    static constexpr KeyCode KEY_ENTER = 5;  // Return, and Enter of the keypad
 
     EventKeyboard(KeyCode keyCode, bool isPressed);
 

@@ -43,7 +43,9 @@ struct KnownKey {
 constexpr KnownKey kKnownKeys[] = {{SDLK_LEFT, EventKeyboard::KEY_LEFT_ARROW},
                                    {SDLK_RIGHT, EventKeyboard::KEY_RIGHT_ARROW},
                                    {SDLK_UP, EventKeyboard::KEY_UP_ARROW},
-                                   {SDLK_DOWN, EventKeyboard::KEY_DOWN_ARROW}};
+                                   {SDLK_DOWN, EventKeyboard::KEY_DOWN_ARROW},
+                                   {SDLK_RETURN, EventKeyboard::KEY_ENTER},
+                                   {SDLK_KP_ENTER, EventKeyboard::KEY_ENTER}};
 
 // Keys the engine does not know are not reported.
 void reportKey(uint32_t windowId, SDL_Keycode key, bool pressed) {

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "SharedFileUtils.h"
-#include "platform/MessageBox.h"
 
 namespace ge {
 namespace {
@@ -172,13 +171,6 @@ TEST_F(BundleTest, LookupDictionaryFile) {
         files->loadFilenameLookupDictionaryFromFile("lookup.plist");
         EXPECT_EQ(files->fullPathForFilename("logical.png"), c.loaded ? bundle / "real.png" : "logical.png");
     }
-}
-
-TEST(MessageBoxTest, GoesToTheLog) {
-    testing::internal::CaptureStdout();
-    MessageBox("Saved", "Game");
-    MessageBox(nullptr, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Game: Saved\n: \n");
 }
 
 }  // namespace
