@@ -61,11 +61,12 @@ void NativeIOS_objc::openStore(const std::string& itemId) {
     openLink(url);
 }
 
-void NativeIOS_objc::openLink(const std::string& url) {
+bool NativeIOS_objc::openLink(const std::string& url) {
     if (!isOpenableUrl(url)) {
         ge::log("NativeIOS: refused to open \"%s\": only http and https addresses are opened", url.c_str());
-        return;
+        return false;
     }
     const bool opened = _opener ? _opener(url) : openInBrowser(url);
     if (!opened) ge::log("NativeIOS: could not open %s", url.c_str());
+    return opened;
 }

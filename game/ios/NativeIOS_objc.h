@@ -16,8 +16,9 @@ public:
     // Opens the store page of the item; an identifier with characters other
     // than letters, digits, ".", "-" and "_" is refused.
     void openStore(const std::string& itemId);
-    // Opens an http or https address.
-    void openLink(const std::string& url);
+    // Opens an http or https address; false (logged) when it was refused or
+    // nothing could open it.
+    bool openLink(const std::string& url);
 
     // The store page address of an item, or "" when the identifier is refused.
     static std::string storePageUrl(const std::string& itemId);

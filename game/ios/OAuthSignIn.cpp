@@ -35,7 +35,7 @@ OAuthSignIn::Provider OAuthSignIn::fromSettings(const std::string& name, const s
                                                 const std::string& tokenUrl, const std::string& clientId,
                                                 const std::string& clientSecret, const std::string& scope) {
     const OnlineSettings& settings = OnlineSettings::get();
-    return Provider{name, authorizeUrl, tokenUrl, clientId, clientSecret, scope, settings.redirectPort,
+    return Provider{name, authorizeUrl, tokenUrl, clientId, clientSecret, scope, {}, settings.redirectPort,
                     settings.signInTimeoutSeconds};
 }
 
@@ -98,18 +98,25 @@ bool OAuthSignIn::begin(const Provider& provider, std::function<void()> onTimeou
     _verifier = randomText(64);
     _waiting = true;
     ge::log("Sign-in: %s opens in the browser", provider.name.c_str());
-    NativeIOS_objc::sharedNative()->openLink(authorizeAddress());
+    if (!NativeIOS_objc::sharedNative()->openLink(authorizeAddress())) {
+        cancel();
+        *error = "no web browser could be opened";
+        ge::log("Sign-in: %s", error->c_str());
+        return false;
+    }
     return true;
 }
 
 std::string OAuthSignIn::authorizeAddress() const {
-    return web::withQuery(_provider.authorizeUrl, {{"response_type", "code"},
-                                                   {"client_id", _provider.clientId},
-                                                   {"redirect_uri", _redirectUri},
-                                                   {"scope", _provider.scope},
-                                                   {"state", _state},
-                                                   {"code_challenge", codeChallenge(_verifier)},
-                                                   {"code_challenge_method", "S256"}});
+    web::FormFields query{{"response_type", "code"},
+                          {"client_id", _provider.clientId},
+                          {"redirect_uri", _redirectUri},
+                          {"scope", _provider.scope},
+                          {"state", _state},
+                          {"code_challenge", codeChallenge(_verifier)},
+                          {"code_challenge_method", "S256"}};
+    query.insert(query.end(), _provider.extraQuery.begin(), _provider.extraQuery.end());
+    return web::withQuery(_provider.authorizeUrl, query);
 }
 
 bool OAuthSignIn::takeAnswer(const std::string& url, Answer* answer) {

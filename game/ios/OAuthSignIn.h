@@ -10,6 +10,7 @@
 
 #include "base/Value.h"
 #include "ios/LoopbackRedirect.h"
+#include "services/WebForm.h"
 
 class OAuthSignIn {
 public:
@@ -20,6 +21,7 @@ public:
         std::string clientId;
         std::string clientSecret;  // sent only when set
         std::string scope;
+        web::FormFields extraQuery;  // more parameters of the page's address
         int redirectPort = 0;
         int timeoutSeconds = 300;
     };
@@ -46,8 +48,10 @@ public:
     OAuthSignIn(const OAuthSignIn&) = delete;
     OAuthSignIn& operator=(const OAuthSignIn&) = delete;
 
-    // Starts listening and opens the page; false (logged, `error` set) when
-    // that cannot be done. onTimeout runs when no answer came in time.
+    // Starts listening and opens the page in the browser; false (logged,
+    // `error` set to the reason in plain words) when that cannot be done: no
+    // application id, no listener, no browser. onTimeout runs when no answer
+    // came in time.
     bool begin(const Provider& provider, std::function<void()> onTimeout, std::string* error);
     // For an address the platform opened: true when it is this sign-in's
     // answer, which then ends the sign-in.

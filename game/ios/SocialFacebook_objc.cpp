@@ -1,24 +1,66 @@
 #include "ios/SocialFacebook_objc.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "base/Data.h"
 #include "base/Log.h"
 #include "ios/CredentialStore.h"
 #include "ios/WebRequest.h"
 #include "model/JsonConverter.h"
+#include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
+#include "scenes/Localization.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialFacebook.h"
 
 namespace {
 
 const char* const kReadPermission = "public_profile";
+const char* const kPublishPermission = "publish_actions";
+const char* const kAudience = "friends";
+const char* const kObjectType = "zudedurazidur:varn_achievement";
+const char* const kActionPath = "/me/zudedurazidur:share";
 // The network's code for an access token that is no longer valid.
 const int kInvalidTokenCode = 190;
 
 std::string member(const ge::ValueMap& map, const char* name) {
     auto found = map.find(name);
     return found == map.end() ? std::string() : found->second.asString();
+}
+
+ge::ValueMap parse(const std::string& text) {
+    ge::ValueMap map;
+    JsonConverter::getInstance()->parseValueMap(text.data(), text.size(), map);
+    return map;
+}
+
+// The error of a web interface reply in the network's words ("error" with
+// its "message"), else the transport's, else what the reply lacks.
+std::string replyError(const web::Result& result, const ge::ValueMap& reply, const char* wanted) {
+    auto error = reply.find("error");
+    if (error != reply.end() && error->second.getType() == ge::Value::Type::MAP) {
+        const std::string message = member(error->second.asValueMap(), "message");
+        if (!message.empty()) return message;
+    }
+    if (!result.ok) return result.error;
+    return std::string("no \"") + wanted + "\" in the reply";
+}
+
+// The alerts' texts that the string table holds in the player's language;
+// these English ones when it has none.
+std::string localized(const char* key, const char* english) {
+    ge::Localization* table = ge::Localization::getInstance();
+    return table->hasString(key) ? table->getString(key) : english;
+}
+
+std::string retryMessage(const std::string& error) {
+    std::string text = localized(
+        "alert_retry_message",
+        "Please retry. \n\n If the problem persists contact us and mention this error code: %s");
+    const size_t mark = text.find("%s");
+    if (mark != std::string::npos) text.replace(mark, 2, error);
+    return text;
 }
 
 }  // namespace
@@ -75,6 +117,7 @@ void SocialFacebook_objc::openWithSignIn() {
         },
         &problem);
     if (!started) {
+        signInCannotStart(problem);
         SessionError error;
         error.replyMessage = problem;
         _state = SessionState::CLOSED_LOGIN_FAILED;
@@ -82,14 +125,22 @@ void SocialFacebook_objc::openWithSignIn() {
     }
 }
 
+void SocialFacebook_objc::signInCannotStart(const std::string& reason) {
+    showMessage("The Facebook sign-in page cannot open: " + reason + ".", "Facebook");
+}
+
 void SocialFacebook_objc::discardSession() {
     _signIn.cancel();
+    _publishSignIn.cancel();
+    ++_shareSerial;
     _token.clear();
     _state = SessionState::CREATED;
 }
 
 void SocialFacebook_objc::closeSession() {
     _signIn.cancel();
+    _publishSignIn.cancel();
+    ++_shareSerial;
     _token.clear();
     CredentialStore::getInstance()->remove(TOKEN_NAME);
     _state = SessionState::CLOSED;
@@ -97,6 +148,10 @@ void SocialFacebook_objc::closeSession() {
 
 bool SocialFacebook_objc::handleOpenURL(const std::string& url, const std::string&) {
     OAuthSignIn::Answer answer;
+    if (_publishSignIn.takeAnswer(url, &answer)) {
+        onPublishAnswer(answer);
+        return true;
+    }
     if (!_signIn.takeAnswer(url, &answer)) return false;
     SessionError error;
     switch (answer.kind) {
@@ -149,16 +204,16 @@ void SocialFacebook_objc::sessionStateChanged(SessionState state, const SessionE
     }
     if (!error) return;
     ge::log("Error");
+    const std::string wrong = localized("alert_error_title", "Something went wrong");
     if (error->userMustBeTold) {
-        showMessage(error->userMessage, "Something went wrong");
+        showMessage(error->userMessage, wrong);
     } else if (error->userCancelled) {
         ge::log("User cancelled login");
     } else if (error->sessionMustReopen) {
-        showMessage("Your current session is no longer valid. Please log in again.", "Session Error");
+        showMessage(localized("alert_session_message", "Your current session is no longer valid. Please log in again."),
+                    localized("alert_session_title", "Session Error"));
     } else {
-        showMessage("Please retry. \n\n If the problem persists contact us and mention this error code: " +
-                        error->replyMessage,
-                    "Something went wrong");
+        showMessage(retryMessage(error->replyMessage), wrong);
     }
     closeSession();
     userLoggedOut();
@@ -189,11 +244,186 @@ void SocialFacebook_objc::userLoggedIn() {
 
 void SocialFacebook_objc::userLoggedOut() { SocialFacebook::getInstance()->onLoggedOut(); }
 
-void SocialFacebook_objc::requestSharePermission() {
-    ge::log("Facebook: the picture is not shared: the network no longer lets apps publish to a player's feed "
-            "(the \"publish_actions\" permission was withdrawn)");
+void SocialFacebook_objc::showMessage(const std::string& message, const std::string& title) {
+    ge::MessageBox(message.c_str(), title.c_str(), localized("alert_ok", "OK!").c_str());
 }
 
-void SocialFacebook_objc::showMessage(const std::string& message, const std::string& title) {
-    ge::MessageBox(message.c_str(), title.c_str());
+// ---- sharing ------------------------------------------------------------------
+
+void SocialFacebook_objc::requestSharePermission() {
+    const unsigned serial = ++_shareSerial;
+    checkPublishPermission([this, serial](bool ok, bool granted, const std::string& error) {
+        if (serial != _shareSerial) return;
+        if (!ok) {
+            shareFailed("Encountered an error checking permissions: ", error);
+        } else if (granted) {
+            share();
+        } else {
+            requestPublishPermission();
+        }
+    });
+}
+
+void SocialFacebook_objc::checkPublishPermission(PermissionHandler done) {
+    web::get(OnlineSettings::get().facebookGraphUrl + "/me/permissions", {}, {authorization()},
+             [done = std::move(done)](const web::Result& result) {
+                 const ge::ValueMap reply = parse(result.body);
+                 auto data = reply.find("data");
+                 if (!result.ok || data == reply.end() || data->second.getType() != ge::Value::Type::VECTOR) {
+                     done(false, false, replyError(result, reply, "data"));
+                     return;
+                 }
+                 bool granted = false;
+                 for (const ge::Value& entry : data->second.asValueVector()) {
+                     if (entry.getType() != ge::Value::Type::MAP) continue;
+                     const ge::ValueMap& permission = entry.asValueMap();
+                     granted = granted || (member(permission, "permission") == kPublishPermission &&
+                                           member(permission, "status") == "granted");
+                 }
+                 done(true, granted, std::string());
+             });
+}
+
+// The publish permission is asked for on the sign-in page, for the audience
+// of the player's friends.
+void SocialFacebook_objc::requestPublishPermission() {
+    const OnlineSettings& settings = OnlineSettings::get();
+    OAuthSignIn::Provider provider =
+        OAuthSignIn::fromSettings("Facebook", settings.facebookAuthorizeUrl, settings.facebookTokenUrl,
+                                  settings.facebookAppId, settings.facebookAppSecret, kPublishPermission);
+    provider.extraQuery = {{"default_audience", kAudience}};
+    const unsigned serial = _shareSerial;
+    std::string problem;
+    const bool started = _publishSignIn.begin(
+        provider,
+        [this, serial] {
+            // The player never came back from the page.
+            if (serial == _shareSerial) permissionNotGranted();
+        },
+        &problem);
+    if (!started) {
+        ge::log("Encountered an error requesting permissions: %s", problem.c_str());
+        signInCannotStart(problem);
+    }
+}
+
+void SocialFacebook_objc::onPublishAnswer(const OAuthSignIn::Answer& answer) {
+    switch (answer.kind) {
+        case OAuthSignIn::Answer::Kind::CODE: {
+            const unsigned serial = _shareSerial;
+            _publishSignIn.exchangeCode(
+                answer.code, [this, serial](bool ok, const ge::ValueMap& reply, const std::string& problem) {
+                    if (serial == _shareSerial) onPublishToken(ok, reply, problem);
+                });
+            break;
+        }
+        case OAuthSignIn::Answer::Kind::DENIED:
+            permissionNotGranted();
+            break;
+        case OAuthSignIn::Answer::Kind::FAILED:
+            shareFailed("Encountered an error requesting permissions: ", answer.error);
+            break;
+    }
+}
+
+// The new token stands for the session from now on; it holds the publish
+// permission when the player granted it.
+void SocialFacebook_objc::onPublishToken(bool ok, const ge::ValueMap& reply, const std::string& error) {
+    if (!ok) {
+        shareFailed("Encountered an error requesting permissions: ", error);
+        return;
+    }
+    _token = member(reply, "access_token");
+    CredentialStore::getInstance()->store(TOKEN_NAME, _token);
+    const unsigned serial = _shareSerial;
+    checkPublishPermission([this, serial](bool checked, bool granted, const std::string& problem) {
+        if (serial != _shareSerial) return;
+        if (!checked) {
+            shareFailed("Encountered an error requesting permissions: ", problem);
+        } else if (granted) {
+            share();
+        } else {
+            permissionNotGranted();
+        }
+    });
+}
+
+void SocialFacebook_objc::share() {
+    const std::string path = SocialFacebook::getInstance()->getSharePath();
+    const ge::Data picture = ge::FileUtils::getInstance()->getDataFromFile(path);
+    if (picture.isNull()) {
+        shareFailed("Error staging an image: ", path + " cannot be read");
+        return;
+    }
+    web::FilePart file;
+    file.name = "file";
+    file.fileName = "picture.png";
+    file.contentType = "image/png";
+    file.bytes.assign(reinterpret_cast<const char*>(picture.getBytes()), picture.getSize());
+    const unsigned serial = _shareSerial;
+    web::postMultipart(OnlineSettings::get().facebookGraphUrl + "/me/staging_resources", {}, file, {authorization()},
+                       [this, serial](const web::Result& result) {
+                           if (serial != _shareSerial) return;
+                           const ge::ValueMap reply = parse(result.body);
+                           const std::string uri = member(reply, "uri");
+                           if (!result.ok || uri.empty()) {
+                               shareFailed("Error staging an image: ", replyError(result, reply, "uri"));
+                               return;
+                           }
+                           ge::log("Successfuly staged image with staged URI: %s", uri.c_str());
+                           postObject(uri);
+                       });
+}
+
+void SocialFacebook_objc::postObject(const std::string& stagedUri) {
+    const ge::ValueMap image{{"url", ge::Value(stagedUri)}, {"user_generated", ge::Value("false")}};
+    const ge::ValueMap object{{"title", ge::Value("Awesome")},
+                              {"type", ge::Value(kObjectType)},
+                              {"description", ge::Value("You successfully challenge #Quorvel - Varn! Keep going!!")},
+                              {"url", ge::Value(OnlineSettings::get().storePageUrl)},
+                              {"image", ge::Value(ge::ValueVector{ge::Value(image)})}};
+    char* text = JsonConverter::getInstance()->valueMapToJson(object);
+    const std::string json = text ? text : "{}";
+    std::free(text);
+    const unsigned serial = _shareSerial;
+    web::postForm(OnlineSettings::get().facebookGraphUrl + "/me/objects/" + kObjectType, {{"object", json}},
+                  {authorization()}, [this, serial](const web::Result& result) {
+                      if (serial != _shareSerial) return;
+                      const ge::ValueMap reply = parse(result.body);
+                      const std::string id = member(reply, "id");
+                      if (!result.ok || id.empty()) {
+                          shareFailed("Encountered an error posting to Open Graph: ", replyError(result, reply, "id"));
+                          return;
+                      }
+                      ge::log("%s", result.body.c_str());
+                      ge::log("object id: %s", id.c_str());
+                      postAction(id);
+                  });
+}
+
+void SocialFacebook_objc::postAction(const std::string& objectId) {
+    const unsigned serial = _shareSerial;
+    web::postForm(OnlineSettings::get().facebookGraphUrl + kActionPath,
+                  {{"varn_achievement", objectId}, {"fb:explicitly_shared", "true"}}, {authorization()},
+                  [this, serial](const web::Result& result) {
+                      if (serial != _shareSerial) return;
+                      const ge::ValueMap reply = parse(result.body);
+                      const std::string id = member(reply, "id");
+                      if (!result.ok || id.empty()) {
+                          shareFailed("Encountered an error posting to Open Graph: ", replyError(result, reply, "id"));
+                          return;
+                      }
+                      ge::log("OG story posted, story id: %s", id.c_str());
+                  });
+}
+
+void SocialFacebook_objc::permissionNotGranted() {
+    ge::log("Permission not granted, we will not share to Facebook.");
+    showMessage(localized("alert_share_refused", "Permission not granted, we will not share to Facebook."),
+                "Facebook");
+}
+
+void SocialFacebook_objc::shareFailed(const char* what, const std::string& error) {
+    ge::log("%s%s", what, error.c_str());
+    showMessage(retryMessage(error), localized("alert_error_title", "Something went wrong"));
 }

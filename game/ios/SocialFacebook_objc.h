@@ -6,8 +6,13 @@
 // session. The profile comes from the network's web interface ("/me"); the
 // results go to the bridge (SocialFacebook). The token is never logged.
 //
-// Publishing a picture to the player's feed is no longer offered to apps by
-// the network: a share is reported as failed with a log line.
+// A share checks the session's permissions ("/me/permissions"); without the
+// publish permission it asks for it through the sign-in page, whose new
+// token then replaces the session's. With it, the picture is staged, an Open
+// Graph object made of it and an action posted with the object. A share that
+// fails or is refused is logged and told to the player in an alert; a closed
+// session ends the share under way.
+#include <functional>
 #include <string>
 
 #include "ios/OAuthSignIn.h"
@@ -50,6 +55,9 @@ public:
     void userLoggedIn();
     void userLoggedOut();
     void requestSharePermission();
+    // Stages the picture at the bridge's share path and posts it.
+    void share();
+    // An alert with one button "OK!".
     void showMessage(const std::string& message, const std::string& title);
     // True when the address was the answer of this network's sign-in.
     bool handleOpenURL(const std::string& url, const std::string& sourceApplication);
@@ -66,8 +74,26 @@ private:
     void closeSession();
     void onToken(bool ok, const ge::ValueMap& reply, const std::string& error);
     static std::string pictureAddress(const std::string& id);
+    // Tells the player that a sign-in page cannot open, and why.
+    void signInCannotStart(const std::string& reason);
+
+    // The share chain. Each step goes on only while the share it belongs to
+    // is the current one.
+    using PermissionHandler = std::function<void(bool ok, bool granted, const std::string& error)>;
+    void checkPublishPermission(PermissionHandler done);
+    void requestPublishPermission();
+    void onPublishAnswer(const OAuthSignIn::Answer& answer);
+    void onPublishToken(bool ok, const ge::ValueMap& reply, const std::string& error);
+    void postObject(const std::string& stagedUri);
+    void postAction(const std::string& objectId);
+    void permissionNotGranted();
+    // Logs `what` followed by the error, and tells the player.
+    void shareFailed(const char* what, const std::string& error);
+    std::string authorization() const { return "Authorization: Bearer " + _token; }
 
     SessionState _state = SessionState::CREATED;
     std::string _token;
     OAuthSignIn _signIn;
+    OAuthSignIn _publishSignIn;
+    unsigned _shareSerial = 0;  // the current share; a closed session moves it on
 };

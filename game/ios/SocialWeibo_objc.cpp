@@ -7,6 +7,7 @@
 #include "ios/CredentialStore.h"
 #include "ios/WebRequest.h"
 #include "model/JsonConverter.h"
+#include "platform/MessageBox.h"
 #include "platform/FileUtils.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialWeibo.h"
@@ -110,6 +111,7 @@ void SocialWeibo_objc::login() {
         },
         &problem);
     if (!started) {
+        ge::MessageBox(("The Weibo sign-in page cannot open: " + problem + ".").c_str(), "Weibo");
         AuthorizeResponse response;
         response.statusCode = AuthorizeResponse::SENT_FAIL;
         response.description = problem;
@@ -201,7 +203,7 @@ void SocialWeibo_objc::share(const std::string& imagePath) {
     file.contentType = "image/png";
     file.bytes.assign(reinterpret_cast<const char*>(picture.getBytes()), picture.getSize());
     web::postMultipart(OnlineSettings::get().weiboUploadUrl + kSharePath,
-                       {{"access_token", _accessToken}, {"status", shareText()}}, file,
+                       {{"access_token", _accessToken}, {"status", shareText()}}, file, {},
                        [this](const web::Result& result) {
                            if (result.ok) {
                                requestDidFinishLoadingWithResult(TAG_SHARE, result.body);

@@ -54,7 +54,8 @@ void postForm(const std::string& url, const FormFields& fields, const std::vecto
     send(HttpRequest::Type::POST, url, formEncode(fields), all, std::move(done));
 }
 
-void postMultipart(const std::string& url, const FormFields& fields, const FilePart& file, ResultHandler done) {
+void postMultipart(const std::string& url, const FormFields& fields, const FilePart& file,
+                   const std::vector<std::string>& headers, ResultHandler done) {
     const std::string mark = boundary();
     std::string body;
     for (const auto& [name, value] : fields) {
@@ -63,8 +64,9 @@ void postMultipart(const std::string& url, const FormFields& fields, const FileP
     body += "--" + mark + "\r\nContent-Disposition: form-data; name=\"" + file.name + "\"; filename=\"" +
             file.fileName + "\"\r\nContent-Type: " + file.contentType + "\r\n\r\n" + file.bytes + "\r\n";
     body += "--" + mark + "--\r\n";
-    send(HttpRequest::Type::POST, url, body, {"Content-Type: multipart/form-data; boundary=" + mark},
-         std::move(done));
+    std::vector<std::string> all = headers;
+    all.push_back("Content-Type: multipart/form-data; boundary=" + mark);
+    send(HttpRequest::Type::POST, url, body, all, std::move(done));
 }
 
 }  // namespace web

@@ -36,6 +36,7 @@ void get(const std::string& url, const FormFields& query, const std::vector<std:
 void postForm(const std::string& url, const FormFields& fields, const std::vector<std::string>& headers,
               ResultHandler done);
 // A "multipart/form-data" body with the fields and the file.
-void postMultipart(const std::string& url, const FormFields& fields, const FilePart& file, ResultHandler done);
+void postMultipart(const std::string& url, const FormFields& fields, const FilePart& file,
+                   const std::vector<std::string>& headers, ResultHandler done);
 
 }  // namespace web

@@ -1,8 +1,8 @@
 // The settings panel: the sound switch kept in the player record, the social
 // row following the login state through the fake networks (connect, the
 // inert row with its indicators, log out, connect again, a refused login),
-// the leaderboard asked for after a login by hand, the tutorial replay and
-// the way to the collection.
+// the leaderboard asked for after a login by hand, failed log-ins told in an
+// alert, the tutorial replay and the way to the collection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "armature/Armature.h"
 #include "panels/BaseBanner.h"
 #include "panels/SettingBanner.h"
+#include "platform/AlertQueue.h"
+#include "scenes/Localization.h"
 #include "scene/Layer.h"
 #include "ui/Autoreleased.h"
 #include "ui/Button.h"
@@ -160,6 +162,58 @@ TEST_F(SettingBannerTest, ARefusedLoginBringsTheConnectButtonsBack) {
     ASSERT_TRUE(runUntil([this] { return social()->getState() == SocialState::NONE; }));
     EXPECT_EQ(rowTags(panel), (std::vector<int>{SettingBanner::FACEBOOK_TAG, SettingBanner::WEIBO_TAG}));
     EXPECT_TRUE(indicators(panel).empty());
+}
+
+// A log-in that cannot start, or that the network refuses, is told in an
+// alert over the game, in the string table's language where the alert's text
+// is the game's own; its button closes it and the row can connect again.
+TEST_F(SettingBannerTest, LogInsThatFailAreToldInTheWindow) {
+    using D = game_test::FakeSocialNetworks::Decision;
+    const struct {
+        const char* name;
+        const char* language;
+        int button;
+        bool appIds;
+        bool browser;
+        D decision;
+        const char* title;
+        const char* message;
+        const char* ok;
+    } cases[] = {
+        {"facebook without an application id", "", SettingBanner::FACEBOOK_TAG, false, true, D::APPROVE, "Facebook",
+         "The Facebook sign-in page cannot open: no application id is set for Facebook.", "OK!"},
+        {"weibo without a browser", "", SettingBanner::WEIBO_TAG, true, false, D::APPROVE, "Weibo",
+         "The Weibo sign-in page cannot open: no web browser could be opened.", "OK"},
+        {"facebook's page fails, in Chinese", "zh_CN.UTF-8", SettingBanner::FACEBOOK_TAG, true, true, D::FAIL,
+         "出错了", "Sign-in is closed today.", "好的！"},
+    };
+    SettingBanner* panel = open();
+    ge::AlertQueue* alerts = director->getAlertQueue();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("LANGUAGE", c.language, 1);
+        ge::Localization::destroyInstance();
+        OnlineSettings settings = OnlineSettings::get();
+        fakes.networks.applyTo(settings);
+        if (!c.appIds) settings.facebookAppId = settings.weiboAppKey = "";
+        OnlineSettings::set(settings);
+        fakes.browser.installed = c.browser;
+        fakes.networks.decision = c.decision;
+
+        press(panel->getSocialRow()->getChildByTag(c.button));
+        ASSERT_TRUE(runUntil([&] { return social()->getState() == SocialState::NONE && alerts->size() > 0; }));
+        frame();
+        ASSERT_EQ(alerts->size(), 1u);
+        EXPECT_EQ(alerts->current()->title, c.title);
+        EXPECT_EQ(alerts->current()->message, c.message);
+        EXPECT_EQ(alerts->current()->button, c.ok);
+        ASSERT_NE(alerts->getView(), nullptr);
+        const ge::Rect ok = alerts->getView()->getButtonRect();
+        const ge::Vec2 middle((ok.getMinX() + ok.getMaxX()) / 2, (ok.getMinY() + ok.getMaxY()) / 2);
+        tap(alerts->getView()->convertToWorldSpace(middle));
+        EXPECT_EQ(alerts->size(), 0u);
+        EXPECT_EQ(rowTags(panel), (std::vector<int>{SettingBanner::FACEBOOK_TAG, SettingBanner::WEIBO_TAG}));
+    }
 }
 
 TEST_F(SettingBannerTest, AnAutomaticLoginDoesNotAskForTheLeaderboard) {

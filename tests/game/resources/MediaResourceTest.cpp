@@ -156,16 +156,19 @@ TEST_F(MediaResourceTest, EveryStringTableHoldsEveryKeyWithItsPlaceholders) {
                                      "lb_tv_searching_signal", "lb_tv_no_signal", "lb_tv_No",
                                      "lb_tv_segment",     "lb_tv_me_no_score",    "lb_tv_reward",
                                      "lb_tv_none_people", "user_anonym",          "notification_win_star_0",
-                                     "notification_win_star_1"};
+                                     "notification_win_star_1", "alert_ok",          "alert_error_title",
+                                     "alert_session_title", "alert_session_message", "alert_retry_message",
+                                     "alert_share_refused"};
     for (int i = 1; i <= 11; ++i) {
         keys.push_back("cuties_" + std::to_string(i) + "_name");
         keys.push_back("cuties_" + std::to_string(i) + "_des");
     }
-    ASSERT_EQ(keys.size(), 44u);
+    ASSERT_EQ(keys.size(), 50u);
     const std::vector<std::string> sections = tutorialSections();
     ASSERT_FALSE(sections.empty());
     for (const std::string& sec : sections) keys.push_back("guide_des_" + sec);
-    const std::map<std::string, std::string> placeholders = {{"time_format", "dddd"}, {"lb_tv_No", "d"}, {"lb_tv_segment", "dd"}};
+    const std::map<std::string, std::string> placeholders = {
+        {"time_format", "dddd"}, {"lb_tv_No", "d"}, {"lb_tv_segment", "dd"}, {"alert_retry_message", "s"}};
 
     std::set<std::string> firstKeys;
     for (const char* table : {"localizable", "localizable_en", "localizable_zh"}) {
@@ -261,7 +264,10 @@ TEST_F(MediaResourceTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts) {
         EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
         FT_Face face = nullptr;
         ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
-        for (unsigned long cp : codePoints(font.second)) EXPECT_NE(FT_Get_Char_Index(face, cp), 0u) << "U+" << std::hex << cp;
+        for (unsigned long cp : codePoints(font.second)) {
+            if (cp == '\n') continue;  // a line break, not a glyph
+            EXPECT_NE(FT_Get_Char_Index(face, cp), 0u) << "U+" << std::hex << cp;
+        }
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);

@@ -2,7 +2,7 @@
 // board to the score board, with the result recorded and posted and the
 // share offer; the return and replay buttons; the tap effect's rules; the
 // layout by the screen's shape; the game saved on the save notice and
-// restored by the next game screen; and its pictures.
+// restored by the next game screen; an alert over it; and its pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,9 @@
 #include "panels/IncreaseLabel.h"
 #include "panels/MoveBanner.h"
 #include "panels/ShareBanner.h"
+#include "platform/AlertQueue.h"
 #include "platform/GLView.h"
+#include "platform/MessageBox.h"
 #include "scene/Layer.h"
 #include "scenes/GameScene.h"
 
@@ -285,6 +287,35 @@ TEST_F(GameSceneTest, TheButtonAndTheMovesPanelFollowTheScreensShape) {
         }
         EXPECT_TRUE(panelFound);
     }
+}
+
+// An alert over the game screen: drawn over the board; while it shows the
+// board and the tap effect hear no touch; a tap on its button closes it and
+// the board hears the next touch.
+TEST_F(GameSceneTest, AnAlertOverTheGameScreenKeepsTouchesFromTheBoard) {
+    saveGame(patternGame({0, 7, 14}));
+    GameScene* game = showScreen(GameScene::create());
+    run(1.0f, 0.25f);
+    ASSERT_TRUE(boardAtRest(game));
+    ge::MessageBox("The Facebook sign-in page cannot open: no application id is set for Facebook.", "Facebook");
+    frame();
+    EXPECT_TRUE(game_test::matchesReference("game_alert", screenshot(), kWidth, kHeight));
+
+    ge::AlertQueue* alerts = director->getAlertQueue();
+    ASSERT_NE(alerts->getView(), nullptr);
+    tap(cellPoint(3, 3));
+    tap(ge::Vec2(900, 100));
+    run(0.5f, 0.1f);
+    EXPECT_EQ(game->getBoard()->getSelectedPiece(), nullptr);
+    EXPECT_EQ(sounds.count("button_1.mp3"), 0);
+    EXPECT_EQ(alerts->size(), 1u);
+
+    const ge::Rect ok = alerts->getView()->getButtonRect();
+    const ge::Vec2 middle((ok.getMinX() + ok.getMaxX()) / 2, (ok.getMinY() + ok.getMaxY()) / 2);
+    tap(alerts->getView()->convertToWorldSpace(middle));
+    EXPECT_EQ(alerts->size(), 0u);
+    tap(cellPoint(3, 3));
+    EXPECT_NE(game->getBoard()->getSelectedPiece(), nullptr);
 }
 
 TEST_F(GameSceneTest, PicturesOfTheGameScreen) {

@@ -175,7 +175,8 @@ TEST_F(SocialLoginTest, AutomaticLoginWithoutAStoredLoginReportsLoggedOut) {
 }
 
 // Sign-ins that do not end in a login: the state returns to none and the game
-// server hears nothing.
+// server hears nothing; the player is told in an alert (here its log line)
+// when the network says so or the page cannot open.
 TEST_F(SocialLoginTest, SignInsThatFail) {
     struct Case {
         const char* name;
@@ -183,18 +184,27 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
         FakeSocialNetworks::Decision decision;
         bool browserAnswers;
         bool withAppId;
+        bool withBrowser;
         const char* logLine;
+        const char* alert;  // null: none
     };
     using D = FakeSocialNetworks::Decision;
     const Case cases[] = {
-        {"facebook: the player says no", "fb", D::DENY, true, true, "User cancelled login"},
-        {"facebook: the page fails", "fb", D::FAIL, true, true, "Sign-in is closed today."},
-        {"facebook: the page is closed", "fb", D::APPROVE, false, true, "User cancelled login"},
-        {"facebook: no application id", "fb", D::APPROVE, true, false, "no application id is set for Facebook"},
-        {"weibo: the player says no", "wb", D::DENY, true, true, "The player said no."},
-        {"weibo: the page fails", "wb", D::FAIL, true, true, "Sign-in is closed today."},
-        {"weibo: the page is closed", "wb", D::APPROVE, false, true, "not answered in time"},
-        {"weibo: no application key", "wb", D::APPROVE, true, false, "no application id is set for Weibo"},
+        {"facebook: the player says no", "fb", D::DENY, true, true, true, "User cancelled login", nullptr},
+        {"facebook: the page fails", "fb", D::FAIL, true, true, true, "Sign-in is closed today.",
+         "Alert: Something went wrong: Sign-in is closed today.\n"},
+        {"facebook: the page is closed", "fb", D::APPROVE, false, true, true, "User cancelled login", nullptr},
+        {"facebook: no application id", "fb", D::APPROVE, true, false, true, "no application id is set for Facebook",
+         "Alert: Facebook: The Facebook sign-in page cannot open: no application id is set for Facebook.\n"},
+        {"facebook: no browser", "fb", D::APPROVE, true, true, false, "NativeIOS: could not open",
+         "Alert: Facebook: The Facebook sign-in page cannot open: no web browser could be opened.\n"},
+        {"weibo: the player says no", "wb", D::DENY, true, true, true, "The player said no.", nullptr},
+        {"weibo: the page fails", "wb", D::FAIL, true, true, true, "Sign-in is closed today.", nullptr},
+        {"weibo: the page is closed", "wb", D::APPROVE, false, true, true, "not answered in time", nullptr},
+        {"weibo: no application key", "wb", D::APPROVE, true, false, true, "no application id is set for Weibo",
+         "Alert: Weibo: The Weibo sign-in page cannot open: no application id is set for Weibo.\n"},
+        {"weibo: no browser", "wb", D::APPROVE, true, true, false, "NativeIOS: could not open",
+         "Alert: Weibo: The Weibo sign-in page cannot open: no web browser could be opened.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +215,7 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
         OnlineSettings::set(settings);
         fakes->networks.decision = c.decision;
         fakes->browser.answers = c.browserAnswers;
+        fakes->browser.installed = c.withBrowser;
         const bool facebook = std::string(c.platform) == "fb";
 
         startGame();
@@ -217,12 +228,47 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
         EXPECT_EQ(takeEvents(), (std::vector<Seen>{{kLoggedInOrOut, loggingIn, 0, 0, 0},
                                                    {kLoggedInOrOut, SocialState::NONE, 0, 0, 0}}));
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        if (c.alert) {
+            EXPECT_NE(log.find(c.alert), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Alert:"), std::string::npos) << log;
+        }
         EXPECT_EQ(social()->getPlatform(), "");
         stopGame();
     }
     EXPECT_TRUE(fakes->gameServer.received().empty());
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialWeibo_objc::TOKEN_NAME), "");
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialFacebook_objc::TOKEN_NAME), "");
+}
+
+// The token address refuses the sign-in's code: the player is told, in the
+// alert for a session that must be opened again (the network's code 190) or
+// the one asking to retry with the network's message.
+TEST_F(SocialLoginTest, FacebookTokenRefusalsAreToldToThePlayer) {
+    const struct {
+        const char* reply;
+        const char* alert;
+    } cases[] = {
+        {R"({"error":{"message":"Error validating the code.","type":"OAuthException","code":190}})",
+         "Alert: Session Error: Your current session is no longer valid. Please log in again.\n"},
+        {R"({"error":{"message":"Service temporarily unavailable","type":"OAuthException","code":2}})",
+         "Alert: Something went wrong: Please retry. If the problem persists contact us and mention this error code: "
+         "Service temporarily unavailable\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        fakes.reset();
+        fakes = std::make_unique<game_test::OnlineFakes>();
+        fakes->networks.override("/facebook/oauth/access_token", ge::test::ScriptedReply(400, c.reply));
+        startGame();
+        testing::internal::CaptureStdout();
+        social()->loginFacebook();
+        const bool ended = runUntil([this] { return social()->getState() == SocialState::NONE; });
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ended);
+        EXPECT_NE(log.find(c.alert), std::string::npos) << log;
+        stopGame();
+    }
 }
 
 TEST_F(SocialLoginTest, GameServerRefusesTheLogin) {
@@ -373,8 +419,8 @@ TEST_F(SocialLoginTest, TokensNeverReachTheLog) {
     ASSERT_TRUE(facebook && weibo && shared && expired) << log;
     EXPECT_NE(log.find("Session opened"), std::string::npos);
     EXPECT_NE(log.find("Weibo: the picture is shared"), std::string::npos);
-    for (const char* secret : {FakeSocialNetworks::FACEBOOK_TOKEN, FakeSocialNetworks::WEIBO_TOKEN,
-                               FakeSocialNetworks::WEIBO_APP_SECRET}) {
+    for (const char* secret : {FakeSocialNetworks::FACEBOOK_TOKEN, FakeSocialNetworks::FACEBOOK_PUBLISH_TOKEN,
+                               FakeSocialNetworks::WEIBO_TOKEN, FakeSocialNetworks::WEIBO_APP_SECRET}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
 }

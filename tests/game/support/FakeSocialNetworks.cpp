@@ -11,6 +11,7 @@
 
 using ge::Value;
 using ge::ValueMap;
+using ge::ValueVector;
 using ge::test::ReceivedRequest;
 using ge::test::ScriptedReply;
 
@@ -19,6 +20,8 @@ namespace game_test {
 namespace {
 
 const char* const kFacebookCode = "fb-code-4411";
+const char* const kFacebookPublishCode = "fb-code-publish-5512";
+const char* const kPublishPermission = "publish_actions";
 const char* const kWeiboCode = "wb-code-9922";
 
 std::string json(const ValueMap& map) {
@@ -71,18 +74,64 @@ FakeSocialNetworks::FakeSocialNetworks() {
                      {"gender", Value("m")},
                      {"avatar_hd", Value("https://pictures.example/wb/5566778899.jpg")}};
 
-    _http.route("/facebook/dialog/oauth",
-                [this](const ReceivedRequest& request) { return authorize(request, kFacebookCode); });
-    _http.route("/facebook/oauth/access_token",
-                [this](const ReceivedRequest& request) { return token(request, kFacebookCode, false); });
-    _http.route("/facebook/me", [this](const ReceivedRequest& request) {
-        if (request.header("Authorization") != std::string("Bearer ") + FACEBOOK_TOKEN) {
-            return jsonReply(401, {{"error", Value(ValueMap{{"message", Value("Invalid OAuth access token.")},
-                                                             {"type", Value("OAuthException")},
-                                                             {"code", Value(190)}})}});
+    _http.route("/facebook/dialog/oauth", [this](const ReceivedRequest& request) {
+        const bool publish = value(web::parseForm(request.query()), "scope") == kPublishPermission;
+        return authorize(request, publish ? kFacebookPublishCode : kFacebookCode);
+    });
+    _http.route("/facebook/oauth/access_token", [this](const ReceivedRequest& request) {
+        const bool publish = value(web::parseForm(request.body), "code") == kFacebookPublishCode;
+        ScriptedReply reply = token(request, publish ? kFacebookPublishCode : kFacebookCode, false);
+        if (publish && reply.status == 200) {
+            facebookPublishGranted = true;
+            reply = jsonReply(200, {{"access_token", Value(FACEBOOK_PUBLISH_TOKEN)}, {"token_type", Value("bearer")}});
         }
-        std::lock_guard<std::mutex> lock(_mutex);
-        return jsonReply(200, _facebookProfile);
+        return reply;
+    });
+    _http.route("/facebook/me", [this](const ReceivedRequest& request) {
+        return graph(request, false, [this] {
+            std::lock_guard<std::mutex> lock(_mutex);
+            return jsonReply(200, _facebookProfile);
+        });
+    });
+    _http.route("/facebook/me/permissions", [this](const ReceivedRequest& request) {
+        return graph(request, false, [this] {
+            ValueVector granted{Value(ValueMap{{"permission", Value("public_profile")}, {"status", Value("granted")}})};
+            granted.push_back(Value(ValueMap{{"permission", Value(kPublishPermission)},
+                                             {"status", Value(facebookPublishGranted ? "granted" : "declined")}}));
+            return jsonReply(200, {{"data", Value(granted)}});
+        });
+    });
+    _http.route("/facebook/me/staging_resources", [this](const ReceivedRequest& request) {
+        return graph(request, true, [&request] {
+            if (request.method != "POST" || request.body.find("name=\"file\"; filename=") == std::string::npos ||
+                request.body.find("Content-Type: image/png") == std::string::npos) {
+                return jsonReply(400, {{"error", Value(ValueMap{{"message", Value("(#100) No file was uploaded")},
+                                                                 {"code", Value(100)}})}});
+            }
+            return jsonReply(200, {{"uri", Value(FACEBOOK_STAGED_URI)}});
+        });
+    });
+    _http.route("/facebook/me/objects/zudedurazidur:varn_achievement", [this](const ReceivedRequest& request) {
+        return graph(request, true, [&request] {
+            ValueMap object;
+            const std::string text = value(web::parseForm(request.body), "object");
+            const bool parsed = JsonConverter::getInstance()->parseValueMap(text.data(), text.size(), object);
+            if (request.method != "POST" || !parsed || object.count("image") == 0) {
+                return jsonReply(400, {{"error", Value(ValueMap{{"message", Value("(#100) Invalid object")},
+                                                                 {"code", Value(100)}})}});
+            }
+            return jsonReply(200, {{"id", Value(FACEBOOK_OBJECT_ID)}});
+        });
+    });
+    _http.route("/facebook/me/zudedurazidur:share", [this](const ReceivedRequest& request) {
+        return graph(request, true, [&request] {
+            const std::string object = value(web::parseForm(request.body), "varn_achievement");
+            if (request.method != "POST" || object != FACEBOOK_OBJECT_ID) {
+                return jsonReply(400, {{"error", Value(ValueMap{{"message", Value("(#100) Unknown object")},
+                                                                 {"code", Value(100)}})}});
+            }
+            return jsonReply(200, {{"id", Value(FACEBOOK_STORY_ID)}});
+        });
     });
 
     _http.route("/weibo/oauth2/authorize",
@@ -124,6 +173,37 @@ void FakeSocialNetworks::applyTo(OnlineSettings& settings) const {
     settings.weiboApiUrl = url("/weibo");
     settings.weiboUploadUrl = url("/weibo");
     settings.redirectPort = 0;
+}
+
+void FakeSocialNetworks::failFacebook(const std::string& path) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _facebookFailing = path;
+}
+
+ScriptedReply FakeSocialNetworks::graph(const ReceivedRequest& request, bool publishing,
+                                        const std::function<ScriptedReply()>& serve) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_facebookFailing.empty() && request.pathOnly() == _facebookFailing) {
+            return jsonReply(500, {{"error", Value(ValueMap{{"message", Value(FACEBOOK_ERROR)},
+                                                             {"type", Value("OAuthException")},
+                                                             {"code", Value(2)}})}});
+        }
+    }
+    const std::string authorization = request.header("Authorization");
+    if (authorization != std::string("Bearer ") + FACEBOOK_TOKEN &&
+        authorization != std::string("Bearer ") + FACEBOOK_PUBLISH_TOKEN) {
+        return jsonReply(401, {{"error", Value(ValueMap{{"message", Value("Invalid OAuth access token.")},
+                                                         {"type", Value("OAuthException")},
+                                                         {"code", Value(190)}})}});
+    }
+    if (publishing && !facebookPublishGranted) {
+        return jsonReply(403, {{"error", Value(ValueMap{{"message", Value("(#200) Requires extended permission: "
+                                                                          "publish_actions")},
+                                                         {"type", Value("OAuthException")},
+                                                         {"code", Value(200)}})}});
+    }
+    return serve();
 }
 
 void FakeSocialNetworks::setFacebookProfile(const ValueMap& profile) {
@@ -203,6 +283,7 @@ ScriptedReply FakeSocialNetworks::token(const ReceivedRequest& request, const ch
 
 FakeBrowser::FakeBrowser() {
     NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url) {
+        if (!installed) return false;
         std::lock_guard<std::mutex> lock(_mutex);
         _opened.push_back(url);
         if (answers) _visits.emplace_back(&FakeBrowser::visit, this, url);
