@@ -8,14 +8,53 @@
 #include <unordered_map>
 
 #include "base/Log.h"
+#include "platform/linux/SystemAudioOutput.h"
 
 namespace ge {
 
 namespace {
 
+// The system's default output. Where OpenAL allows, each device is a
+// SystemAudioOutput, which outlives the output device vanishing; otherwise
+// the output device itself.
 class DefaultAudioDeviceSource : public AudioDeviceSource {
 public:
-    void* openDevice() override { return alcOpenDevice(nullptr); }
+    void* openDevice() override {
+        if (!SystemAudioOutput::available()) return alcOpenDevice(nullptr);
+        std::unique_ptr<SystemAudioOutput> output = SystemAudioOutput::open();
+        if (!output) return nullptr;
+        void* handle = output->loopbackDevice();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outputs[handle] = std::move(output);
+        return handle;
+    }
+    const int* contextAttributes() const override {
+        return SystemAudioOutput::available() ? SystemAudioOutput::contextAttributes() : nullptr;
+    }
+    void closeDevice(void* handle) override {
+        std::unique_ptr<SystemAudioOutput> output;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto it = _outputs.find(handle);
+            if (it != _outputs.end()) {
+                output = std::move(it->second);
+                _outputs.erase(it);
+            }
+        }
+        if (!output) AudioDeviceSource::closeDevice(handle);
+    }
+    std::string deviceName(void* handle) override {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto it = _outputs.find(handle);
+            if (it != _outputs.end()) return it->second->outputName();
+        }
+        return AudioDeviceSource::deviceName(handle);
+    }
+
+private:
+    std::mutex _mutex;
+    std::unordered_map<void*, std::unique_ptr<SystemAudioOutput>> _outputs;
 };
 
 struct DeviceRegistry {
@@ -43,6 +82,11 @@ ALCcontext* context(void* handle) { return static_cast<ALCcontext*>(handle); }
 
 void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(device(handle)); }
 
+std::string AudioDeviceSource::deviceName(void* handle) {
+    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
+    return name && *name ? name : "OpenAL output";
+}
+
 void AudioDevice::setSource(std::shared_ptr<AudioDeviceSource> source) {
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -56,8 +100,7 @@ void* AudioDevice::openDevice() {
     void* handle = source->openDevice();
     if (!handle) return nullptr;
     r.open[handle] = source;
-    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
-    r.latestName = name && *name ? name : "OpenAL output";
+    r.latestName = source->deviceName(handle);
     return handle;
 }
 
@@ -108,6 +151,12 @@ std::string AudioDevice::openDeviceName() {
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.latestName;
+}
+
+bool AudioDevice::outputsConnected() { return SystemAudioOutput::allConnected(); }
+
+void AudioDevice::setOutputListener(std::function<void()> listener) {
+    SystemAudioOutput::setListener(std::move(listener));
 }
 
 namespace {
