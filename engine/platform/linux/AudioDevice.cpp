@@ -31,6 +31,15 @@ public:
     const int* contextAttributes() const override {
         return SystemAudioOutput::available() ? SystemAudioOutput::contextAttributes() : nullptr;
     }
+    void* createContext(void* handle) override {
+        if (SystemAudioOutput* output = find(handle)) return output->createContext();
+        return AudioDeviceSource::createContext(handle);
+    }
+    void destroyContext(void* handle) override {
+        void* owner = alcGetContextsDevice(static_cast<ALCcontext*>(handle));
+        if (SystemAudioOutput* output = find(owner)) return output->destroyContext(handle);
+        AudioDeviceSource::destroyContext(handle);
+    }
     void closeDevice(void* handle) override {
         std::unique_ptr<SystemAudioOutput> output;
         {
@@ -44,15 +53,18 @@ public:
         if (!output) AudioDeviceSource::closeDevice(handle);
     }
     std::string deviceName(void* handle) override {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            auto it = _outputs.find(handle);
-            if (it != _outputs.end()) return it->second->outputName();
-        }
+        if (SystemAudioOutput* output = find(handle)) return output->outputName();
         return AudioDeviceSource::deviceName(handle);
     }
 
 private:
+    // The output of an open device; it stays while the device is open.
+    SystemAudioOutput* find(void* handle) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _outputs.find(handle);
+        return it == _outputs.end() ? nullptr : it->second.get();
+    }
+
     std::mutex _mutex;
     std::unordered_map<void*, std::unique_ptr<SystemAudioOutput>> _outputs;
 };
@@ -81,6 +93,12 @@ ALCcontext* context(void* handle) { return static_cast<ALCcontext*>(handle); }
 }  // namespace
 
 void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(device(handle)); }
+
+void* AudioDeviceSource::createContext(void* handle) {
+    return alcCreateContext(device(handle), contextAttributes());
+}
+
+void AudioDeviceSource::destroyContext(void* handle) { alcDestroyContext(context(handle)); }
 
 std::string AudioDeviceSource::deviceName(void* handle) {
     const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
@@ -121,18 +139,32 @@ void AudioDevice::closeDevice(void* handle) {
 
 void* AudioDevice::createContext(void* handle) {
     if (!handle) return nullptr;
-    const int* attributes = nullptr;
+    std::shared_ptr<AudioDeviceSource> source;
     {
         DeviceRegistry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         auto it = r.open.find(handle);
-        if (it != r.open.end()) attributes = it->second->contextAttributes();
+        if (it != r.open.end()) source = it->second;
     }
-    return alcCreateContext(device(handle), attributes);
+    if (source) return source->createContext(handle);
+    return alcCreateContext(device(handle), nullptr);
 }
 
 void AudioDevice::destroyContext(void* handle) {
-    if (handle) alcDestroyContext(context(handle));
+    if (!handle) return;
+    ALCdevice* owner = alcGetContextsDevice(context(handle));
+    std::shared_ptr<AudioDeviceSource> source;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(owner);
+        if (it != r.open.end()) source = it->second;
+    }
+    if (source) {
+        source->destroyContext(handle);
+    } else {
+        alcDestroyContext(context(handle));
+    }
 }
 
 bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurrent(context(handle)) == ALC_TRUE; }

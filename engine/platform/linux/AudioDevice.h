@@ -23,6 +23,9 @@ public:
     // list, or null for none.
     virtual const int* contextAttributes() const { return nullptr; }
     virtual void closeDevice(void* device);
+    // A context on the device with those attributes, and its end.
+    virtual void* createContext(void* device);
+    virtual void destroyContext(void* context);
     // The name of the output the device plays on.
     virtual std::string deviceName(void* device);
 };

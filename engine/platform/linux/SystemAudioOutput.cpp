@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "base/Log.h"
 
@@ -72,6 +73,27 @@ ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
 
 }  // namespace
 
+// Outputs still open at exit stop their threads before OpenAL's own clean-up
+// runs (it comes later, with the library's unloading).
+void SystemAudioOutput::stopAllAtExit() {
+    std::vector<SystemAudioOutput*> all;
+    {
+        std::lock_guard<std::mutex> lock(outputs().mutex);
+        all = outputs().all;
+    }
+    for (SystemAudioOutput* output : all) output->stopThread();
+}
+
+void SystemAudioOutput::stopThread() {
+    if (!_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
 bool SystemAudioOutput::available() {
     const Functions& f = functions();
     return f.loopbackOpen && f.render && f.formatSupported && f.setThreadContext;
@@ -92,6 +114,8 @@ std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
         log("audio: OpenAL cannot mix for the sound output");
         return nullptr;
     }
+    static const bool s_stopsAtExit = std::atexit(stopAllAtExit) == 0;
+    (void)s_stopsAtExit;
     {
         std::lock_guard<std::mutex> lock(outputs().mutex);
         outputs().all.push_back(output.get());
@@ -101,14 +125,7 @@ std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
 }
 
 SystemAudioOutput::~SystemAudioOutput() {
-    if (_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _quit = true;
-        }
-        _wake.notify_all();
-        _thread.join();
-    }
+    stopThread();
     closeOutput();
     if (_loopback) alcCloseDevice(device(_loopback));
     bool wasListed = false;
@@ -124,6 +141,19 @@ SystemAudioOutput::~SystemAudioOutput() {
     // A lost output that goes no longer keeps the others from counting as
     // connected.
     if (wasListed && !connected()) tellListener();
+}
+
+void* SystemAudioOutput::createContext() {
+    std::lock_guard<std::mutex> lock(_mixMutex);
+    ALCcontext* context = alcCreateContext(device(_loopback), kAttributes);
+    if (context) ++_contexts;
+    return context;
+}
+
+void SystemAudioOutput::destroyContext(void* context) {
+    std::lock_guard<std::mutex> lock(_mixMutex);
+    alcDestroyContext(static_cast<ALCcontext*>(context));
+    --_contexts;
 }
 
 bool SystemAudioOutput::connected() const {
@@ -229,8 +259,13 @@ bool SystemAudioOutput::serviceOutput() {
         if (alGetError() != AL_NO_ERROR) break;
         _freeBuffers.push_back(buffer);
     }
+    std::lock_guard<std::mutex> mix(_mixMutex);
     for (ALuint buffer : _freeBuffers) {
-        functions().render(device(_loopback), _scratch.data(), kChunkFrames);
+        if (_contexts > 0) {
+            functions().render(device(_loopback), _scratch.data(), kChunkFrames);
+        } else {
+            std::fill(_scratch.begin(), _scratch.end(), short(0));
+        }
         alBufferData(buffer, AL_FORMAT_STEREO16, _scratch.data(),
                      static_cast<ALsizei>(_scratch.size() * sizeof(short)), kSampleRate);
         alSourceQueueBuffers(_source, 1, &buffer);

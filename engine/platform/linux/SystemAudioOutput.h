@@ -38,6 +38,10 @@ public:
     static const int* contextAttributes();
 
     void* loopbackDevice() const { return _loopback; }
+    // Contexts on the loopback device are made and destroyed here: never
+    // while the thread mixes (and before the first one it sends silence).
+    void* createContext();
+    void destroyContext(void* context);
     bool connected() const;
     // The name of the output device now open (or open last).
     std::string outputName() const;
@@ -60,6 +64,8 @@ private:
     // once the device is disconnected.
     bool serviceOutput();
     void setConnected(bool connected);
+    void stopThread();
+    static void stopAllAtExit();
 
     void* _loopback = nullptr;
     void* _output = nullptr;
@@ -68,6 +74,10 @@ private:
     std::vector<unsigned int> _buffers;
     std::vector<unsigned int> _freeBuffers;
     std::vector<short> _scratch;
+
+    // Held while mixing and while contexts come and go.
+    std::mutex _mixMutex;
+    int _contexts = 0;
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
