@@ -64,7 +64,10 @@ bool PrivateSoundServer::start() {
     const std::string log = _folder + "/server.log";
     _daemon = std::make_unique<ChildProcess>(
         kDaemon,
-        std::vector<std::string>{"-n", "-F", _folder + "/server.pa", "--daemonize=no", "--exit-idle-time=-1",
+        std::vector<std::string>{"-n", "-F", _folder + "/server.pa", "--daemonize=no",
+                                 // Gone ten seconds after its last client: a test program that dies
+                                 // leaves no daemon behind (the session stays connected meanwhile).
+                                 "--exit-idle-time=10",
                                  "--use-pid-file=no", "--disable-shm=yes", "--log-target=file:" + log},
         std::vector<std::string>{"HOME=" + _folder + "/home", "XDG_RUNTIME_DIR=" + _folder + "/run",
                                  "XDG_CONFIG_HOME=" + _folder + "/home", "PULSE_RUNTIME_PATH=" + _folder + "/run",
