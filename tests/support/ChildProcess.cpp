@@ -12,7 +12,11 @@ extern char** environ;
 namespace ge::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment,
-                           bool keepOutput) {
+                           bool keepOutput)
+    : ChildProcess(program, {}, extraEnvironment, keepOutput) {}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extraEnvironment, bool keepOutput) {
     // The extra variables replace those of the same name.
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
@@ -27,7 +31,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv{path.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -39,7 +46,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    if (posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) _pid = -1;
+    if (posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (fds[1] >= 0) ::close(fds[1]);
     _out = fds[0];

@@ -20,6 +20,9 @@ class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment,
                  bool keepOutput = true);
+    // The same with arguments after the program's name.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& extraEnvironment, bool keepOutput = true);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

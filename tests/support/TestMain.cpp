@@ -1,6 +1,6 @@
 // The main of every test program. It sets the environment the tests run in
-// (headless video, the null sound driver, a home and data folders inside the
-// build tree) and the sanitizers' options, so that a test program behaves the
+// (headless video, the null sound driver, no sound server, a home and data
+// folders inside the build tree) and the sanitizers' options, so that a test program behaves the
 // same under CTest and when run by hand.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -60,6 +60,9 @@ void prepareEnvironment() {
     // No desktop service (the secret store) is ever reached: the session bus
     // is a socket that does not exist.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-session-bus").c_str(), 1);
+    // Nor the desktop's sound server: the audio session finds none (the
+    // session's own tests start a private one).
+    ::setenv("PULSE_SERVER", ("unix:" + home + "/no-sound-server").c_str(), 1);
 }
 
 // The GL driver loads and unloads its rasteriser with each context. Leaks it

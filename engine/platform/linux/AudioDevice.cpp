@@ -8,14 +8,65 @@
 #include <unordered_map>
 
 #include "base/Log.h"
+#include "platform/linux/SystemAudioOutput.h"
 
 namespace ge {
 
 namespace {
 
+// The system's default output. Where OpenAL allows, each device is a
+// SystemAudioOutput, which outlives the output device vanishing; otherwise
+// the output device itself.
 class DefaultAudioDeviceSource : public AudioDeviceSource {
 public:
-    void* openDevice() override { return alcOpenDevice(nullptr); }
+    void* openDevice() override {
+        if (!SystemAudioOutput::available()) return alcOpenDevice(nullptr);
+        std::unique_ptr<SystemAudioOutput> output = SystemAudioOutput::open();
+        if (!output) return nullptr;
+        void* handle = output->loopbackDevice();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outputs[handle] = std::move(output);
+        return handle;
+    }
+    const int* contextAttributes() const override {
+        return SystemAudioOutput::available() ? SystemAudioOutput::contextAttributes() : nullptr;
+    }
+    void* createContext(void* handle) override {
+        if (SystemAudioOutput* output = find(handle)) return output->createContext();
+        return AudioDeviceSource::createContext(handle);
+    }
+    void destroyContext(void* handle) override {
+        void* owner = alcGetContextsDevice(static_cast<ALCcontext*>(handle));
+        if (SystemAudioOutput* output = find(owner)) return output->destroyContext(handle);
+        AudioDeviceSource::destroyContext(handle);
+    }
+    void closeDevice(void* handle) override {
+        std::unique_ptr<SystemAudioOutput> output;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto it = _outputs.find(handle);
+            if (it != _outputs.end()) {
+                output = std::move(it->second);
+                _outputs.erase(it);
+            }
+        }
+        if (!output) AudioDeviceSource::closeDevice(handle);
+    }
+    std::string deviceName(void* handle) override {
+        if (SystemAudioOutput* output = find(handle)) return output->outputName();
+        return AudioDeviceSource::deviceName(handle);
+    }
+
+private:
+    // The output of an open device; it stays while the device is open.
+    SystemAudioOutput* find(void* handle) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _outputs.find(handle);
+        return it == _outputs.end() ? nullptr : it->second.get();
+    }
+
+    std::mutex _mutex;
+    std::unordered_map<void*, std::unique_ptr<SystemAudioOutput>> _outputs;
 };
 
 struct DeviceRegistry {
@@ -43,6 +94,17 @@ ALCcontext* context(void* handle) { return static_cast<ALCcontext*>(handle); }
 
 void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(device(handle)); }
 
+void* AudioDeviceSource::createContext(void* handle) {
+    return alcCreateContext(device(handle), contextAttributes());
+}
+
+void AudioDeviceSource::destroyContext(void* handle) { alcDestroyContext(context(handle)); }
+
+std::string AudioDeviceSource::deviceName(void* handle) {
+    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
+    return name && *name ? name : "OpenAL output";
+}
+
 void AudioDevice::setSource(std::shared_ptr<AudioDeviceSource> source) {
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -56,8 +118,7 @@ void* AudioDevice::openDevice() {
     void* handle = source->openDevice();
     if (!handle) return nullptr;
     r.open[handle] = source;
-    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
-    r.latestName = name && *name ? name : "OpenAL output";
+    r.latestName = source->deviceName(handle);
     return handle;
 }
 
@@ -78,18 +139,32 @@ void AudioDevice::closeDevice(void* handle) {
 
 void* AudioDevice::createContext(void* handle) {
     if (!handle) return nullptr;
-    const int* attributes = nullptr;
+    std::shared_ptr<AudioDeviceSource> source;
     {
         DeviceRegistry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         auto it = r.open.find(handle);
-        if (it != r.open.end()) attributes = it->second->contextAttributes();
+        if (it != r.open.end()) source = it->second;
     }
-    return alcCreateContext(device(handle), attributes);
+    if (source) return source->createContext(handle);
+    return alcCreateContext(device(handle), nullptr);
 }
 
 void AudioDevice::destroyContext(void* handle) {
-    if (handle) alcDestroyContext(context(handle));
+    if (!handle) return;
+    ALCdevice* owner = alcGetContextsDevice(context(handle));
+    std::shared_ptr<AudioDeviceSource> source;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(owner);
+        if (it != r.open.end()) source = it->second;
+    }
+    if (source) {
+        source->destroyContext(handle);
+    } else {
+        alcDestroyContext(context(handle));
+    }
 }
 
 bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurrent(context(handle)) == ALC_TRUE; }
@@ -108,6 +183,12 @@ std::string AudioDevice::openDeviceName() {
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.latestName;
+}
+
+bool AudioDevice::outputsConnected() { return SystemAudioOutput::allConnected(); }
+
+void AudioDevice::setOutputListener(std::function<void()> listener) {
+    SystemAudioOutput::setListener(std::move(listener));
 }
 
 namespace {

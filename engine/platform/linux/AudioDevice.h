@@ -1,11 +1,13 @@
 #pragma once
 // The OpenAL output device and its contexts. Every device the engine opens
 // comes from one replaceable source: by default the system's default device
-// (the null driver when ALSOFT_DRIVERS=null), in tests a loopback device that
-// hands the mixed samples back, or a source that has no device at all.
+// (the null driver when ALSOFT_DRIVERS=null) behind a SystemAudioOutput, which
+// opens it again after it vanishes; in tests a loopback device that hands the
+// mixed samples back, or a source that has no device at all.
 //
 // This is the one place that includes the ALC headers: handles are passed as
 // opaque pointers.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ public:
     // list, or null for none.
     virtual const int* contextAttributes() const { return nullptr; }
     virtual void closeDevice(void* device);
+    // A context on the device with those attributes, and its end.
+    virtual void* createContext(void* device);
+    virtual void destroyContext(void* context);
+    // The name of the output the device plays on.
+    virtual std::string deviceName(void* device);
 };
 
 class AudioDevice {
@@ -47,6 +54,12 @@ public:
     // (empty when none is open).
     static bool hasOpenDevice();
     static std::string openDeviceName();
+
+    // False while the system output of some open device has vanished (and
+    // not come back yet). The listener hears of every change, on any thread;
+    // empty for none.
+    static bool outputsConnected();
+    static void setOutputListener(std::function<void()> listener);
 };
 
 // Makes a context current for the calling thread alone while it lives, over

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/AudioPlayer.h"
+#include "platform/linux/RunLoop.h"
+#include "platform/linux/SoundServerMonitor.h"
 
 namespace ge {
 
@@ -17,6 +20,25 @@ AudioSession* AudioSession::getInstance() {
     return session;
 }
 
+void AudioSession::postFollowSystem() {
+    RunLoop::postToMain([] { AudioSession::getInstance()->followSystem(); });
+}
+
+AudioSession::AudioSession() {
+    std::string error;
+    _server = SoundServerMonitor::connect(postFollowSystem, &error);
+    if (!_server)
+        log("audio session: no sound server (%s); other audio goes unseen and the route is the output device",
+            error.c_str());
+    AudioDevice::setOutputListener(postFollowSystem);
+}
+
+bool AudioSession::isOtherAudioPlaying() const {
+    if (!_server) return false;
+    SoundServerState state = _server->state();
+    return state.connected && state.otherAudioPlaying;
+}
+
 bool AudioSession::setCategory(const std::string& category) {
     _category = category;
     return true;
@@ -27,7 +49,37 @@ bool AudioSession::setActive(bool active) {
     return true;
 }
 
-std::string AudioSession::currentRoute() const { return AudioDevice::openDeviceName(); }
+std::string AudioSession::currentRoute() const {
+    if (_server) {
+        SoundServerState state = _server->state();
+        if (state.connected) return state.route;
+    }
+    return AudioDevice::openDeviceName();
+}
+
+void AudioSession::followSystem() {
+    SoundServerState state;
+    if (_server) {
+        state = _server->state();
+        if (!state.connected && !_serverLossLogged) {
+            log("audio session: lost the sound server; other audio goes unseen and the route is the output device");
+            _serverLossLogged = true;
+        }
+    }
+    const bool held = state.connected && state.ownStreamsHeld;
+    const bool outputLost = !AudioDevice::outputsConnected();
+    const bool interrupt = held || outputLost;
+    if (interrupt == _systemInterrupted) return;
+    _systemInterrupted = interrupt;
+    if (interrupt) {
+        log("audio session: interrupted (%s)",
+            outputLost ? "the sound output is gone" : "the sound server holds the game's sound back");
+        beginInterruption();
+    } else {
+        log("audio session: the interruption is over");
+        endInterruption();
+    }
+}
 
 void AudioSession::beginInterruption() {
     if (_delegate) _delegate->beginInterruption();

@@ -8,18 +8,33 @@
 namespace ge {
 
 namespace {
+// Guards the main loop's pointer: other threads post to it while the main
+// thread may make or destroy it.
+std::mutex s_mainMutex;
 RunLoop* s_mainLoop = nullptr;
 int64_t s_lastReading = 0;
 }  // namespace
 
 RunLoop* RunLoop::main() {
+    std::lock_guard<std::mutex> lock(s_mainMutex);
     if (!s_mainLoop) s_mainLoop = new RunLoop();
     return s_mainLoop;
 }
 
 void RunLoop::destroyMain() {
-    delete s_mainLoop;
-    s_mainLoop = nullptr;
+    RunLoop* loop = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_mainMutex);
+        loop = s_mainLoop;
+        s_mainLoop = nullptr;
+    }
+    delete loop;
+}
+
+void RunLoop::postToMain(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(s_mainMutex);
+    if (!s_mainLoop) s_mainLoop = new RunLoop();
+    s_mainLoop->post(std::move(task));
 }
 
 int64_t RunLoop::now() {

@@ -40,6 +40,9 @@ public:
     // The main thread's loop, made on first use.
     static RunLoop* main();
     static void destroyMain();
+    // Posts the task to the main loop from any thread, even while the main
+    // thread makes or destroys it.
+    static void postToMain(std::function<void()> task);
 
     // The clock in microseconds; the last good reading when it fails.
     static int64_t now();

@@ -1,15 +1,22 @@
-// The accelerometer: samples become acceleration events with their axes
-// turned to the interface orientation, while it is enabled.
+// The accelerometer: samples of a real device (an IIO accelerometer of a fake
+// sysfs tree) become acceleration events in units of gravity, once every
+// update interval while enabled, with their axes turned to the interface
+// orientation.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/Acceleration.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
+#include "engine/platform/TempFolder.h"
 #include "platform/Device.h"
+#include "platform/ios/GEAccelerometerDispatcher.h"
 #include "platform/linux/MotionSource.h"
 #include "platform/linux/PlatformApplication.h"
+#include "platform/linux/RunLoop.h"
 #include "support/FrameTestSupport.h"
 
 namespace ge::test {
@@ -22,12 +29,33 @@ protected:
         attachView(100, 100);  // the dispatcher delivers once a view is attached
         auto* listener = EventListenerAcceleration::create([this](Acceleration* a, Event*) { seen.push_back(MotionSample{a->x, a->y, a->z, a->timestamp}); });
         director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        MotionSource::setSysfsRoot(sysfs.path());
     }
     void TearDown() override {
         Device::setAccelerometerEnabled(false);
+        MotionSource::setSysfsRoot("");
         PlatformApplication::setStatusBarOrientation(1);
         DirectorTest::TearDown();
     }
+
+    // Writes one file of IIO device `number` of the fake tree.
+    void iio(int number, const std::string& file, const std::string& value) {
+        sysfs.write("bus/iio/devices/iio:device" + std::to_string(number) + "/" + file, value + "\n");
+    }
+    // An accelerometer whose readings are x, y, z times `scale` m/s².
+    void accelerometer(int number, const std::string& scale, int x, int y, int z) {
+        iio(number, "in_accel_scale", scale);
+        iio(number, "in_accel_x_raw", std::to_string(x));
+        iio(number, "in_accel_y_raw", std::to_string(y));
+        iio(number, "in_accel_z_raw", std::to_string(z));
+    }
+    // The main run loop's turn after the clock moved on by `us`.
+    void turn(long us) {
+        clock.advanceMicroseconds(us);
+        RunLoop::main()->runOnce(0);
+    }
+
+    TempFolder sysfs;
     std::vector<MotionSample> seen;
 };
 
@@ -42,12 +70,10 @@ TEST_F(AccelerometerTest, SamplesAreTurnedToTheInterfaceOrientation) {
         {4, 0.2, -0.1},   // landscape left
         {0, 0.1, 0.2},    // not known yet: as it came
     };
-    Device::setAccelerometerInterval(1.0f / 30);
-    Device::setAccelerometerEnabled(true);
     for (const auto& row : table) {
         seen.clear();
         PlatformApplication::setStatusBarOrientation(row.orientation);
-        MotionSource::inject({0.1, 0.2, -0.9, 12.5});
+        GEAccelerometerDispatcher::sharedAccelerometerDispather()->accelerometer({0.1, 0.2, -0.9, 12.5});
         ASSERT_EQ(seen.size(), 1u) << row.orientation;
         EXPECT_DOUBLE_EQ(seen[0].x, row.x) << row.orientation;
         EXPECT_DOUBLE_EQ(seen[0].y, row.y) << row.orientation;
@@ -56,12 +82,75 @@ TEST_F(AccelerometerTest, SamplesAreTurnedToTheInterfaceOrientation) {
     }
 }
 
-TEST_F(AccelerometerTest, NothingArrivesWhileDisabled) {
-    MotionSource::inject({0.1, 0.2, -0.9, 1});
+TEST_F(AccelerometerTest, TheFirstIioAccelerometerIsReadEveryIntervalInUnitsOfGravity) {
+    iio(0, "in_illuminance_raw", "300");  // a light sensor comes first
+    accelerometer(10, "1", 900, 900, 900);
+    // Device 2 comes before device 10. One raw unit is 0.01 g; z has a scale
+    // of its own, y an offset.
+    accelerometer(2, "0.0980665", 10, 15, 0);
+    iio(2, "in_accel_y_offset", "5");
+    iio(2, "in_accel_z_scale", "0.196133");
+    iio(2, "in_accel_z_raw", "-45");
+    PlatformApplication::setStatusBarOrientation(4);  // landscape left
+
+    Device::setAccelerometerInterval(0.05f);
     Device::setAccelerometerEnabled(true);
-    Device::setAccelerometerEnabled(false);
-    MotionSource::inject({0.1, 0.2, -0.9, 2});
+    turn(49000);
     EXPECT_TRUE(seen.empty());
+    turn(1000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].x, 0.2, 1e-9);
+    EXPECT_NEAR(seen[0].y, -0.1, 1e-9);
+    EXPECT_NEAR(seen[0].z, -0.9, 1e-9);
+    EXPECT_DOUBLE_EQ(seen[0].timestamp, 1000.05);
+
+    // Every sample is read afresh; one second brings twenty.
+    iio(2, "in_accel_x_raw", "-30");
+    for (int i = 0; i < 100; ++i) turn(10000);
+    EXPECT_EQ(seen.size(), 21u);
+    EXPECT_NEAR(seen.back().y, 0.3, 1e-9);
+
+    Device::setAccelerometerEnabled(false);
+    for (int i = 0; i < 10; ++i) turn(10000);
+    EXPECT_EQ(seen.size(), 21u);
+}
+
+TEST_F(AccelerometerTest, WithoutADeviceItStaysOffAndSaysSo) {
+    iio(0, "in_accel_x_raw", "1");  // no scale, no other axes: not a usable accelerometer
+    testing::internal::CaptureStdout();
+    Device::setAccelerometerEnabled(true);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "accelerometer: no motion sensor (no game controller with one, no IIO accelerometer under " +
+                          sysfs.path() + "); it stays off\n");
+    for (int i = 0; i < 10; ++i) turn(20000);
+    EXPECT_TRUE(seen.empty());
+}
+
+// SDL's virtual controllers have no motion sensors: one is passed over.
+TEST_F(AccelerometerTest, AControllerWithoutAMotionSensorLeavesItToTheIioDevice) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    accelerometer(0, "0.0980665", 0, -100, 0);
+
+    Device::setAccelerometerInterval(0.02f);
+    testing::internal::CaptureStdout();
+    Device::setAccelerometerEnabled(true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "accelerometer: reading iio:device0 (IIO)\n");
+    turn(20000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].y, -1.0, 1e-9);
+
+    Device::setAccelerometerEnabled(false);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace

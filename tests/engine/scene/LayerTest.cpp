@@ -11,7 +11,9 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "engine/platform/TempFolder.h"
 #include "platform/linux/MotionSource.h"
+#include "platform/linux/RunLoop.h"
 #include "scene/Layer.h"
 #include "scene/Scene.h"
 #include "support/FrameTestSupport.h"
@@ -151,23 +153,38 @@ TEST_F(LayerTest, KeyboardBindsOneListenerUntilDisabled) {
     EXPECT_EQ(layer->keys.size(), 1u);
 }
 
-// Samples come from the device: enabling twice binds one listener, and
-// disabling turns the device off, so not even another listener hears it.
+// Samples come from the device (an IIO accelerometer of a fake sysfs tree):
+// enabling twice binds one listener, and disabling turns the device off, so
+// not even another listener hears it.
 TEST_F(LayerTest, AccelerometerSwitchesTheDevice) {
+    TempFolder sysfs;
+    for (const char* file : {"in_accel_x_raw 50", "in_accel_y_raw 0", "in_accel_z_raw 0", "in_accel_scale 0.0980665"}) {
+        const std::string entry = file;
+        sysfs.write("bus/iio/devices/iio:device0/" + entry.substr(0, entry.find(' ')), entry.substr(entry.find(' ') + 1));
+    }
+    MotionSource::setSysfsRoot(sysfs.path());
+    // A second of the main run loop: one sample when the device is on.
+    auto aSecond = [this] {
+        clock.advanceMicroseconds(1000000);
+        RunLoop::main()->runOnce(0);
+    };
+
     layer->setAccelerometerEnabled(true);
     layer->setAccelerometerEnabled(true);
-    MotionSource::inject({0.5, 0, 0, 1});
-    EXPECT_EQ(layer->samples, std::vector<double>{0.5});
+    aSecond();
+    ASSERT_EQ(layer->samples.size(), 1u);
+    EXPECT_NEAR(layer->samples[0], 0.5, 1e-9);
 
     int heard = 0;
     auto* bystander = EventListenerAcceleration::create([&heard](Acceleration*, Event*) { ++heard; });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(bystander, 1);
     layer->setAccelerometerEnabled(false);
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
-    MotionSource::inject({0.25, 0, 0, 2});
+    aSecond();
     EXPECT_EQ(layer->samples.size(), 1u);
     EXPECT_EQ(heard, 0);
     director->getEventDispatcher()->removeEventListener(bystander);
+    MotionSource::setSysfsRoot("");
 }
 
 }  // namespace
