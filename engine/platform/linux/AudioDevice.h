@@ -3,9 +3,12 @@
 // comes from one replaceable source: by default the system's default device
 // (the null driver when ALSOFT_DRIVERS=null), in tests a loopback device that
 // hands the mixed samples back, or a source that has no device at all.
+// On a machine without any sound output (no ALSA card, no PulseAudio server,
+// no OSS device) the sound libraries are kept quiet about it; the engine
+// names the missing device in one line of its own.
 //
-// This is the one place that includes the ALC headers: handles are passed as
-// opaque pointers.
+// This is the one place that includes the ALC and ALSA headers: handles are
+// passed as opaque pointers.
 #include <memory>
 #include <string>
 #include <vector>
