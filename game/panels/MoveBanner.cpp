@@ -44,7 +44,7 @@ bool MoveBanner::initMoveBanner() {
         addChild(button);
     }
 
-    _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 50);
+    _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 26);
     if (_moveLabel) {
         if (User* record = user()) _moveLabel->setValue(record->getMove());
         _moveLabel->setPosition(171, 41);
