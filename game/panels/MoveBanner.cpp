@@ -44,6 +44,8 @@ bool MoveBanner::initMoveBanner() {
         addChild(button);
     }
 
+    // Centred where the button leaves room on the bar: at this size even
+    // "1,000" keeps clear of the button.
     _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 26);
     if (_moveLabel) {
         if (User* record = user()) _moveLabel->setValue(record->getMove());
