@@ -5,6 +5,7 @@ find_package(Threads REQUIRED)
 
 set(GE_PKG_MODULES
   sdl2 egl glesv2 openal sndfile libpulse
+  alsa
   libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp
   freetype2 fontconfig pangocairo pangoft2 cairo

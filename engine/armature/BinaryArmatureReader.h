@@ -17,6 +17,25 @@ enum class BinaryNodeType : int { NULL_TYPE = 0, FALSE_TYPE = 1, TRUE_TYPE = 2, 
                                   NUMBER = 6 };
 
 class BinaryArmatureReader;
+struct BinaryArmatureNode;
+
+// The children of a node, consecutive in the node table from the first one.
+// Read on demand and checked: [i] is child i, a default node when i is not
+// from 0 to size() - 1 or the child lies outside the body. The reader must
+// outlive the array.
+class BinaryArmatureChildArray {
+public:
+    BinaryArmatureChildArray(const BinaryArmatureReader& reader, uint32_t firstOffset, int count)
+        : _reader(&reader), _firstOffset(firstOffset), _count(count) {}
+
+    int size() const { return _count; }
+    BinaryArmatureNode operator[](int index) const;
+
+private:
+    const BinaryArmatureReader* _reader;
+    uint32_t _firstOffset;
+    int _count;
+};
 
 // One 16-byte node of the node table, read by value.
 struct BinaryArmatureNode {
@@ -37,8 +56,11 @@ struct BinaryArmatureNode {
     // A keyed value outside a class keeps its type where others keep their
     // child count: it has no children.
     int getChildNum() const { return objectIndex < 0 && attributeIndex >= 0 ? 0 : childCount; }
-    // Child i (0 <= i < getChildNum()); a default node when out of range.
-    BinaryArmatureNode getChild(const BinaryArmatureReader& reader, int index) const;
+    // The children from the first, at childrenOffset, on: getChildNum() of
+    // them.
+    BinaryArmatureChildArray getChildArray(const BinaryArmatureReader& reader) const {
+        return BinaryArmatureChildArray(reader, childrenOffset, getChildNum());
+    }
 };
 
 class BinaryArmatureReader {
@@ -146,10 +168,12 @@ inline const char* BinaryArmatureNode::getValue(const BinaryArmatureReader& read
     return value;
 }
 
-inline BinaryArmatureNode BinaryArmatureNode::getChild(const BinaryArmatureReader& reader, int index) const {
+inline BinaryArmatureNode BinaryArmatureChildArray::operator[](int index) const {
     BinaryArmatureNode child;
-    if (index < 0 || index >= getChildNum()) return child;
-    if (!reader.nodeAt(childrenOffset + static_cast<uint64_t>(index) * kSize, child)) return BinaryArmatureNode();
+    if (index < 0 || index >= _count) return child;
+    if (!_reader->nodeAt(_firstOffset + static_cast<uint64_t>(index) * BinaryArmatureNode::kSize, child)) {
+        return BinaryArmatureNode();
+    }
     return child;
 }
 

@@ -63,9 +63,9 @@ bool named(const Reader& reader, const Node& node, const char* name) {
 // Calls visit(child, name) for each child in order.
 template <class Visit>
 void forEachChild(const Reader& reader, const Node& node, Visit visit) {
-    const int count = node.getChildNum();
-    for (int i = 0; i < count; ++i) {
-        const Node child = node.getChild(reader, i);
+    const BinaryArmatureChildArray children = node.getChildArray(reader);
+    for (int i = 0; i < children.size(); ++i) {
+        const Node child = children[i];
         visit(child, child.getName(reader));
     }
 }
@@ -116,14 +116,14 @@ void DataReaderHelper::addDataFromBinaryCache(const unsigned char* bytes, size_t
 ArmatureData* DataReaderHelper::decodeArmature(const Reader& reader, const Node& node, LoadContext* context) {
     auto* armatureData = new ArmatureData();
     armatureData->init();
-    const int count = node.getChildNum();
-    if (count > 1) {
-        armatureData->dataVersion = floatOf(reader, node.getChild(reader, 1));
+    const BinaryArmatureChildArray children = node.getChildArray(reader);
+    if (children.size() > 1) {
+        armatureData->dataVersion = floatOf(reader, children[1]);
         context->dataVersion = armatureData->dataVersion;
     }
-    if (count > 2) armatureData->name = node.getChild(reader, 2).getValue(reader);
-    if (count > 3) {
-        forEachChild(reader, node.getChild(reader, 3), [&](const Node& boneNode, const char*) {
+    if (children.size() > 2) armatureData->name = children[2].getValue(reader);
+    if (children.size() > 3) {
+        forEachChild(reader, children[3], [&](const Node& boneNode, const char*) {
             BoneData* boneData = decodeBone(reader, boneNode, context);
             armatureData->addBoneData(boneData);
             boneData->release();
@@ -155,9 +155,9 @@ BoneData* DataReaderHelper::decodeBone(const Reader& reader, const Node& node, L
 }
 
 DisplayData* DataReaderHelper::decodeBoneDisplay(const Reader& reader, const Node& node, LoadContext* context) {
-    const int count = node.getChildNum();
-    if (count < 2) return nullptr;
-    const Node typeNode = node.getChild(reader, 1);
+    const BinaryArmatureChildArray children = node.getChildArray(reader);
+    if (children.size() < 2) return nullptr;
+    const Node typeNode = children[1];
     if (!named(reader, typeNode, "displayType")) return nullptr;
     const int type = intOf(reader, typeNode);
 
@@ -165,11 +165,11 @@ DisplayData* DataReaderHelper::decodeBoneDisplay(const Reader& reader, const Nod
     switch (type) {
         case static_cast<int>(DisplayType::SPRITE): {
             auto* sprite = new SpriteDisplayData();
-            sprite->displayName = node.getChild(reader, 0).getValue(reader);
-            const Node skinList = node.getChild(reader, 2);
+            sprite->displayName = children[0].getValue(reader);
+            const Node skinList = children[2];
             if (skinList.getChildNum() > 0) {
                 BaseData& skin = sprite->skinData;
-                forEachChild(reader, skinList.getChild(reader, 0), [&](const Node& child, const char* name) {
+                forEachChild(reader, skinList.getChildArray(reader)[0], [&](const Node& child, const char* name) {
                     if (is(name, "x")) skin.x = floatOf(reader, child);
                     else if (is(name, "y")) skin.y = floatOf(reader, child);
                     else if (is(name, "cX")) skin.scaleX = floatOf(reader, child);
@@ -186,7 +186,7 @@ DisplayData* DataReaderHelper::decodeBoneDisplay(const Reader& reader, const Nod
         case static_cast<int>(DisplayType::ARMATURE):
             // Named like a sprite display, by child 0.
             displayData = new ArmatureDisplayData();
-            displayData->displayName = node.getChild(reader, 0).getValue(reader);
+            displayData->displayName = children[0].getValue(reader);
             break;
         case static_cast<int>(DisplayType::PARTICLE): {
             displayData = new ParticleDisplayData();
@@ -327,14 +327,14 @@ TextureData* DataReaderHelper::decodeTexture(const Reader& reader, const Node& n
 ContourData* DataReaderHelper::decodeContour(const Reader& reader, const Node& node, LoadContext*) {
     auto* contourData = new ContourData();
     contourData->init();
-    const int count = node.getChildNum();
-    for (int i = 0; i < count; ++i) {
-        const Node child = node.getChild(reader, i);
+    const BinaryArmatureChildArray children = node.getChildArray(reader);
+    for (int i = 0; i < children.size(); ++i) {
+        const Node child = children[i];
         if (!named(reader, child, "vertex")) continue;
-        for (int v = child.getChildNum() - 1; v >= 0; --v) {
-            const Node vertex = child.getChild(reader, v);
-            contourData->addVertex(
-                ge::Vec2(floatOf(reader, vertex.getChild(reader, 0)), floatOf(reader, vertex.getChild(reader, 1))));
+        const BinaryArmatureChildArray vertices = child.getChildArray(reader);
+        for (int v = vertices.size() - 1; v >= 0; --v) {
+            const BinaryArmatureChildArray xy = vertices[v].getChildArray(reader);
+            contourData->addVertex(ge::Vec2(floatOf(reader, xy[0]), floatOf(reader, xy[1])));
         }
         break;
     }
@@ -389,15 +389,16 @@ void DataReaderHelper::readOldColor(BaseData* node, const Reader& reader, const 
     // colour, if any, in child 0.
     if (context->dataVersion >= VERSION_COLOR_READING || binaryNode.getChildNum() == 0) return;
     node->useColorInfo = true;
-    readColorObject(node, reader, binaryNode.getChild(reader, 0));
+    readColorObject(node, reader, binaryNode.getChildArray(reader)[0]);
 }
 
 void DataReaderHelper::readColorObject(BaseData* node, const Reader& reader, const Node& color) {
     if (color.getType(reader) != BinaryNodeType::OBJECT || color.getChildNum() != 4) return;
-    node->a = intOf(reader, color.getChild(reader, 0));
-    node->r = intOf(reader, color.getChild(reader, 1));
-    node->g = intOf(reader, color.getChild(reader, 2));
-    node->b = intOf(reader, color.getChild(reader, 3));
+    const BinaryArmatureChildArray argb = color.getChildArray(reader);
+    node->a = intOf(reader, argb[0]);
+    node->r = intOf(reader, argb[1]);
+    node->g = intOf(reader, argb[2]);
+    node->b = intOf(reader, argb[3]);
 }
 
 }  // namespace armature

@@ -175,9 +175,9 @@ void ParticleSystem::onExit() {
 void ParticleSystem::update(float dt) {
     if (_isActive && _emissionRate != 0.0f) {
         const float rate = 1.0f / _emissionRate;
-        if (_particleCount < _totalParticles) {
+        if (!isFull()) {
             _emitCounter += dt;
-            while (_particleCount < _totalParticles && _emitCounter > rate) {
+            while (!isFull() && _emitCounter > rate) {
                 addParticle();
                 _emitCounter -= rate;
             }

@@ -11,6 +11,7 @@
 // hooks updateQuadWithParticle and postStep. Random numbers come from the C
 // library's rand(), drawn in a fixed order per particle (see initParticle), so
 // that a run after srand(seed) repeats exactly. Main thread only.
+#include <algorithm>
 #include <string>
 
 #include "base/Types.h"
@@ -98,7 +99,10 @@ public:
     void resetSystem();
     // Ends emission; the live particles finish their lives.
     void stopSystem();
-    bool isFull() const { return _particleCount == _totalParticles; }
+    // Full when the count reaches the total or the allocated slots, whichever
+    // is smaller (a total set above the slots, or a count left above a
+    // smaller total, never lets emission write past them).
+    bool isFull() const { return _particleCount >= std::min(_totalParticles, _allocatedParticles); }
 
     // Node overrides.
     bool init() override;

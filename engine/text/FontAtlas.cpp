@@ -101,6 +101,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     if (text.empty()) return true;
 
     const float paddingAdjust = _letterPadding / 2.0f;
+    // A distance map may stand out of the line by its margin: rows are that
+    // much further apart, so no image runs into the row below.
+    const float rowHeight = _commonLineHeight + _letterPadding;
     const float scale = Director::getInstance()->getContentScaleFactor();
     const int bottomHeight = static_cast<int>(_commonLineHeight - static_cast<float>(_fontAscender));
     int startRow = static_cast<int>(_currentPageOrigY);
@@ -119,8 +122,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
         def.letterChar = unit;
         def.xAdvance = advance;
         if (bitmap) {
-            def.width = rect.size.width + _letterPadding;
-            def.height = rect.size.height + _letterPadding;
+            // The whole image the font writes: the bitmap, and a distance
+            // map's margin on every side.
+            def.width = static_cast<float>(bitmapWidth) + _letterPadding;
+            def.height = static_cast<float>(bitmapHeight) + _letterPadding;
             // A glyph no page can hold is refused rather than written past a page.
             if (def.width > kPage || def.height > kPage) {
                 log("FontAtlas: the glyph U+%04X (%.0f x %.0f pixels) is larger than an atlas page; skipped",
@@ -130,15 +135,15 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
         }
         if (bitmap) {
             def.valid = true;
-            def.offsetX = rect.origin.x + paddingAdjust;
+            def.offsetX = rect.origin.x - paddingAdjust;
             def.offsetY = static_cast<float>(_fontAscender) + rect.origin.y - paddingAdjust;
             def.clipBottom = static_cast<int>(static_cast<float>(bottomHeight) -
                                               (def.height + rect.origin.y + paddingAdjust));
 
             if (_currentPageOrigX + def.width > kPage) {
-                _currentPageOrigY += _commonLineHeight;
+                _currentPageOrigY += rowHeight;
                 _currentPageOrigX = 0.0f;
-                if (_currentPageOrigY + _commonLineHeight >= kPage) {
+                if (_currentPageOrigY + rowHeight >= kPage) {
                     uploadRows(startRow, kPage - startRow);
                     _currentPageOrigY = 0.0f;
                     std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
@@ -171,7 +176,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     }
 
     if (stored) {
-        uploadRows(startRow, static_cast<int>(_currentPageOrigY) - startRow + static_cast<int>(_commonLineHeight));
+        uploadRows(startRow, static_cast<int>(_currentPageOrigY) - startRow + static_cast<int>(rowHeight));
     }
     return true;
 }

@@ -227,8 +227,16 @@ Vec2 ZVKScrollView::getChildTopRight(Node* child) {
     return child->getPosition() + Vec2((1.0f - anchor.x) * size.width, (1.0f - anchor.y) * size.height);
 }
 
+Vec2 ZVKScrollView::getChildBottomLeftInView(Node* child) const {
+    return PointApplyTransform(getChildBottomLeft(child), getContentToViewTransform());
+}
+
+Vec2 ZVKScrollView::getChildTopRightInView(Node* child) const {
+    return PointApplyTransform(getChildTopRight(child), getContentToViewTransform());
+}
+
 // Every child is in the content: one transform takes its corners into the
-// view's space.
+// view's space, as getChildBottomLeftInView and getChildTopRightInView do.
 void ZVKScrollView::updateChildrenVisibility() {
     if (!_childVisibilityCallback) return;
     const Mat4 contentToView = getContentToViewTransform();

@@ -120,9 +120,14 @@ protected:
     Vec2 moveClamped(const Vec2& delta);
     void applyDamping();
     int resolveDragDirection(const Vec2& start, const Vec2& current);
+    // A child of the content: its bottom-left and top-right corners (from
+    // its position, anchor and content size) in the view's node space.
+    Vec2 getChildBottomLeftInView(Node* child) const;
+    Vec2 getChildTopRightInView(Node* child) const;
     // Takes points of the content into the view's space.
     Mat4 getContentToViewTransform() const;
-    // A child's corners in the content's space.
+    // A child's corners in the content's space; a visibility update takes
+    // every child's through one content-to-view transform.
     static Vec2 getChildBottomLeft(Node* child);
     static Vec2 getChildTopRight(Node* child);
     // The callback for one child whose corners in the view's space are given.

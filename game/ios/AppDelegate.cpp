@@ -9,7 +9,7 @@
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 
-const char* const AppDelegate::kTitle = "Quorvel Varn";
+const char* const AppDelegate::kTitle = "Quorvel: Varn";
 
 namespace {
 

@@ -13,7 +13,7 @@ class GameContext;
 class AppDelegate : public ge::Application {
 public:
     // The game's window title and the name of its GL view.
-    static const char* const kTitle;  // "Quorvel Varn"
+    static const char* const kTitle;  // "Quorvel: Varn"
     // The world the game is designed for, in points.
     static constexpr float kDesignWidth = 1022.0f;
     static constexpr float kDesignHeight = 1363.0f;

@@ -18,6 +18,7 @@
 #include "ios/AppDelegate.h"
 #include "model/GameContext.h"
 #include "platform/linux/PlatformApplication.h"
+#include "platform/linux/SDLGLWindow.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ void logFirstFrame(std::chrono::steady_clock::time_point start) {
 
 int main() {
     const auto start = std::chrono::steady_clock::now();
+    // The game in a window needs a desktop. Headless runs ask for SDL's
+    // offscreen driver themselves (SDL_VIDEODRIVER=offscreen).
+    if (!ge::SDLGLWindow::displayFromEnvironment()) {
+        std::fprintf(stderr,
+                     "%s needs a desktop for its window, but neither DISPLAY nor WAYLAND_DISPLAY is set; without "
+                     "a display, the headless runner plays a script of touches: GE_SCRIPT=FILE "
+                     "build/test/tests/quorvel-varn-headless (see README.md, Tests)\n",
+                     AppDelegate::kTitle);
+        return 1;
+    }
     auto* application = new AppDelegate();
 
     int status = 1;

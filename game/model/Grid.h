@@ -18,6 +18,7 @@ class Grid : public ge::Sprite {
 public:
     // The tag of the forbid overlay ("grid_forbid.png"), the cell's only child.
     static constexpr int FORBID_TAG = 100;
+    static constexpr const char* FORBID_FRAME = "grid_forbid.png";
 
     // A cell showing the sprite frame; null when there is no such frame.
     static Grid* create(const std::string& frameName);
@@ -46,7 +47,9 @@ public:
     Board* getBoard() const;
 
     // Shakes the forbid overlay (made when missing). It then fades and goes,
-    // unless the cell is UNREACHABLE and the shake is not forced.
+    // unless the cell is UNREACHABLE and the shake is not forced. The board
+    // hears onPlayerAction at once and onWaitingForPlayer when the shake is
+    // over, also when the overlay's frame is missing (logged; nothing shows).
     void shake(bool forced);
 
 protected:

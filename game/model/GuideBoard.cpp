@@ -25,7 +25,7 @@ int member(const ge::Value& entry, const char* key) {
 
 GuideBoard* GuideBoard::create(GuideBoardScene* scene) {
     auto* board = new GuideBoard();
-    if (board->initWithScene(scene)) {
+    if (board->init(scene)) {
         board->autorelease();
         return board;
     }
@@ -35,7 +35,7 @@ GuideBoard* GuideBoard::create(GuideBoardScene* scene) {
 
 GuideBoard::~GuideBoard() = default;
 
-bool GuideBoard::initWithScene(GuideBoardScene* scene) {
+bool GuideBoard::init(GuideBoardScene* scene) {
     if (!Board::init(kSide, kSide, ge::Size(kCellSide, kCellSide), scene)) return false;
     _guideScene = scene;
 

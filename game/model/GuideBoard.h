@@ -72,7 +72,8 @@ public:
 
 protected:
     GuideBoard() = default;
-    bool initWithScene(GuideBoardScene* scene);
+    // Board::init with 6 x 6 cells of 125 points, the script, and the hand.
+    bool init(GuideBoardScene* scene);
 
 private:
     // The step's cell; false when it names none.

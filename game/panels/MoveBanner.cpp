@@ -44,7 +44,9 @@ bool MoveBanner::initMoveBanner() {
         addChild(button);
     }
 
-    _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 50);
+    // Centred where the button leaves room on the bar: at this size even
+    // "1,000" keeps clear of the button.
+    _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 26);
     if (_moveLabel) {
         if (User* record = user()) _moveLabel->setValue(record->getMove());
         _moveLabel->setPosition(171, 41);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/Director.h"
@@ -89,6 +91,19 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+bool machineHasSoundOutput() {
+    for (const char* output : {"/dev/snd", "/dev/dsp", "/run/pulse/native"}) {
+        if (std::filesystem::exists(output)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> noSoundOutputEnvironment(const std::string& runtimeFolder) {
+    const std::string clientConfig = runtimeFolder + "/pulse-client.conf";
+    std::ofstream(clientConfig) << "autospawn = no\n";
+    return {"ALSOFT_DRIVERS=", "PULSE_SERVER=", "PULSE_CLIENTCONFIG=" + clientConfig, "XDG_RUNTIME_DIR=" + runtimeFolder};
 }
 
 }  // namespace ge::test

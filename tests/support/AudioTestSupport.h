@@ -22,6 +22,18 @@ std::string writeTone(const std::string& path, int sndfileFormat, int channels, 
 // Frames that libsndfile reads from a file (what a decoder delivers).
 long long framesIn(const std::string& path);
 
+// True when this machine has sound output of its own (a sound card, an OSS
+// device, a system-wide sound server): the default device then opens, or
+// fails, for reasons of that machine.
+bool machineHasSoundOutput();
+
+// The environment ("NAME=value"; an empty value stands for none) of a
+// process on a machine without sound output that finds none, as a player's
+// game does: OpenAL Soft's default drivers, no sound server named or started
+// on demand, and `runtimeFolder` (which holds no server's socket) as the
+// runtime folder. The server's client settings are written there.
+std::vector<std::string> noSoundOutputEnvironment(const std::string& runtimeFolder);
+
 // A device source that never has a device.
 class NoAudioDevice : public AudioDeviceSource {
 public:

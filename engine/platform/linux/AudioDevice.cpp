@@ -3,8 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "base/Log.h"
@@ -13,6 +17,36 @@
 namespace ge {
 
 namespace {
+
+bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Some sound output that OpenAL Soft could open: an ALSA card, a PulseAudio
+// (or PipeWire) server, or an OSS device.
+bool soundOutputPresent() {
+    int card = -1;
+    if (snd_card_next(&card) == 0 && card >= 0) return true;
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server && *server) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeDir = runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid());
+    return fileExists(runtimeDir + "/pulse/native") || fileExists("/run/pulse/native") || fileExists("/dev/dsp");
+}
+
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Once, before OpenAL Soft reads its settings. Without any sound output the
+// libraries would only report, at length, that there is none: ALSA's error
+// handler drops its messages and OpenAL Soft logs nothing (unless the user
+// chose a log level), and the engine says so in one line of its own. With an
+// output they report its failures as usual.
+void quietLibrariesWithoutOutput() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (soundOutputPresent()) return;
+        snd_lib_error_set_handler(dropAlsaMessage);
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    });
+}
 
 // The system's default output. Where OpenAL allows, each device is a
 // SystemAudioOutput, which outlives the output device vanishing; otherwise
@@ -112,6 +146,7 @@ void AudioDevice::setSource(std::shared_ptr<AudioDeviceSource> source) {
 }
 
 void* AudioDevice::openDevice() {
+    quietLibrariesWithoutOutput();
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     std::shared_ptr<AudioDeviceSource> source = currentSource(r);
@@ -171,7 +206,10 @@ bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurren
 
 void* AudioDevice::currentContext() { return alcGetCurrentContext(); }
 
-void* AudioDevice::procAddress(const char* name) { return alcGetProcAddress(nullptr, name); }
+void* AudioDevice::procAddress(const char* name) {
+    quietLibrariesWithoutOutput();
+    return alcGetProcAddress(nullptr, name);
+}
 
 bool AudioDevice::hasOpenDevice() {
     DeviceRegistry& r = registry();
@@ -200,6 +238,7 @@ struct ThreadContextFunctions {
 
 const ThreadContextFunctions& threadContextFunctions() {
     static const ThreadContextFunctions functions = [] {
+        quietLibrariesWithoutOutput();
         ThreadContextFunctions f;
         if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
             f.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));

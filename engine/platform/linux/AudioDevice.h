@@ -4,9 +4,12 @@
 // (the null driver when ALSOFT_DRIVERS=null) behind a SystemAudioOutput, which
 // opens it again after it vanishes; in tests a loopback device that hands the
 // mixed samples back, or a source that has no device at all.
+// On a machine without any sound output (no ALSA card, no PulseAudio server,
+// no OSS device) the sound libraries are kept quiet about it; the engine
+// names the missing device in one line of its own.
 //
-// This is the one place that includes the ALC headers: handles are passed as
-// opaque pointers.
+// With SystemAudioOutput, the one place that includes the ALC and ALSA
+// headers: handles are passed as opaque pointers.
 #include <functional>
 #include <memory>
 #include <string>

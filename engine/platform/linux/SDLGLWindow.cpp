@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/GLFunctions.h"
 
@@ -126,6 +127,14 @@ float SDLGLWindow::contentScale() const {
 bool SDLGLWindow::headlessFromEnvironment() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+bool SDLGLWindow::displayFromEnvironment() {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 bool SDLGLWindow::usableDisplayBounds(int& x, int& y, int& width, int& height) {

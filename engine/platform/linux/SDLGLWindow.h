@@ -59,6 +59,9 @@ public:
 
     // True when SDL runs on its offscreen driver (SDL_VIDEODRIVER=offscreen).
     static bool headlessFromEnvironment();
+    // True when the environment names a video driver for SDL (SDL_VIDEODRIVER)
+    // or a desktop's display (DISPLAY or WAYLAND_DISPLAY), set and not empty.
+    static bool displayFromEnvironment();
     // The usable area of the first display, in points; false without one.
     static bool usableDisplayBounds(int& x, int& y, int& width, int& height);
 

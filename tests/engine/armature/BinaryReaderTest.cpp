@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,12 @@ TEST_F(BinaryReaderTest, NodeKindsGiveTypeAndName) {
     const BinaryArmatureNode& root = reader.getRoot();
     EXPECT_EQ(root.getType(reader), BinaryNodeType::OBJECT);
     ASSERT_EQ(root.getChildNum(), 4);
-    const BinaryArmatureNode paths = root.getChild(reader, 3);
+    const BinaryArmatureNode paths = root.getChildArray(reader)[3];
     EXPECT_STREQ(paths.getName(reader), "config_file_path");
     EXPECT_EQ(paths.getType(reader), BinaryNodeType::ARRAY);
     // An array's string: a keyed value outside a class, its type where the
     // child count goes.
-    const BinaryArmatureNode entry = paths.getChild(reader, 0);
+    const BinaryArmatureNode entry = paths.getChildArray(reader)[0];
     EXPECT_LT(entry.objectIndex, 0);
     EXPECT_GE(entry.attributeIndex, 0);
     EXPECT_EQ(entry.childCount, 5);
@@ -94,16 +95,27 @@ TEST_F(BinaryReaderTest, NodeKindsGiveTypeAndName) {
     EXPECT_STREQ(entry.getName(reader), "");
     EXPECT_STREQ(entry.getValue(reader), "sheet.png");
     // An array element object is named by its class.
-    const BinaryArmatureNode armature = root.getChild(reader, 0).getChild(reader, 0);
+    const BinaryArmatureNode armature = root.getChildArray(reader)[0].getChildArray(reader)[0];
     EXPECT_EQ(armature.getType(reader), BinaryNodeType::OBJECT);
     EXPECT_STREQ(armature.getName(reader), "armature_data");
     // A boolean's type comes from its text.
-    const BinaryArmatureNode loop = root.getChild(reader, 1).getChild(reader, 0).getChild(reader, 1).getChild(reader, 1)
-                                        .getChild(reader, 1);
+    // Child i of each node on the way, from the root.
+    auto path = [&](std::initializer_list<int> indexes) {
+        BinaryArmatureNode node = root;
+        for (int i : indexes) node = node.getChildArray(reader)[i];
+        return node;
+    };
+    const BinaryArmatureNode loop = path({1, 0, 1, 1, 1});
     EXPECT_STREQ(loop.getName(reader), "lp");
     EXPECT_EQ(loop.getType(reader), BinaryNodeType::TRUE_TYPE);
-    // Out of range: an empty node.
-    EXPECT_EQ(root.getChild(reader, 4).getChildNum(), 0);
+    // The children are the array from the first; out of range, an empty node.
+    const BinaryArmatureChildArray children = root.getChildArray(reader);
+    EXPECT_EQ(children.size(), 4);
+    EXPECT_STREQ(children[0].getName(reader), "armature_data");
+    for (int outside : {-1, 4, 255}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(children[outside].getChildNum(), 0);
+    }
 }
 
 TEST_F(BinaryReaderTest, NumbersBeyondTheirTypesSaturate) {

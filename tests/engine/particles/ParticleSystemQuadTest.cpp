@@ -213,6 +213,43 @@ TEST_F(ParticleQuadTest, ChangingTheCountRestartsTheSystem) {
     EXPECT_EQ(system->getParticleCount(), 4);
 }
 
+// A system is full when its count reaches the total or the allocated slots,
+// whichever is smaller: a total set below the live count or above the slots
+// lets nothing be written past the particle array.
+TEST_F(ParticleQuadTest, AFullSystemWritesNoParticlePastItsSlots) {
+    struct Case {
+        const char* name;
+        ParticleSystem* system;
+        int total;  // set after the first particles live
+        int liveBefore;
+        int liveAfter;  // the most that live once the system restarted
+    };
+    // The quad system reallocates for a larger total; the base only stores it.
+    const Case cases[] = {
+        {"quad system shrunk below its live count", stillSystem(8, 0), 2, 8, 2},
+        {"base system given more than its slots", RecordingSystem::create(2), 5, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.system, nullptr);
+        setQuietSettings(c.system);
+        c.system->setEmissionRate(1000);
+        c.system->update(0.125f);
+        ASSERT_EQ(c.system->getParticleCount(), c.liveBefore);
+
+        c.system->setTotalParticles(c.total);
+        EXPECT_TRUE(c.system->isFull());
+        EXPECT_FALSE(c.system->addParticle());
+        EXPECT_EQ(c.system->getParticleCount(), c.liveBefore);
+
+        c.system->setEmissionRate(1000);
+        c.system->resetSystem();
+        for (int i = 0; i < 3; ++i) c.system->update(0.125f);
+        EXPECT_EQ(c.system->getParticleCount(), c.liveAfter);
+        EXPECT_TRUE(c.system->isFull());
+    }
+}
+
 // The batch paths: joining hands the quads to the batch atlas, a dead
 // particle's quad there collapses, leaving takes the quads back.
 TEST_F(ParticleQuadTest, ABatchNodeTakesTheQuads) {

@@ -279,15 +279,29 @@ TEST_F(FontAtlasTest, OutlineAndDistanceFieldGlyphs) {
     plain->release();
     outlined->release();
 
-    // A distance-field glyph of w x h pixels takes (w + 6) x (h + 6) in its page.
+    // A distance-field glyph of w x h pixels takes (w + 6) x (h + 6) in its
+    // page, the whole map, placed the margin of 3 left of and above the
+    // glyph; the next letter follows one column after it.
     FontAtlas* atlas = ttfAtlas(20, 0, true);
-    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"H"));
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"HIl"));
     auto* font = static_cast<FontFreeType*>(atlas->getFont());
-    font->getGlyphBitmap(u'H', w, h, rect, advance);
-    FontLetterDefinition def;
-    atlas->getLetterDefinitionForChar(u'H', def);
-    EXPECT_FLOAT_EQ(def.width, rect.size.width + 6);
-    EXPECT_FLOAT_EQ(def.height, rect.size.height + 6);
+    FontLetterDefinition previous;
+    int widerThanMetrics = 0;
+    for (char16_t c : std::u16string(u"HIl")) {
+        SCOPED_TRACE(static_cast<char>(c));
+        ASSERT_NE(font->getGlyphBitmap(c, w, h, rect, advance), nullptr);
+        if (w > rect.size.width) ++widerThanMetrics;
+        FontLetterDefinition def;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(c, def));
+        EXPECT_FLOAT_EQ(def.width, static_cast<float>(w + 6));
+        EXPECT_FLOAT_EQ(def.height, static_cast<float>(h + 6));
+        EXPECT_FLOAT_EQ(def.offsetX, rect.origin.x - 3);
+        if (c != u'H') EXPECT_FLOAT_EQ(def.u, previous.u + previous.width + 1);
+        previous = def;
+    }
+    // Unhinted bitmaps may be wider than the glyph's metrics: the map's width
+    // comes from the bitmap.
+    EXPECT_GT(widerThanMetrics, 0);
     FontAtlasCache::releaseFontAtlas(atlas);
 }
 

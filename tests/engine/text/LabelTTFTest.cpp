@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "GlyphReference.h"
 #include "TextTestSupport.h"
@@ -218,6 +219,66 @@ TEST_F(LabelTTFTest, DistanceFieldScaleIsStoredTimesTheFontScale) {
     label->setScaleY(2.0f);
     EXPECT_FLOAT_EQ(label->getScaleY(), 2.0f);
     EXPECT_FLOAT_EQ(label->Node::getScaleY(), 1.0f);
+}
+
+// Which columns (or rows) of the surface hold ink (red >= 128).
+std::vector<bool> inkProfile(const std::vector<int>& red, int w, bool columns) {
+    std::vector<bool> inked(static_cast<size_t>(w), false);
+    for (int y = 0; y < w; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (red[static_cast<size_t>(y * w + x)] >= 128) inked[static_cast<size_t>(columns ? x : y)] = true;
+        }
+    }
+    return inked;
+}
+
+// The first inked index of `a` with no inked index of `b` within one, or -1.
+int inkNotNear(const std::vector<bool>& a, const std::vector<bool>& b) {
+    const int n = static_cast<int>(a.size());
+    for (int i = 0; i < n; ++i) {
+        if (!a[static_cast<size_t>(i)]) continue;
+        bool near = false;
+        for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j) near = near || b[static_cast<size_t>(j)];
+        if (!near) return i;
+    }
+    return -1;
+}
+
+// A distance-field label is drawn from a map made at 50 pixels with a margin
+// round each glyph; its letters stand where those of the same label drawn
+// plainly stand: the columns and rows that hold ink agree to within one
+// pixel. (Inside a letter the two may differ by more: the plain glyphs are
+// hinted, the distance field's are not.)
+TEST_F(LabelTTFTest, DistanceFieldLabelCoversThePixelsOfThePlainOne) {
+    const struct {
+        const char* text;
+        int size;
+    } cases[] = {{"HI", 50}, {"l", 50}, {"HIH", 24}, {"l", 24}};
+    Scene* scene = runScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.size));
+        std::vector<int> shown[2];
+        for (bool distanceField : {false, true}) {
+            Label* label = Label::create();
+            ASSERT_TRUE(label->setTTFConfig(
+                TTFConfig(kDejaVuSans, c.size, GlyphCollection::DYNAMIC, nullptr, distanceField)));
+            label->setString(c.text);
+            label->setAnchorPoint(Vec2(0, 0));
+            label->setPosition(Vec2(4, 2));
+            scene->addChild(label);
+            pass();
+            shown[distanceField] = redChannel();
+            label->removeFromParent();
+        }
+        ASSERT_GT(inkBox(shown[0], kWidth).width(), 0);
+        for (bool columns : {true, false}) {
+            SCOPED_TRACE(columns ? "columns" : "rows");
+            const std::vector<bool> plain = inkProfile(shown[0], kWidth, columns);
+            const std::vector<bool> field = inkProfile(shown[1], kWidth, columns);
+            EXPECT_EQ(inkNotNear(plain, field), -1) << "plain ink where the field has none";
+            EXPECT_EQ(inkNotNear(field, plain), -1) << "field ink where the plain label has none";
+        }
+    }
 }
 
 TEST_F(LabelTTFTest, LineCountsFollowTheLineFeeds) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Autoreleased.h"
 #include "ui/ZVKScrollView.h"
 #include "UITestSupport.h"
 
@@ -348,6 +349,52 @@ TEST_F(ScrollViewTest, ChildrenLearnHowFarTheyStandFromTheCentre) {
     empty->setChildVisibilityCallback([&](ZVKScrollView*, Node*, float h, float v) { seen = Vec2(h, v); });
     empty->addChild(Node::create());
     EXPECT_TRUE(seen.equals(Vec2(1, 1))) << text(seen);
+}
+
+// A view that answers where a child's corners stand in it.
+class CornerView : public ZVKScrollView {
+public:
+    static CornerView* create() {
+        auto* view = new CornerView();
+        return ui::autoreleasedOrNull(view, view->init());
+    }
+    using ZVKScrollView::getChildBottomLeftInView;
+    using ZVKScrollView::getChildTopRightInView;
+};
+
+// A child's corners follow its anchor and size, the scrolled and scaled
+// content, and not the view's own place or scale.
+TEST_F(ScrollViewTest, ChildCornersAreTakenIntoTheView) {
+    CornerView* view = CornerView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(Size(100, 100));
+    view->setInnerContainerSize(Size(100, 300));
+    view->setPosition(Vec2(40, 70));
+    view->setScale(3.0f);
+    Node* child = Node::create();
+    child->setContentSize(Size(20, 30));
+    child->setAnchorPoint(Vec2(0.25f, 0.5f));
+    child->setPosition(Vec2(15, 75));  // corners (10, 60) and (30, 90) in the content
+    view->addChild(child);
+    struct Case {
+        Vec2 contentAt;
+        float contentScale;
+        Vec2 bottomLeft, topRight;
+    };
+    const Case cases[] = {
+        {Vec2(0, 0), 1.0f, Vec2(10, 60), Vec2(30, 90)},
+        {Vec2(0, -50), 1.0f, Vec2(10, 10), Vec2(30, 40)},
+        {Vec2(5, -50), 2.0f, Vec2(25, 70), Vec2(65, 130)},  // the content scales from its origin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.contentAt) + " scale " + std::to_string(c.contentScale));
+        placeContent(view, c.contentAt);
+        view->getInnerContainer()->setScale(c.contentScale);
+        EXPECT_TRUE(near2(view->getChildBottomLeftInView(child), c.bottomLeft))
+            << text(view->getChildBottomLeftInView(child));
+        EXPECT_TRUE(near2(view->getChildTopRightInView(child), c.topRight))
+            << text(view->getChildTopRightInView(child));
+    }
 }
 
 TEST_F(ScrollViewTest, ScrollingToAChildCentresItWithinTheBounds) {

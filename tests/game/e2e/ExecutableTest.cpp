@@ -1,15 +1,21 @@
 // The game's own executable as `make play` runs it, headless (SDL's offscreen
 // driver), with no sound device and no network (the game server's address is
 // a closed port on this machine): it draws its first frame, says what it
-// cannot use, and on SIGTERM (as on closing its window) saves and ends
-// cleanly, leaving the player's record in the XDG data folder.
+// cannot use (the sound libraries say nothing), and on SIGTERM (as on closing
+// its window) saves and ends cleanly, leaving the player's record in the XDG
+// data folder. Without a display, the game in a window ends at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "E2ETestSupport.h"
 #include "model/SaveFiles.h"
+#include "support/AudioTestSupport.h"
 #include "support/ChildProcess.h"
 
 namespace game_test {
@@ -20,17 +26,23 @@ class ExecutableTest : public E2ETest {};
 TEST_F(ExecutableTest, StartsOfflineAndSilentAndEndsCleanlyOnTermination) {
     // Port 9 (discard) on this machine answers nothing.
     folder.write("data/quorvel-varn/online_settings.json", "{\"server_url\": \"http://127.0.0.1:9\"}");
-    ge::test::ChildProcess game(GE_GAME_EXECUTABLE,
-                                {"SDL_VIDEODRIVER=offscreen",
-                                 // No sound back-end at all: no device.
-                                 "ALSOFT_DRIVERS=none",
-                                 // The sanitizers' leak report would name the GL driver's own leaks.
-                                 "ASAN_OPTIONS=detect_leaks=0"});
+    // No sound device: on a machine without sound output, as a player's game
+    // finds it; elsewhere with no sound back-end at all.
+    std::vector<std::string> environment = ge::test::machineHasSoundOutput()
+                                               ? std::vector<std::string>{"ALSOFT_DRIVERS=none"}
+                                               : ge::test::noSoundOutputEnvironment(folder.path());
+    environment.push_back("SDL_VIDEODRIVER=offscreen");
+    // The sanitizers' leak report would name the GL driver's own leaks.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    ge::test::ChildProcess game(GE_GAME_EXECUTABLE, environment);
     ASSERT_TRUE(game.started());
-    // What it cannot use is named before the first frame.
+    // What it cannot use is named before the first frame, by the game alone.
     ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(60))) << game.output();
     EXPECT_NE(game.output().find("audio: no sound output device"), std::string::npos) << game.output();
     EXPECT_NE(game.output().find("GL: "), std::string::npos) << game.output();
+    for (const char* library : {"ALSA lib", "AL lib"}) {
+        EXPECT_EQ(game.output().find(library), std::string::npos) << library << " in:\n" << game.output();
+    }
     // The loading screen asks the server: the failure is named.
     EXPECT_TRUE(game.waitForLine("Server: request", std::chrono::seconds(30))) << game.output();
     const int status = game.terminate();
@@ -38,6 +50,22 @@ TEST_F(ExecutableTest, StartsOfflineAndSilentAndEndsCleanlyOnTermination) {
 
     const SaveFileContents files = readSaveFiles(dataFolder());
     EXPECT_EQ(files.user.result, LocalDataPort::ReadResult::READ);
+}
+
+// Started where there is no display, the game in a window ends at once with
+// one line that names what it looked for and the headless way to play.
+TEST_F(ExecutableTest, WithoutADisplayItSaysSoInOneLineAndFails) {
+    ge::test::ChildProcess game(GE_GAME_EXECUTABLE, {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.waitForLine("WAYLAND_DISPLAY", std::chrono::seconds(30))) << game.output();
+    const int status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << "\n" << game.output();
+    const std::string& out = game.output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "quorvel-varn-headless", "GE_SCRIPT"}) {
+        EXPECT_NE(out.find(named), std::string::npos) << named << " in: " << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "nothing of the player's is made";
 }
 
 }  // namespace

@@ -198,30 +198,46 @@ TEST_F(PieceTest, CellMarksShowTheOverlayAndKeepOrForgetTheLink) {
 
 // A shake tells the board the player acted, and that it waits again once the
 // shake is over; the overlay stays only on an UNREACHABLE cell, unforced.
+// Without the overlay's frame the shake is logged, shows nothing and takes
+// the same time.
 TEST_F(PieceTest, ShakeLeavesTheOverlayOnlyOnAnUnreachableCellUnforced) {
     struct Case {
         GridState state;
         bool forced;
+        bool frameMissing;
+        bool waitsAfterWobbles;  // else after the fade as well
         bool overlayStays;
     } cases[] = {
-        {GridState::UNREACHABLE, false, true},
-        {GridState::UNREACHABLE, true, false},
-        {GridState::NONE, false, false},
+        {GridState::UNREACHABLE, false, false, true, true},
+        {GridState::UNREACHABLE, true, false, false, false},
+        {GridState::NONE, false, false, false, false},
+        {GridState::UNREACHABLE, false, true, true, false},
+        {GridState::NONE, false, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + (c.forced ? " forced" : ""));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + (c.forced ? " forced" : "") +
+                     (c.frameMissing ? " without the frame" : ""));
+        if (c.frameMissing) {
+            ge::SpriteFrameCache::getInstance()->removeSpriteFramesFromDictionary(
+                {{"frames", ge::Value(ge::ValueMap{{Grid::FORBID_FRAME, ge::Value(ge::ValueMap{})}})}});
+        }
         addBoard();
         Grid* grid = board->getGrid(3, 3);
         grid->setState(c.state);
+        testing::internal::CaptureStdout();
         grid->shake(c.forced);
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(board->playerActions, 1);
-        ASSERT_NE(grid->getChildByTag(Grid::FORBID_TAG), nullptr);
+        EXPECT_EQ(out.find("\"grid_forbid.png\" is missing") != std::string::npos, c.frameMissing) << out;
+        EXPECT_EQ(grid->getChildByTag(Grid::FORBID_TAG) == nullptr, c.frameMissing);
         step(0.01f);
         step(0.5f);
         EXPECT_EQ(board->waits, 0);
         step(0.2f);  // three wobbles of 0.2 s are over
-        EXPECT_EQ(board->waits, c.overlayStays ? 1 : 0);
+        EXPECT_EQ(board->waits, c.waitsAfterWobbles ? 1 : 0);
         step(0.3f);  // and the fade of 0.3 s
+        EXPECT_EQ(board->waits, 1);
+        step(1.0f);
         EXPECT_EQ(board->waits, 1);
         EXPECT_EQ(grid->getChildByTag(Grid::FORBID_TAG) != nullptr, c.overlayStays);
     }

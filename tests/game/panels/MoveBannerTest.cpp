@@ -111,6 +111,30 @@ TEST_F(MoveBannerTest, TheMovesButtonOnlyClicksAndLeavingStopsListening) {
     EXPECT_EQ(banner->getMoveLabel()->getString(), "1,000");
 }
 
+// The count stands on the recovery bar right of the moves button, whatever
+// number it shows: "1,000" at the start, three digits, one.
+TEST_F(MoveBannerTest, TheCountFitsOnTheBarBesideTheButton) {
+    MoveBanner* banner = addBanner();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(banner->getMoveLabel(), nullptr);
+    ge::Node* button = nullptr;
+    for (ge::Node* child : banner->getChildren()) {
+        if (dynamic_cast<ge::ui::Widget*>(child) && child != banner->getProgressBar()) button = child;
+    }
+    ASSERT_NE(button, nullptr);
+    const ge::Rect buttonBox = button->getBoundingBox();
+    const ge::Rect barBox = banner->getProgressBar()->getBoundingBox();
+    for (int moves : {1000, 999, 150, 8}) {
+        SCOPED_TRACE(moves);
+        banner->getMoveLabel()->setValue(moves);
+        const ge::Rect box = banner->getMoveLabel()->getBoundingBox();
+        EXPECT_GE(box.getMinX(), buttonBox.getMaxX());
+        EXPECT_LE(box.getMaxX(), barBox.getMaxX());
+        EXPECT_GE(box.getMinY(), barBox.getMinY());
+        EXPECT_LE(box.getMaxY(), barBox.getMaxY());
+    }
+}
+
 TEST_F(MoveBannerTest, WithoutItsFrameThereIsNoPanel) {
     ge::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("game_scene.plist");
     EXPECT_EQ(MoveBanner::create(), nullptr);
