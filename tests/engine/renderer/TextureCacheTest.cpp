@@ -2,7 +2,9 @@
 // asynchronous loads that call back on later frames, one texture per frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -34,9 +36,15 @@ protected:
         RenderTest::TearDown();
     }
 
-    // Runs frames until the outstanding requests are called back (bounded).
-    void runFramesUntilDone(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && cache->getAsyncRefCount() > 0; ++i) pass();
+    // Runs frames until the outstanding requests are called back. The loader
+    // thread's pace depends on the machine's load, so the bound is a generous
+    // wall-clock time that only a hung loader reaches.
+    void runFramesUntilDone() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (cache->getAsyncRefCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_EQ(cache->getAsyncRefCount(), 0) << "asynchronous loads did not finish";
     }
 
