@@ -270,8 +270,7 @@ void Label::setString(const std::string& text) {
     if (text == _originalUTF8String) return;
     _originalUTF8String = text;
     _contentDirty = true;
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(text, utf16)) _currentUTF16String = utf16;
+    StringUtils::UTF8ToUTF16(text, _currentUTF16String);  // unchanged when it fails
 }
 
 int Label::getStringNumLines() const {
@@ -393,8 +392,7 @@ void Label::disableEffect() {
 // ---- content ----------------------------------------------------------------
 
 void Label::updateContent() {
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(_originalUTF8String, utf16)) _currentUTF16String = utf16;
+    StringUtils::UTF8ToUTF16(_originalUTF8String, _currentUTF16String);  // unchanged when it fails
     computeStringNumLines();
     if (_fontAtlas) computeHorizontalKernings(_currentUTF16String);
 
