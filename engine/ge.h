@@ -204,6 +204,7 @@
 #include "text/FontDefinition.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
+#include "text/KerningCache.h"
 #include "text/Label.h"
 #include "text/LabelAtlas.h"
 #include "text/LabelProtocol.h"

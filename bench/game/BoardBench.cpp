@@ -15,7 +15,6 @@
 #include <string>
 
 #include "base/AutoreleasePool.h"
-#include "base/Clock.h"
 #include "base/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
@@ -28,6 +27,7 @@
 #include "platform/ios/FileUtilsApple.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
+#include "support/ManualClock.h"
 
 namespace {
 
@@ -54,23 +54,6 @@ public:
     void showScoreBoard() override { over = true; }
     bool full = false;
     bool over = false;
-};
-
-// The clock of the frame loop, moved by the benchmark.
-struct ManualClock {
-    ManualClock() {
-        Clock::setSource([this](ClockTime& out) {
-            out = now;
-            return true;
-        });
-    }
-    ~ManualClock() { Clock::setSource(nullptr); }
-    void advance(long us) {
-        now.microseconds += us;
-        now.seconds += now.microseconds / 1000000;
-        now.microseconds %= 1000000;
-    }
-    ClockTime now{1000, 0};
 };
 
 // The game's services on the bundle the build made, with the player's files
@@ -100,7 +83,7 @@ void BM_BoardWholeGame(benchmark::State& state) {
     director->setOpenGLView(view);
     view->release();
     director->setProjection(Director::Projection::_2D);
-    ManualClock clock;
+    bench::ManualClock clock;
     static GameSetup* setup = new GameSetup();
     User* user = setup->context->getUser();
 

@@ -5,11 +5,12 @@
 // one (256 x 256, sprites of 4 x 4) and the game's design resolution
 // (1022 x 1363, blended sprites of 32 x 32). Every sprite moves every frame.
 //
-// BM_SpriteFrame reports the engine's and the floor's frame times, their
-// ratio and the engine's CPU time per sprite before glFinish (which holds the
-// GL driver's vertex work). BM_SpriteFrameNoDriver runs the same engine frame
-// with every GL call replaced by a recording stub: its "engine_ns_per_sprite"
-// is the engine's own cost (the thread's CPU time), without the driver's.
+// BM_SpriteFrame reports the engine's and the floor's frame times (means and
+// medians), their ratios, the draw calls of a frame and the engine's CPU
+// time per sprite before glFinish (which holds the GL driver's vertex work).
+// BM_SpriteFrameNoDriver runs the same engine frame with every GL call
+// replaced by a recording stub: its "engine_ns_per_sprite" is the engine's
+// own cost (the thread's CPU time), without the driver's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -143,13 +144,15 @@ void BM_SpriteFrame(benchmark::State& state) {
     for (auto _ : state) {
         ++frame;
         floor.use();
-        comparison.floor += bench::timed([&] {
+        const auto floorFrame = bench::timed([&] {
             comparison.floorCpu += bench::cpuTimed([&] {
                 moveQuads(run.c, quads, frame);
                 floor.drawFrame(quads.data(), run.count);
             });
             gl().Finish();
         });
+        comparison.floor += floorFrame;
+        comparison.floorFrames.add(floorFrame);
         floor.release();
 
         const auto engineFrame = bench::timed([&] {
@@ -157,6 +160,7 @@ void BM_SpriteFrame(benchmark::State& state) {
             gl().Finish();
         });
         comparison.engine += engineFrame;
+        comparison.engineFrames.add(engineFrame);
         ++comparison.frames;
         drawCalls = Director::getInstance()->getRenderer()->getDrawnBatches();
         state.SetIterationTime(std::chrono::duration<double>(engineFrame).count());

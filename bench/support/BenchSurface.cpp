@@ -13,7 +13,6 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
 
@@ -67,6 +66,7 @@ std::vector<unsigned char> dotPixels(int size) {
 void tearDown(BenchSurface& surface) {
     if (surface.texture) surface.texture->release();
     if (surface.dot) surface.dot->release();
+    if (surface.smallDot) surface.smallDot->release();
     surface = BenchSurface();
     Director* director = Director::getInstance();
     director->end();
@@ -96,7 +96,8 @@ bool setUp(BenchSurface& surface, int width, int height) {
                                                200, 200, 200, 255, 255, 255, 255, 255};
     surface.texture = cachedTexture(texels, 2, 2, "/bench_texture");
     surface.dot = cachedTexture(dotPixels(32), 32, 32, "/bench_dot");
-    if (!surface.texture || !surface.dot) return false;
+    surface.smallDot = cachedTexture(dotPixels(16), 16, 16, "/bench_small_dot");
+    if (!surface.texture || !surface.dot || !surface.smallDot) return false;
     surface.texture->setAliasTexParameters();
     surface.width = width;
     surface.height = height;

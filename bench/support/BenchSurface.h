@@ -1,7 +1,7 @@
 #pragma once
 // The headless GL surface that the drawing benchmarks share: one window and
 // context at a time, the director attached to a view of the surface's size
-// with a 2D projection (one point is one pixel), and two textures in the
+// with a 2D projection (one point is one pixel), and three textures in the
 // texture cache. Asking for another size ends the director and the window
 // and makes both anew, as a new process would; everything stays until the
 // process ends or the size changes again.
@@ -25,6 +25,7 @@ struct BenchSurface {
     int height = 0;
     Texture2D* texture = nullptr;  // 2 x 2, near white, opaque, premultiplied
     Texture2D* dot = nullptr;      // 32 x 32, a round dot with soft edges, premultiplied
+    Texture2D* smallDot = nullptr; // the same dot in 16 x 16
 };
 
 BenchSurface& benchSurface(int width = kSmallSurface, int height = kSmallSurface);

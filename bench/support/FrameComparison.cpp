@@ -24,6 +24,11 @@ void FrameComparison::report(benchmark::State& state, const char* item, int coun
     state.counters["engine_us"] = static_cast<double>(engine.count()) * perFrame;
     state.counters["floor_us"] = static_cast<double>(floor.count()) * perFrame;
     if (floor.count() > 0) state.counters["ratio"] = static_cast<double>(engine.count()) / static_cast<double>(floor.count());
+    if (!engineFrames.empty() && !floorFrames.empty()) {
+        state.counters["engine_ms_median"] = engineFrames.medianMs();
+        state.counters["floor_ms_median"] = floorFrames.medianMs();
+        if (floorFrames.medianMs() > 0) state.counters["ratio_median"] = engineFrames.medianMs() / floorFrames.medianMs();
+    }
     reportPerItem(state, std::string("cpu_ns_per_") + item, engineCpu, count);
     reportPerItem(state, std::string("floor_cpu_ns_per_") + item, floorCpu, count);
     state.SetItemsProcessed(state.iterations() * count);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/FrameSamples.h"
+
 namespace ge::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -19,9 +21,12 @@ struct FrameComparison {
     std::chrono::nanoseconds engineCpu{0};  // thread CPU time of engine frames before glFinish
     std::chrono::nanoseconds floorCpu{0};   // thread CPU time of floor frames before glFinish
     int64_t frames = 0;
+    FrameSamples engineFrames;  // each whole engine frame
+    FrameSamples floorFrames;   // each whole floor frame
 
-    // Sets the counters "engine_us" and "floor_us" (per frame), "ratio"
-    // (engine / floor), "cpu_ns_per_<item>" and "floor_cpu_ns_per_<item>"
+    // Sets the counters "engine_us" and "floor_us" (mean per frame), "ratio"
+    // (engine / floor), "engine_ms_median" and "floor_ms_median" with their
+    // "ratio_median", "cpu_ns_per_<item>" and "floor_cpu_ns_per_<item>"
     // (the main thread's CPU time before glFinish per item, which holds the
     // GL driver's vertex work) and "<item>s".
     void report(benchmark::State& state, const char* item, int count) const;

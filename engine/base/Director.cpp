@@ -340,7 +340,11 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    if (glFunctionsLoaded()) gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil goes with the depth: where the two share one buffer, a
+    // clear of the depth alone must keep every stencil byte, which costs a
+    // read and a write of the whole buffer; clearing both is a plain fill.
+    // Nothing keeps stencil values from one frame to the next.
+    if (glFunctionsLoaded()) gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (_nextScene) setNextScene();
 

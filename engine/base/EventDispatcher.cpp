@@ -720,14 +720,25 @@ void EventDispatcher::cleanUnregisteredListeners(const EventListener::ListenerID
 void EventDispatcher::updateListeners(Event* event) {
     // An outer dispatch may be walking any of these lists: every clean-up
     // waits for the outermost dispatch to end.
-    if (event->getType() == Event::Type::TOUCH) {
-        markForCleanup(EventListenerTouchOneByOne::LISTENER_ID);
-        markForCleanup(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        markForCleanup(getListenerID(event));
+    const bool touch = event->getType() == Event::Type::TOUCH;
+    if (_inDispatch > 1) {
+        if (touch) {
+            markForCleanup(EventListenerTouchOneByOne::LISTENER_ID);
+            markForCleanup(EventListenerTouchAllAtOnce::LISTENER_ID);
+        } else {
+            markForCleanup(getListenerID(event));
+        }
+        return;
     }
-    if (_inDispatch > 1) return;
 
+    // The outermost dispatch cleans its own ids at once (nothing to note, so
+    // the frame's events cost no allocation), then those the nested ones left.
+    if (touch) {
+        cleanUnregisteredListeners(EventListenerTouchOneByOne::LISTENER_ID);
+        cleanUnregisteredListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    } else {
+        cleanUnregisteredListeners(getListenerID(event));
+    }
     std::set<EventListener::ListenerID> pending;
     pending.swap(_pendingCleanupIDs);
     for (const auto& id : pending) cleanUnregisteredListeners(id);

@@ -22,14 +22,17 @@ bool UTF8ToUTF16(const std::string& utf8, std::u16string& out) {
         return true;
     }
     const size_t n = utf8.size();
-    // n units at most, plus a terminator, zero-filled.
-    std::unique_ptr<char16_t[]> buffer(new char16_t[n + 1]());
+    // n units at most, plus a terminator, zero-filled, in a buffer the thread
+    // keeps: `out` stays as it was when the text is not UTF-8, and texts
+    // converted again and again (labels) cost no allocation.
+    thread_local std::u16string buffer;
+    buffer.assign(n + 1, u'\0');
     const auto* source = reinterpret_cast<const uint8_t*>(utf8.data());
-    char16_t* target = buffer.get();
-    if (convertUTF8toUTF16(&source, source + n, &target, buffer.get() + n) != ConversionResult::OK) {
+    char16_t* target = &buffer[0];
+    if (convertUTF8toUTF16(&source, source + n, &target, &buffer[0] + n) != ConversionResult::OK) {
         return false;
     }
-    out.assign(buffer.get());  // up to the first zero unit
+    out.assign(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));  // up to the first zero unit
     return true;
 }
 

@@ -73,9 +73,10 @@ public:
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
     // Emits for ever.
     static constexpr float DURATION_INFINITY = -1.0f;
-    // The most particles a system takes: its quads are addressed by 16-bit
-    // indices, four vertices each.
-    static constexpr int MAX_PARTICLES = 16384;
+    // The most particles a system takes: far more than one effect needs (the
+    // renderer draws any number of quads, in runs that its 16-bit indices
+    // reach), yet a damaged property list cannot ask for gigabytes.
+    static constexpr int MAX_PARTICLES = 1 << 16;
 
     ~ParticleSystem() override;
 

@@ -18,6 +18,14 @@ class GLProgramState;
 
 class QuadCommand : public RenderCommand {
 public:
+    // A user uniform of four floats that a command sends for its program.
+    struct Uniform4f {
+        GLint location = -1;
+        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    static constexpr int MAX_UNIFORMS = 2;
+    static_assert(sizeof(Uniform4f) == sizeof(GLint) + 4 * sizeof(float), "hashed as bytes: no padding");
+
     QuadCommand();
     ~QuadCommand() override;
 
@@ -28,10 +36,23 @@ public:
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
               const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, std::ptrdiff_t quadCount,
               const Mat4& mv);
+    // The same for quads whose program places its vertices with the
+    // model-view-projection matrix and whose user uniforms the command itself
+    // carries (up to MAX_UNIFORMS of them, sent in place of the values the
+    // shared program state holds): the letters of labels. The uniforms are
+    // part of the material, so that commands with equal texture, blend
+    // function, program and uniform values still draw in one call; the
+    // built-in matrices are given the identity model-view, since the quads
+    // are in world space by then.
+    void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
+              const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, std::ptrdiff_t quadCount,
+              const Mat4& mv, const Uniform4f* uniforms, int uniformCount);
 
     // Binds the texture, sets the blend function and applies the program
     // state with the model-view (which only feeds the built-in uniforms: the
-    // quads are already in world space when this runs).
+    // quads are already in world space when this runs). A command that
+    // carries its uniforms applies the program with the identity and sends
+    // them.
     void useMaterial() const;
 
     uint32_t getMaterialID() const { return _materialID; }
@@ -41,10 +62,14 @@ public:
     V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
     std::ptrdiff_t getQuadCount() const { return _quadsCount; }
     const Mat4& getModelView() const { return _mv; }
+    bool carriesUniforms() const { return _carriesUniforms; }
+    int getUniformCount() const { return _uniformCount; }
+    const Uniform4f* getUniforms() const { return _uniforms; }
 
 protected:
     // 0 when the program state holds uniform values (never merged), else the
-    // 32-bit hash of program, texture and the two blend factors.
+    // 32-bit hash of program, texture and the two blend factors; for a
+    // command that carries its uniforms, also of their locations and values.
     void generateMaterialID();
 
     uint32_t _materialID = 0;
@@ -54,6 +79,9 @@ protected:
     V3F_C4B_T2F_Quad* _quads = nullptr;
     std::ptrdiff_t _quadsCount = 0;
     Mat4 _mv;
+    bool _carriesUniforms = false;
+    int _uniformCount = 0;
+    Uniform4f _uniforms[MAX_UNIFORMS];
 };
 
 }  // namespace ge

@@ -44,9 +44,11 @@ const std::vector<RenderCommand*>& RenderQueue::getList(int list) const {
     return list == 1 ? _commandsZero : _commandsPositive;
 }
 
+// Stable: a node that hands over several commands of one order (a label's
+// shadow and letters, its pages) gets them drawn in its order.
 void RenderQueue::sort() {
-    std::sort(_commandsNegative.begin(), _commandsNegative.end(), lessGlobalOrder);
-    std::sort(_commandsPositive.begin(), _commandsPositive.end(), lessGlobalOrder);
+    std::stable_sort(_commandsNegative.begin(), _commandsNegative.end(), lessGlobalOrder);
+    std::stable_sort(_commandsPositive.begin(), _commandsPositive.end(), lessGlobalOrder);
 }
 
 void RenderQueue::clear() {

@@ -19,8 +19,9 @@ public:
     // The lists in the order of the index: 0 negative, 1 zero, 2 positive.
     static constexpr int LIST_COUNT = 3;
     const std::vector<RenderCommand*>& getList(int list) const;
-    // Sorts the negative and positive lists by ascending global order; the
-    // zero list keeps the order of arrival.
+    // Sorts the negative and positive lists by ascending global order,
+    // keeping the order of arrival among equal orders; the zero list keeps
+    // the order of arrival.
     void sort();
     void clear();
 

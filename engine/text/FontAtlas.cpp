@@ -61,12 +61,28 @@ void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition
 }
 
 bool FontAtlas::getLetterDefinitionForChar(char16_t letterChar, FontLetterDefinition& outDefinition) const {
-    auto it = _letterDefinitions.find(letterChar);
-    if (it == _letterDefinitions.end()) {
+    const FontLetterDefinition* found = findLetterDefinition(letterChar);
+    if (!found) {
         outDefinition.valid = false;
         return false;
     }
-    outDefinition = it->second;
+    outDefinition = *found;
+    return true;
+}
+
+const FontLetterDefinition* FontAtlas::findLetterDefinition(char16_t letterChar) const {
+    FoundLetter& slot = _foundLetters[letterChar % kFoundLetters];
+    if (slot.definition && slot.letter == letterChar) return slot.definition;
+    auto it = _letterDefinitions.find(letterChar);
+    if (it == _letterDefinitions.end()) return nullptr;
+    slot = {letterChar, &it->second};
+    return slot.definition;
+}
+
+bool FontAtlas::hasLetterDefinitions(const std::u16string& text) const {
+    for (char16_t unit : text) {
+        if (!findLetterDefinition(unit)) return false;
+    }
     return true;
 }
 
@@ -192,6 +208,7 @@ void FontAtlas::purgeTexturesAtlas() {
         }
     }
     _letterDefinitions.clear();
+    forgetFoundLetters();
     std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
     _currentPage = 0;
     _currentPageOrigX = 0.0f;

@@ -4,6 +4,7 @@
 // pen moves. TrueType atlases pack glyphs into 512 x 512 pages as texts ask
 // for them; bitmap-font and character-map atlases are filled once by their
 // fonts. Main thread only.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,10 @@ public:
     // Copies the known letter's definition and answers true; otherwise sets
     // only outDefinition.valid to false.
     bool getLetterDefinitionForChar(char16_t letterChar, FontLetterDefinition& outDefinition) const;
+    // The known letter's definition, or null.
+    const FontLetterDefinition* findLetterDefinition(char16_t letterChar) const;
+    // Whether every code unit of the text has a definition.
+    bool hasLetterDefinitions(const std::u16string& text) const;
     // Renders and packs every letter of the text not defined yet (TrueType
     // fonts only; false for others). True for an empty text.
     bool prepareLetterDefinitions(const std::u16string& text);
@@ -83,6 +88,17 @@ private:
     // current page, clipped to the page.
     void uploadRows(int firstRow, int rows);
     int bytesPerPixel() const { return _pageIsAI88 ? 2 : 1; }
+    void forgetFoundLetters() { _foundLetters.fill(FoundLetter()); }
+
+    // The letters found last, by the low bits of their code unit: most
+    // lookups of a layout are a probe of this table instead of a search of
+    // the map. The entries point into the map, whose elements stay in place
+    // until they are erased (which only a purge does).
+    struct FoundLetter {
+        char16_t letter = 0;
+        const FontLetterDefinition* definition = nullptr;
+    };
+    static constexpr size_t kFoundLetters = 256;
 
     std::unordered_map<int, Texture2D*> _atlasTextures;
     std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
@@ -96,6 +112,7 @@ private:
     float _letterPadding = 0.0f;
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
+    mutable std::array<FoundLetter, kFoundLetters> _foundLetters{};
 };
 
 }  // namespace ge

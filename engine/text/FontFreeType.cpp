@@ -160,12 +160,16 @@ int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, 
 
 int FontFreeType::getHorizontalKerningForChars(char16_t firstChar, char16_t secondChar) const {
     if (!_fontRef) return 0;
+    int pixels = 0;
+    if (_kerningCache.find(firstChar, secondChar, pixels)) return pixels;
     const FT_UInt glyph1 = FT_Get_Char_Index(_fontRef, firstChar);
     const FT_UInt glyph2 = FT_Get_Char_Index(_fontRef, secondChar);
-    if (glyph1 == 0 || glyph2 == 0) return 0;
     FT_Vector kerning;
-    if (FT_Get_Kerning(_fontRef, glyph1, glyph2, FT_KERNING_DEFAULT, &kerning) != 0) return 0;
-    return static_cast<int>(kerning.x >> 6);
+    if (glyph1 != 0 && glyph2 != 0 && FT_Get_Kerning(_fontRef, glyph1, glyph2, FT_KERNING_DEFAULT, &kerning) == 0) {
+        pixels = static_cast<int>(kerning.x >> 6);
+    }
+    _kerningCache.insert(firstChar, secondChar, pixels);
+    return pixels;
 }
 
 int FontFreeType::getFontMaxHeight() const {

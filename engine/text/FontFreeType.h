@@ -13,6 +13,7 @@
 
 #include "math/Geometry.h"
 #include "text/Font.h"
+#include "text/KerningCache.h"
 
 namespace ge {
 
@@ -78,6 +79,8 @@ private:
     bool _distanceFieldEnabled = false;
     float _outlineSize = 0.0f;
     std::vector<unsigned char> _glyphBuffer;
+    // The pairs asked for so far: texts are laid out again and again.
+    mutable KerningCache _kerningCache;
 };
 
 }  // namespace ge

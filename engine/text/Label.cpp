@@ -22,9 +22,6 @@ namespace ge {
 
 namespace {
 
-constexpr float kLetterAnchorX = 0.0f;
-constexpr float kLetterAnchorY = 1.0f;
-
 Color4F toFloats(const Color4B& c) { return Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
@@ -85,7 +82,6 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
 Label::~Label() {
     delete[] _horizontalKernings;
     if (_fontAtlas) FontAtlasCache::releaseFontAtlas(_fontAtlas);
-    if (_reusedLetter) _reusedLetter->release();
 }
 
 void Label::reset() {
@@ -108,10 +104,6 @@ void Label::reset() {
     removeLabelChildren();
     _textSprite = nullptr;
     _shadowNode = nullptr;
-    if (_reusedLetter) {
-        _reusedLetter->release();
-        _reusedLetter = nullptr;
-    }
 
     _textColor = Color4B::WHITE;
     _textColorF = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
@@ -218,14 +210,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         SpriteBatchNode::initWithTexture(_fontAtlas->getTexture(0), 30);
     }
 
-    if (!_reusedLetter) {
-        _reusedLetter = Sprite::create();
-        _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-        _reusedLetter->retain();
-        _reusedLetter->setAnchorPoint(Vec2(kLetterAnchorX, kLetterAnchorY));
-        _reusedLetter->setBatchNode(this);
-    }
-
     _commonLineHeight = _fontAtlas->getLineHeight();
     _contentDirty = true;
     _useDistanceField = distanceFieldEnabled;
@@ -286,8 +270,7 @@ void Label::setString(const std::string& text) {
     if (text == _originalUTF8String) return;
     _originalUTF8String = text;
     _contentDirty = true;
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(text, utf16)) _currentUTF16String = utf16;
+    StringUtils::UTF8ToUTF16(text, _currentUTF16String);  // unchanged when it fails
 }
 
 int Label::getStringNumLines() const {
@@ -409,8 +392,7 @@ void Label::disableEffect() {
 // ---- content ----------------------------------------------------------------
 
 void Label::updateContent() {
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(_originalUTF8String, utf16)) _currentUTF16String = utf16;
+    StringUtils::UTF8ToUTF16(_originalUTF8String, _currentUTF16String);  // unchanged when it fails
     computeStringNumLines();
     if (_fontAtlas) computeHorizontalKernings(_currentUTF16String);
 
@@ -470,7 +452,10 @@ void Label::alignText() {
     if (!_fontAtlas || _currentUTF16String.empty()) return;
 
     for (SpriteBatchNode* batchNode : _batchNodes) batchNode->getTextureAtlas()->removeAllQuads();
-    _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
+    // Only letters the atlas does not know yet are rendered.
+    if (!_fontAtlas->hasLetterDefinitions(_currentUTF16String)) {
+        _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
+    }
 
     const auto pageCount = static_cast<int>(_fontAtlas->getTextures().size());
     for (auto index = static_cast<int>(_batchNodes.size()); index < pageCount; ++index) {
@@ -511,24 +496,59 @@ void Label::alignText() {
     }
 
     updateQuads();
-    updateColor();
 }
 
+// Each letter's quad goes straight to the end of its page's atlas, in the
+// label's colour: the image rectangle (u, v, width, height) with its top-left
+// corner at the letter's position, as a sprite of that rectangle with the
+// anchor (0, 1) placed there would make it.
 void Label::updateQuads() {
-    // The page batch the letter last wrote to may be gone (purge, new font).
-    _reusedLetter->setBatchNode(this);
+    const Color4B colour = quadColour(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
+    const float scale = contentScale();
     for (int i = 0; i < _limitShowCount; ++i) {
         LetterInfo& letter = _lettersInfo[static_cast<size_t>(i)];
-        if (!letter.def.valid) continue;
-        const auto page = static_cast<size_t>(letter.def.textureId);
+        const FontLetterDefinition& def = letter.def;
+        if (!def.valid) continue;
+        const auto page = static_cast<size_t>(def.textureId);
         if (page >= _batchNodes.size()) continue;
-        _reusedRect = Rect(letter.def.u, letter.def.v, letter.def.width, letter.def.height);
-        _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
-        _reusedLetter->setPosition(letter.position);
-        const auto index = static_cast<int>(_batchNodes[page]->getTextureAtlas()->getTotalQuads());
-        letter.atlasIndex = index;
-        _batchNodes[page]->insertQuadFromSprite(_reusedLetter, index);
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        const ssize_t index = atlas->getTotalQuads();
+        if (!reserveQuads(atlas, index + 1)) break;
+        letter.atlasIndex = static_cast<int>(index);
+
+        const Texture2D* texture = atlas->getTexture();
+        const float wide = static_cast<float>(texture->getPixelsWide());
+        const float high = static_cast<float>(texture->getPixelsHigh());
+        const float u = def.u * scale;
+        const float v = def.v * scale;
+        const float left = u / wide;
+        const float right = (u + def.width * scale) / wide;
+        const float top = v / high;
+        const float bottom = (v + def.height * scale) / high;
+        const float x0 = letter.position.x;
+        const float y0 = letter.position.y - def.height;
+        const float x1 = def.width + x0;
+        const float y1 = def.height + y0;
+
+        V3F_C4B_T2F_Quad& quad = atlas->getQuads()[index];
+        quad.bl = {Vec3(x0, y0, 0.0f), colour, {left, bottom}};
+        quad.br = {Vec3(x1, y0, 0.0f), colour, {right, bottom}};
+        quad.tl = {Vec3(x0, y1, 0.0f), colour, {left, top}};
+        quad.tr = {Vec3(x1, y1, 0.0f), colour, {right, top}};
+        atlas->addToTotalQuads(1);
     }
+}
+
+// Grows the atlas as a batch node grows its own, until `count` quads fit.
+bool Label::reserveQuads(TextureAtlas* atlas, ssize_t count) {
+    while (atlas->getCapacity() < count) {
+        const ssize_t before = atlas->getCapacity();
+        if (!atlas->resizeCapacity((before + 1) * 4 / 3) || atlas->getCapacity() <= before) {
+            log("Label: the letters' atlas could not grow to %td quads", static_cast<std::ptrdiff_t>(count));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Label::recordLetterInfo(const Vec2& point, const FontLetterDefinition& letterDef, int spriteIndex) {

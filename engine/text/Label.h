@@ -8,13 +8,14 @@
 // dimensions with alignment, and letter sprites that can be animated one by
 // one. Setters only mark the label dirty; the next visit (or a size query)
 // lays it out once. Main thread only.
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
-#include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
 #include "sprites/SpriteBatchNode.h"
 #include "text/FontAtlas.h"
 #include "text/FontDefinition.h"
@@ -24,7 +25,6 @@
 namespace ge {
 
 class EventListenerCustom;
-class GLProgram;
 class Sprite;
 class Texture2D;
 
@@ -148,9 +148,7 @@ protected:
     void createSpriteForSystemFont();
     void createShadowSpriteForSystemFont();
     void drawSystemFontText(Renderer* renderer, uint32_t flags);
-    void onDraw(const Mat4& transform);
-    void drawShadowPass(GLProgram* program);
-    void drawAllBatches();
+    Color4B shadowQuadColour() const;
     void updateLetterSprites();
     void onFontAtlasPurged();
     void computeStringNumLines();
@@ -163,6 +161,7 @@ protected:
     bool recordPlaceholderInfo(int spriteIndex);
     // The layout's letter order in the batches.
     void updateQuads();
+    static bool reserveQuads(TextureAtlas* atlas, ssize_t count);
 
     std::string _bmFontPath;
     bool _isOpacityModifyRGB = false;
@@ -181,8 +180,6 @@ protected:
     FontDefinition _fontDefinition;
     bool _compatibleMode = false;
 
-    Sprite* _reusedLetter = nullptr;
-    Rect _reusedRect;
     int _limitShowCount = 0;
 
     float _additionalKerning = 0.0f;
@@ -211,7 +208,10 @@ protected:
     Color4F _effectColorF = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     GLint _uniformEffectColor = -1;
     GLint _uniformTextColor = -1;
-    CustomCommand _customCommand;
+    // The letter commands of the last draw (a deque: commands stay where they
+    // are while it grows) and the shadow's copies of the pages' quads.
+    std::deque<QuadCommand> _letterCommands;
+    std::vector<std::vector<V3F_C4B_T2F_Quad>> _shadowQuads;
 
     bool _shadowDirty = false;
     bool _shadowEnabled = false;

@@ -1,11 +1,14 @@
-// Label: visiting and drawing, with the shadow pass.
+// Label: visiting and drawing. The letters go to the renderer as quad
+// commands, one a page (and one a page for the shadow, before them), which it
+// batches as it batches sprites.
 #include "base/Director.h"
-#include "renderer/GLProgram.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
+#include "text/QuadColour.h"
 
 namespace ge {
 
@@ -58,45 +61,64 @@ void Label::createShadowSpriteForSystemFont() {
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
-    _customCommand.init(_globalZOrder);
-    _customCommand.func = [this, transform]() { onDraw(transform); };
-    renderer->addCommand(&_customCommand);
-}
-
-void Label::onDraw(const Mat4& transform) {
     if (_batchNodes.size() == 1 && (!_textureAtlas || _textureAtlas->getTotalQuads() == 0)) return;
-    GLProgram* program = getGLProgram();
-    if (!program) return;
-    program->use();
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    GLProgramState* state = getGLProgramState();
+    if (!state || !state->getGLProgram()) return;
 
-    if (_currentLabelType == LabelType::TTF) {
-        program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
-                                          _textColorF.a);
-    }
+    QuadCommand::Uniform4f uniforms[QuadCommand::MAX_UNIFORMS];
+    int uniformCount = 0;
+    auto addUniform = [&](GLint location, const Color4F& c) {
+        uniforms[uniformCount++] = {location, {c.r, c.g, c.b, c.a}};
+    };
+    if (_currentLabelType == LabelType::TTF) addUniform(_uniformTextColor, _textColorF);
     if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) {
-        program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
-                                          _effectColorF.a);
+        addUniform(_uniformEffectColor, _effectColorF);
     }
-    if (_shadowEnabled && _shadowBlurRadius <= 0) drawShadowPass(program);
 
-    program->setUniformsForBuiltins(transform);
     updateLetterSprites();
-    drawAllBatches();
+    // The letters of every page, each page one command, the shadow's first.
+    // Neighbouring commands of one page and equal colours, of this label or
+    // of the labels drawn next to it, share one draw call.
+    const size_t pages = _batchNodes.size();
+    const bool shadow = _shadowEnabled && _shadowBlurRadius <= 0;
+    while (_letterCommands.size() < (shadow ? 2 * pages : pages)) _letterCommands.emplace_back();
+    if (shadow && _shadowQuads.size() < pages) _shadowQuads.resize(pages);
+    size_t next = 0;
+    auto addPage = [&](size_t page, bool isShadow, const Color4B& shadowColour) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        const ssize_t count = atlas->getTotalQuads();
+        if (count <= 0) return;
+        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        if (isShadow) {
+            std::vector<V3F_C4B_T2F_Quad>& copy = _shadowQuads[page];
+            copy.assign(quads, quads + count);
+            for (V3F_C4B_T2F_Quad& quad : copy) {
+                quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = shadowColour;
+            }
+            quads = copy.data();
+        }
+        QuadCommand& command = _letterCommands[next++];
+        command.init(_globalZOrder, atlas->getTexture()->getName(), state, _blendFunc, quads, count,
+                     isShadow ? _shadowTransform : transform, uniforms, uniformCount);
+        renderer->addCommand(&command);
+    };
+    if (shadow) {
+        const Color4B colour = shadowQuadColour();
+        for (size_t page = 0; page < pages; ++page) addPage(page, true, colour);
+    }
+    for (size_t page = 0; page < pages; ++page) addPage(page, false, Color4B());
 }
 
-void Label::drawShadowPass(GLProgram* program) {
-    const uint8_t savedOpacity = _displayedOpacity;
-    const Color3B savedColor = _realColor;
-    _displayedOpacity = static_cast<uint8_t>(_shadowOpacity * _displayedOpacity);
-    Node::setColor(_shadowColor);
-
-    program->setUniformsForBuiltins(_shadowTransform);
-    updateLetterSprites();
-    drawAllBatches();
-
-    _displayedOpacity = savedOpacity;
-    Node::setColor(savedColor);
+// The letters' colour in the shadow: the shadow colour under the parent's
+// colour, as the label's own colour is, at the shadow's share of the
+// label's opacity.
+Color4B Label::shadowQuadColour() const {
+    Color3B parentColour = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColour = _parent->getDisplayedColor();
+    auto scaled = [](uint8_t own, uint8_t parent) { return static_cast<uint8_t>(own * parent / 255.0); };
+    const Color3B colour(scaled(_shadowColor.r, parentColour.r), scaled(_shadowColor.g, parentColour.g),
+                         scaled(_shadowColor.b, parentColour.b));
+    return quadColour(colour, static_cast<uint8_t>(_shadowOpacity * _displayedOpacity), _isOpacityModifyRGB);
 }
 
 // Letter sprites handed out write their own quads.
@@ -106,10 +128,6 @@ void Label::updateLetterSprites() {
             if (child->getTag() >= 0) child->updateTransform();
         }
     }
-}
-
-void Label::drawAllBatches() {
-    for (SpriteBatchNode* batchNode : _batchNodes) batchNode->getTextureAtlas()->drawQuads();
 }
 
 }  // namespace ge

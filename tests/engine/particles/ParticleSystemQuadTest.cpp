@@ -9,6 +9,7 @@
 #include "ParticleTestSupport.h"
 #include "engine/sprites/SpriteTestSupport.h"
 #include "particles/ParticleBatchNode.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "scene/Scene.h"
 
@@ -132,33 +133,42 @@ TEST_F(ParticleQuadTest, BlendFunctionFollowsTheTexture) {
     }
 }
 
-// Many particles, both buffer paths: one draw call of all their quads.
+// Many particles, both buffer paths: one draw call of all their quads, or
+// one for each full buffer of the renderer when they are more than it holds.
 class ParticleDrawTest : public SpriteTest, public ::testing::WithParamInterface<bool> {
 protected:
     int vaoOverride() const override { return GetParam() ? 1 : 0; }
 };
 
-TEST_P(ParticleDrawTest, TenThousandParticlesCostOneDrawCall) {
-    Scene* scene = runScene();
-    QuadSystem* system = QuadSystem::create(10000);
-    ASSERT_NE(system, nullptr);
-    setQuietSettings(system);
-    system->setLife(100);
-    system->setEmissionRate(1e6f);
-    system->setStartSize(2);
-    system->setPosVar(Vec2(20, 20));
-    system->setStartColor(Color4F(1, 0, 0, 1));
-    system->setEndColor(Color4F(1, 0, 0, 1));
-    system->setTexture(makeSolid("white", 2, 2, RGBA{255, 255, 255, 255}));
-    system->setPosition(Vec2(32, 32));
-    scene->addChild(system);
-    pass();
-    pass();
-    EXPECT_EQ(system->getParticleCount(), 10000);
-    EXPECT_EQ(renderer->getDrawnBatches(), 1);
-    EXPECT_EQ(renderer->getDrawnVertices(), 10000 * 6);
-    EXPECT_TRUE(near(pixelAt(32, 32), RGBA{255, 0, 0, 255}, 2)) << ::testing::PrintToString(pixelAt(32, 32));
-    EXPECT_TRUE(near(pixelAt(2, 2), RGBA{0, 0, 0, 255}, 2)) << ::testing::PrintToString(pixelAt(2, 2));
+TEST_P(ParticleDrawTest, ManyParticlesCostOneDrawCallPerRendererBuffer) {
+    const struct {
+        int particles;
+        int64_t calls;
+    } cases[] = {{10000, 1}, {40000, 3}};
+    static_assert(Renderer::MAX_QUADS * 2 < 40000 && 40000 <= Renderer::MAX_QUADS * 3, "three runs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.particles);
+        Scene* scene = runScene();
+        QuadSystem* system = QuadSystem::create(c.particles);
+        ASSERT_NE(system, nullptr);
+        setQuietSettings(system);
+        system->setLife(100);
+        system->setEmissionRate(1e7f);  // all born in the first frame
+        system->setStartSize(2);
+        system->setPosVar(Vec2(20, 20));
+        system->setStartColor(Color4F(1, 0, 0, 1));
+        system->setEndColor(Color4F(1, 0, 0, 1));
+        system->setTexture(makeSolid("white", 2, 2, RGBA{255, 255, 255, 255}));
+        system->setPosition(Vec2(32, 32));
+        scene->addChild(system);
+        pass();
+        pass();
+        EXPECT_EQ(system->getParticleCount(), c.particles);
+        EXPECT_EQ(renderer->getDrawnBatches(), c.calls);
+        EXPECT_EQ(renderer->getDrawnVertices(), c.particles * 6);
+        EXPECT_TRUE(near(pixelAt(32, 32), RGBA{255, 0, 0, 255}, 2)) << ::testing::PrintToString(pixelAt(32, 32));
+        EXPECT_TRUE(near(pixelAt(2, 2), RGBA{0, 0, 0, 255}, 2)) << ::testing::PrintToString(pixelAt(2, 2));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferPaths, ParticleDrawTest, ::testing::Bool(), bufferPathName);

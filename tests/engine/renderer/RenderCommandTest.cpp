@@ -53,6 +53,40 @@ TEST_F(QuadCommandTest, MaterialIdHashesProgramTextureAndBlend) {
     EXPECT_EQ(b.getMaterialID(), 0u);
 }
 
+// Uniform values a command carries are part of its material: equal values
+// merge (even on a program whose state holds uniforms), others do not.
+TEST_F(QuadCommandTest, CarriedUniformsArePartOfTheMaterial) {
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTexture_uColor");
+    ASSERT_NE(state, nullptr);
+    const GLint location = state->getGLProgram()->getUniformLocation("u_color");
+    V3F_C4B_T2F_Quad quad = makeQuad(Rect(0, 0, 1, 1));
+    const QuadCommand::Uniform4f red{location, {1, 0, 0, 1}};
+    const QuadCommand::Uniform4f blue{location, {0, 0, 1, 1}};
+
+    QuadCommand a, b, c;
+    a.init(0, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, &red, 1);
+    b.init(0, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, &red, 1);
+    c.init(0, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, &blue, 1);
+    EXPECT_NE(a.getMaterialID(), 0u);
+    EXPECT_EQ(a.getMaterialID(), b.getMaterialID());
+    EXPECT_NE(a.getMaterialID(), c.getMaterialID());
+    // A new value on the same command changes its id; the old value brings it back.
+    b.init(0, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, &blue, 1);
+    EXPECT_EQ(b.getMaterialID(), c.getMaterialID());
+    b.init(0, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, &red, 1);
+    EXPECT_EQ(b.getMaterialID(), a.getMaterialID());
+
+    // Without uniforms of its own a command of a plain program still differs
+    // from one that carries none: it draws with another model-view.
+    GLProgramState* plain = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor");
+    c.init(0, 7, plain, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY, nullptr, 0);
+    EXPECT_TRUE(c.carriesUniforms());
+    b.init(0, 7, plain, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, Mat4::IDENTITY);
+    EXPECT_FALSE(b.carriesUniforms());
+    EXPECT_NE(c.getMaterialID(), 0u);
+    EXPECT_NE(b.getMaterialID(), c.getMaterialID());
+}
+
 TEST(QuadCommandDefaults, StartEmptyWithBlendingOff) {
     QuadCommand command;
     EXPECT_EQ(command.getType(), RenderCommand::Type::QUAD);
@@ -83,6 +117,15 @@ TEST(RenderQueueTest, IndexRunsNegativeZeroPositiveAndSortKeepsZeroInArrivalOrde
     EXPECT_EQ(queue.at(-1), nullptr);
     queue.clear();
     EXPECT_EQ(queue.size(), 0);
+
+    // Equal orders keep the order in which they came.
+    std::vector<Probe> same(40, Probe(4));
+    same.insert(same.begin() + 20, Probe(1));
+    for (Probe& probe : same) queue.push_back(&probe);
+    queue.sort();
+    EXPECT_EQ(queue.at(0), &same[20]);
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(queue.at(i), &same[static_cast<size_t>(i - 1)]) << i;
+    for (int i = 21; i < 41; ++i) EXPECT_EQ(queue.at(i), &same[static_cast<size_t>(i)]) << i;
 }
 
 using GroupCommandTest = DirectorTest;

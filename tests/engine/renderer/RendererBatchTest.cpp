@@ -8,6 +8,7 @@
 
 #include "platform/GLFunctions.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
@@ -129,6 +130,38 @@ TEST_P(RendererBatchTest, QuadsOfEqualMaterialShareDrawCalls) {
         EXPECT_EQ(counts.programChanges, c.programChanges);
         EXPECT_EQ(counts.blendEnables, c.blendEnables);
     }
+}
+
+// Commands that carry their uniform values (as the letters of labels do)
+// draw with them, in one call while the values agree, and are placed by
+// their model-view once: on the CPU, the program getting the identity.
+TEST_P(RendererBatchTest, CarriedUniformsAreSentAndEqualOnesShareACall) {
+    const GLuint white = makeSolidTexture(RGBA{255, 255, 255, 255});
+    GLProgramState* state = uniformState();
+    const GLint location = state->getGLProgram()->getUniformLocation("u_color");
+    Mat4 moved;
+    moved.translate(20, 0, 0);
+    auto addCarrying = [&](const Rect& r, const QuadCommand::Uniform4f& colour) {
+        _quads.push_back(std::make_unique<V3F_C4B_T2F_Quad>(makeQuad(r)));
+        _quadCommands.push_back(std::make_unique<QuadCommand>());
+        _quadCommands.back()->init(0, white, state, BlendFunc::DISABLE, _quads.back().get(), 1, moved, &colour, 1);
+        renderer->addCommand(_quadCommands.back().get());
+    };
+    const QuadCommand::Uniform4f red{location, {1, 0, 0, 1}};
+    const QuadCommand::Uniform4f blue{location, {0, 0, 1, 1}};
+
+    gl().Clear(GL_COLOR_BUFFER_BIT);
+    addCarrying(Rect(0, 0, 8, 8), red);
+    addCarrying(Rect(8, 0, 8, 8), red);
+    addCarrying(Rect(16, 0, 8, 8), blue);
+    const Counts counts = renderCounted();
+    EXPECT_EQ(counts.drawCalls, 2);
+    EXPECT_EQ(counts.programChanges, 1);
+    EXPECT_EQ(pixelAt(2, 4), (RGBA{0, 0, 0, 255}));  // moved away
+    EXPECT_EQ(pixelAt(24, 4), kRed);
+    EXPECT_EQ(pixelAt(32, 4), kRed);
+    EXPECT_EQ(pixelAt(40, 4), kBlue);
+    EXPECT_EQ(pixelAt(48, 4), (RGBA{0, 0, 0, 255}));
 }
 
 // The second run applies its material again: the custom command bound
