@@ -6,6 +6,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "model/GameContext.h"
+#include "model/StartupPhases.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 
@@ -38,6 +39,7 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    StartupPhases::get().begin("launch settings");
     ge::Director* director = ge::Director::getInstance();
     ge::GLView* glview = director->getOpenGLView();
     if (!glview) {
@@ -49,8 +51,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     _context->init();
+    StartupPhases::get().begin("launch image");
     _context->showLaunchImage();
+    StartupPhases::get().begin("loading scene");
     _context->runLoadingScene();
+    StartupPhases::get().end();
     return true;
 }
 

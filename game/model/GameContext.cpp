@@ -10,6 +10,7 @@
 #include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/JsonConverter.h"
+#include "model/StartupPhases.h"
 #include "model/TextureKey.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
@@ -140,9 +141,14 @@ void GameContext::init() {
     const std::string pictures = ge::FileUtils::getInstance()->getWritablePath() + "upcache";
     _localFileUtils->createDirectory(pictures);
     ZVKSpriteURL::setCacheDirectory(pictures);
+    StartupPhases& phases = StartupPhases::get();
+    phases.begin("sprite sheets");
     loadSpriteFrames();
+    phases.begin("armatures");
     loadArmatures();
+    phases.begin("sound");
     applySoundSetting();
+    phases.end();
 }
 
 void GameContext::loadFontMapping() {
