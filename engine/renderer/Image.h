@@ -117,6 +117,10 @@ private:
     // Copies `length` bytes into a new data block; false when it cannot be
     // allocated.
     bool copyData(const unsigned char* bytes, size_t length);
+    // Makes `length` bytes the data: in place when they lie in the unwrapped
+    // buffer of the load that runs (which the image then keeps when the load
+    // succeeds), else a copy.
+    bool takeData(const unsigned char* bytes, size_t length);
     // Adds one level; false when the mipmap array is full.
     bool addMipmap(unsigned char* address, size_t len);
     // Takes the planned levels of a block-compressed image of straight alpha:
@@ -139,6 +143,11 @@ private:
 
     unsigned char* _data = nullptr;
     ssize_t _dataLen = 0;
+    // The heap block that holds _data when _data does not start it.
+    unsigned char* _dataBlock = nullptr;
+    // While a load runs: the buffer its file was unwrapped into, if any.
+    unsigned char* _unwrapped = nullptr;
+    ssize_t _unwrappedLen = 0;
     int _width = 0;
     int _height = 0;
     // The levels were decoded into buffers of their own.

@@ -20,7 +20,7 @@ LoadingScene* LoadingScene::create() {
 
 bool LoadingScene::init() {
     if (!BaseScene::init()) return false;
-    if (ge::Sprite* background = fileSprite("load_bg.png")) {
+    if (ge::Sprite* background = fileSprite(BACKGROUND)) {
         background->setPosition(ge::Vec2(511, 681));
         _contentLayer->addChild(background, 1);
     }

@@ -15,6 +15,8 @@
 class LoadingScene : public BaseScene {
 public:
     static constexpr const char* TICK_KEY = "loading_tick";
+    // The picture behind the animations.
+    static constexpr const char* BACKGROUND = "load_bg.png";
     // Answers and seconds the scene waits for.
     static constexpr int SIGNALS_NEEDED = 5;
     static constexpr float SECONDS_NEEDED = 2.0f;
