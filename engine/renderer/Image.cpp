@@ -1,5 +1,6 @@
 #include "renderer/Image.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,14 @@
 #include "renderer/TGALoader.h"
 
 namespace ge {
+
+namespace {
+
+std::atomic<int64_t> s_liveBytes{0};
+
+}  // namespace
+
+int64_t Image::getLiveBytes() { return s_liveBytes.load(); }
 
 Image::Image() = default;
 
@@ -28,6 +37,8 @@ void Image::releaseContent() {
     _data = nullptr;
     _dataBlock = nullptr;
     _dataLen = 0;
+    s_liveBytes -= _countedBytes;
+    _countedBytes = 0;
     _width = 0;
     _height = 0;
     _unpack = false;
@@ -35,6 +46,17 @@ void Image::releaseContent() {
     for (auto& level : _mipmaps) level = MipmapInfo();
     _numberOfMipmaps = 0;
     _hasPremultipliedAlpha = true;
+}
+
+void Image::countContent() {
+    int64_t bytes = _dataLen;
+    if (_unpack) {
+        bytes = 0;
+        for (int i = 0; i < _numberOfMipmaps; ++i) bytes += _mipmaps[i].len;
+        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) bytes += _dataLen;
+    }
+    s_liveBytes += bytes - _countedBytes;
+    _countedBytes = bytes;
 }
 
 bool Image::copyData(const unsigned char* bytes, size_t length) {
@@ -136,6 +158,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     if (_unwrapped != _dataBlock) std::free(_unwrapped);  // unless a reader kept it
     _unwrapped = nullptr;
     _unwrappedLen = 0;
+    countContent();
     return ok;
 }
 
@@ -169,6 +192,7 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     _height = height;
     _hasPremultipliedAlpha = preMulti;
     _renderFormat = Texture2D::PixelFormat::RGBA8888;
+    countContent();
     return true;
 }
 

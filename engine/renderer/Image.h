@@ -81,6 +81,9 @@ public:
     bool hasAlpha() const;
     bool isCompressed() const;
 
+    // The pixel bytes of every image alive (any thread may ask).
+    static int64_t getLiveBytes();
+
     // Whether version-2 PVR files count as premultiplied (false at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
@@ -130,6 +133,8 @@ private:
                          const BlockLevel* levels, int levelCount, bool gpuTakesIt,
                          Texture2D::PixelFormat compressedFormat,
                          const std::function<void(const unsigned char*, unsigned char*, int, int)>& decode);
+    // Counts the pixels of a finished load among the live bytes.
+    void countContent();
     // Ends a software decode of every level: level 0's buffer becomes the
     // data and the packed copy is freed.
     void adoptDecodedLevels();
@@ -158,6 +163,7 @@ private:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = true;
     std::string _filePath;
+    int64_t _countedBytes = 0;
 };
 
 }  // namespace ge
