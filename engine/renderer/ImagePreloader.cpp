@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Configuration.h"
 #include "renderer/Image.h"
 
 namespace ge {
@@ -16,7 +17,12 @@ unsigned ImagePreloader::availableCores() {
 }
 
 ImagePreloader::ImagePreloader(unsigned workers, size_t budgetBytes)
-    : _budgetBytes(budgetBytes), _maxWorkers(workers > 0 ? workers : std::max(1u, availableCores() - 1)) {}
+    : _budgetBytes(budgetBytes), _maxWorkers(workers > 0 ? workers : std::max(1u, availableCores() - 1)) {
+    // What the readers consult exists before a worker runs: the
+    // configuration is made on first use, on this thread.
+    Configuration::getInstance();
+    Texture2D::getPixelFormatInfoMap();
+}
 
 ImagePreloader::~ImagePreloader() {
     {

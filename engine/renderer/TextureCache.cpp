@@ -1,5 +1,7 @@
 #include "renderer/TextureCache.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "base/Director.h"
@@ -97,7 +99,13 @@ void TextureCache::preloadImages(const std::vector<std::string>& paths) {
     _preloader->add(fullPaths);
 }
 
-void TextureCache::endPreloading() { _preloader.reset(); }
+void TextureCache::endPreloading() {
+    if (!_preloader) return;
+    _preloader.reset();
+    // The workers' decoding buffers were freed into the allocator's pools of
+    // their threads; the system gets those pages back.
+    malloc_trim(0);
+}
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     auto it = _textures.find(key);
