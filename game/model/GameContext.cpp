@@ -240,6 +240,10 @@ void GameContext::showLaunchImage() {
     director->getRenderer()->render();
     director->popMatrix(ge::Director::MatrixStackType::MODELVIEW);
     glview->swapBuffers();
+    // Drawn once a run: its picture leaves the cache (the sprite keeps it
+    // until the frame's pool drains).
+    ge::TextureCache* cache = director->getTextureCache();
+    if (cache && cache->getTextureForKey(kLaunchImage) == picture->getTexture()) cache->removeTextureForKey(kLaunchImage);
 }
 
 void GameContext::onEnterBackground() {

@@ -12,6 +12,10 @@
 // each. A failed request still answers.
 #include "scenes/BaseScene.h"
 
+namespace ge {
+class Texture2D;
+}
+
 class LoadingScene : public BaseScene {
 public:
     static constexpr const char* TICK_KEY = "loading_tick";
@@ -31,6 +35,10 @@ public:
     int getSignals() const { return _signals; }
     float getElapsed() const { return _elapsed; }
 
+    // The background's picture leaves the texture cache with the scene: the
+    // screen shows once a run (a later load reads it again).
+    ~LoadingScene() override;
+
 protected:
     LoadingScene() = default;
 
@@ -43,4 +51,5 @@ private:
     int _signals = 0;
     float _elapsed = 0.0f;
     bool _done = false;
+    ge::Texture2D* _background = nullptr;  // not retained: the sprite holds it
 };
