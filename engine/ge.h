@@ -155,6 +155,7 @@
 #include "renderer/GroupCommand.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
+#include "renderer/ImagePreloader.h"
 #include "renderer/MaterialID.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PVRTCDecoder.h"

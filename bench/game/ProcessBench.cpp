@@ -5,12 +5,19 @@
 // screen), with a fresh player's folder each time: /0 on SDL's offscreen
 // driver, /1 in a window of an X server (Xvfb, started here when it is
 // installed; skipped otherwise). Wall time, the process's loading of its
-// libraries included.
+// libraries included; five runs, of which the median counts. Counters: the
+// start-up's phases as the game logs them (wall ms each; "before_main" is the
+// time to the game's entry point), the main thread's CPU time and the
+// process's (every thread) to the first frame.
 //
 // BM_ScriptedRunPeakMemory: the peak resident memory (counter "peak_rss_MB")
 // of the headless runner playing tests/data/e2e/whole_game.script (a first
 // run through every screen with a whole game, and a second run), and its
-// wall time.
+// wall time. Counters "peak_*": its parts at the highest sample (anonymous
+// memory, mapped files such as the libraries' code, the heap in use, the GL
+// textures whose copies the driver keeps, decoded images the engine holds,
+// and the anonymous rest: the driver's other memory, the game's own and the
+// allocator's slack); "menu_*": the same at the menu of the second run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,47 @@ private:
     }
 };
 
+// "name" -> "name_ms" with spaces as underscores.
+std::string counterName(std::string name, const char* suffix) {
+    for (char& c : name) {
+        if (c == ' ') c = '_';
+    }
+    return name + suffix;
+}
+
+// The rest of the line of `output` that follows `text`; empty without one.
+std::string lineAfter(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    if (at == std::string::npos) return "";
+    const size_t from = at + text.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+// The game's lines "first frame drawn S s after the start" and "start-up
+// phases (wall/main-thread CPU): name wall/cpu ms, ...; process CPU N ms".
+void countPhases(benchmark::State& state, const std::string& output, double totalSeconds) {
+    const std::string drawn = lineAfter(output, "first frame drawn ");
+    if (!drawn.empty()) state.counters["before_main_ms"] = (totalSeconds - std::atof(drawn.c_str())) * 1e3;
+    const std::string line = lineAfter(output, "start-up phases (wall/main-thread CPU): ");
+    const size_t process = line.find("; process CPU ");
+    if (process == std::string::npos) return;
+    state.counters["process_cpu_ms"] = std::atof(line.c_str() + process + 14);
+    double mainCpu = 0;
+    for (size_t from = 0; from < process;) {
+        size_t to = line.find(", ", from);
+        if (to == std::string::npos || to > process) to = process;
+        const std::string phase = line.substr(from, to - from);  // "name wall/cpu ms"
+        const size_t figures = phase.rfind(' ', phase.size() - 4);
+        double wall = 0, cpu = 0;
+        if (figures != std::string::npos && std::sscanf(phase.c_str() + figures, " %lf/%lf", &wall, &cpu) == 2) {
+            state.counters[counterName(phase.substr(0, figures), "_ms")] = wall;
+            mainCpu += cpu;
+        }
+        from = to + 2;
+    }
+    state.counters["main_thread_cpu_ms"] = mainCpu;
+}
+
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     const bool window = state.range(0) == 1;
     std::vector<std::string> env{"ALSOFT_DRIVERS=null"};
@@ -121,7 +170,10 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("the game drew no frame");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+        const double took = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        state.SetIterationTime(took);
+        game.waitForLine("start-up phases", std::chrono::seconds(5));
+        countPhases(state, game.output(), took);
         game.terminate();
     }
 }
@@ -131,7 +183,29 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The runner's line "memory WHEN: resident R MB (anonymous A, files F); heap
+// in use H MB; GL textures T MB; decoded images I MB" as counters.
+void countMemory(benchmark::State& state, const std::string& output, const std::string& when,
+                 const std::string& prefix) {
+    const std::string line = lineAfter(output, "memory " + when + ": ");
+    double resident = 0, anonymous = 0, files = 0, heap = 0, textures = 0, images = 0;
+    if (std::sscanf(line.c_str(),
+                    "resident %lf MB (anonymous %lf, files %lf); heap in use %lf MB; GL textures %lf MB; decoded "
+                    "images %lf MB",
+                    &resident, &anonymous, &files, &heap, &textures, &images) != 6)
+        return;
+    state.counters[prefix + "rss_MB"] = resident;
+    state.counters[prefix + "anon_MB"] = anonymous;
+    state.counters[prefix + "files_MB"] = files;
+    state.counters[prefix + "heap_MB"] = heap;
+    state.counters[prefix + "gl_textures_MB"] = textures;
+    state.counters[prefix + "images_MB"] = images;
+    state.counters[prefix + "anon_rest_MB"] = anonymous - textures - images;
+}
 
 void BM_ScriptedRunPeakMemory(benchmark::State& state) {
     double peakMB = 0;
@@ -139,8 +213,7 @@ void BM_ScriptedRunPeakMemory(benchmark::State& state) {
         const fs::path home = freshFolder("script");
         ge::test::ChildProcess runner(GE_HEADLESS_RUNNER,
                                       {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/whole_game.script",
-                                       "GE_DATA_HOME=" + (home / "data").string()},
-                                      false);
+                                       "GE_DATA_HOME=" + (home / "data").string()});
         if (!runner.started()) {
             state.SkipWithError("the headless runner did not start");
             return;
@@ -152,6 +225,8 @@ void BM_ScriptedRunPeakMemory(benchmark::State& state) {
             return;
         }
         peakMB = std::max(peakMB, usage.ru_maxrss / 1024.0);  // kilobytes on Linux
+        countMemory(state, runner.output(), "at the peak", "peak_");
+        countMemory(state, runner.output(), "at the menu of the second run", "menu_");
     }
     state.counters["peak_rss_MB"] = peakMB;
 }

@@ -3,14 +3,18 @@
 // the game context's work with the font mapping and the preloading of every
 // sprite sheet, the volumes, the launch image, the first scene) and the first
 // frame. Each iteration starts from empty caches, as a new process would (the
-// files stay in the system's file cache).
+// files stay in the system's file cache). Counters: the phases as the game
+// records them (wall ms each, averaged) and the main thread's CPU time.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "ios/AppDelegate.h"
+#include "model/StartupPhases.h"
 #include "platform/GLView.h"
 #include "platform/ios/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"
@@ -48,6 +52,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SkipWithError("no headless GL surface");
         return;
     }
+    std::map<std::string, double> phaseMs;
+    double mainCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Ending the director deletes it: each launch has a new one.
@@ -56,12 +62,24 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         director->setOpenGLView(view);
         view->release();
         auto application = std::make_unique<AppDelegate>();
+        StartupPhases& phases = StartupPhases::get();
+        phases.restart();
         state.ResumeTiming();
 
         application->applicationDidFinishLaunching();
+        phases.begin("first frame");
         director->mainLoop();
 
         state.PauseTiming();
+        phases.end();
+        for (const StartupPhases::Phase& phase : phases.phases()) {
+            std::string name = phase.name;
+            for (char& c : name) {
+                if (c == ' ') c = '_';
+            }
+            phaseMs[name + "_ms"] += phase.wallSeconds * 1e3;
+            mainCpuMs += phase.cpuSeconds * 1e3;
+        }
         // The director ends with everything it holds, as at exit.
         director->end();
         director->mainLoop();
@@ -69,6 +87,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         PoolManager::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
     }
+    for (const auto& phase : phaseMs)
+        state.counters[phase.first] = benchmark::Counter(phase.second, benchmark::Counter::kAvgIterations);
+    state.counters["main_thread_cpu_ms"] = benchmark::Counter(mainCpuMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,5 +1,7 @@
 #include "base/Director.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -461,6 +463,8 @@ void Director::purgeCachedData() {
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
     if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
+    // What the caches freed goes back to the system.
+    malloc_trim(0);
 }
 
 void Director::initTextureCache() {

@@ -1,5 +1,6 @@
 #include "renderer/Image.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,19 +12,33 @@
 
 namespace ge {
 
+namespace {
+
+std::atomic<int64_t> s_liveBytes{0};
+
+}  // namespace
+
+int64_t Image::getLiveBytes() { return s_liveBytes.load(); }
+
 Image::Image() = default;
 
 Image::~Image() { releaseContent(); }
 
 void Image::releaseContent() {
+    // The unwrapped buffer of a load that runs stays with the load.
+    unsigned char* block = _dataBlock ? _dataBlock : _data;
+    if (block == _unwrapped) block = nullptr;
     if (_unpack) {
         for (int i = 0; i < _numberOfMipmaps; ++i) std::free(_mipmaps[i].address);
-        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) std::free(_data);
+        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) std::free(block);
     } else {
-        std::free(_data);
+        std::free(block);
     }
     _data = nullptr;
+    _dataBlock = nullptr;
     _dataLen = 0;
+    s_liveBytes -= _countedBytes;
+    _countedBytes = 0;
     _width = 0;
     _height = 0;
     _unpack = false;
@@ -31,6 +46,17 @@ void Image::releaseContent() {
     for (auto& level : _mipmaps) level = MipmapInfo();
     _numberOfMipmaps = 0;
     _hasPremultipliedAlpha = true;
+}
+
+void Image::countContent() {
+    int64_t bytes = _dataLen;
+    if (_unpack) {
+        bytes = 0;
+        for (int i = 0; i < _numberOfMipmaps; ++i) bytes += _mipmaps[i].len;
+        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) bytes += _dataLen;
+    }
+    s_liveBytes += bytes - _countedBytes;
+    _countedBytes = bytes;
 }
 
 bool Image::copyData(const unsigned char* bytes, size_t length) {
@@ -41,6 +67,16 @@ bool Image::copyData(const unsigned char* bytes, size_t length) {
     return true;
 }
 
+bool Image::takeData(const unsigned char* bytes, size_t length) {
+    if (_unwrapped && bytes >= _unwrapped && bytes + length <= _unwrapped + _unwrappedLen) {
+        _dataBlock = _unwrapped;
+        _data = const_cast<unsigned char*>(bytes);
+        _dataLen = ssize_t(length);
+        return true;
+    }
+    return copyData(bytes, length);
+}
+
 bool Image::addMipmap(unsigned char* address, size_t len) {
     if (_numberOfMipmaps >= kMaxMipmaps) return false;
     _mipmaps[_numberOfMipmaps++] = MipmapInfo{address, int(len)};
@@ -48,7 +84,9 @@ bool Image::addMipmap(unsigned char* address, size_t len) {
 }
 
 void Image::adoptDecodedLevels() {
-    std::free(_data);
+    unsigned char* block = _dataBlock ? _dataBlock : _data;
+    if (block != _unwrapped) std::free(block);
+    _dataBlock = nullptr;
     _data = _mipmaps[0].address;
     _dataLen = _mipmaps[0].len;
 }
@@ -92,6 +130,9 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     }
 
     bool ok = false;
+    // A reader may keep the unwrapped buffer as its data instead of a copy.
+    _unwrapped = inflated;
+    _unwrappedLen = inflated ? inflatedLen : 0;
     _fileType = detectFormat(bytes, inflatedLen);
     switch (_fileType) {
         case Format::PNG: ok = initWithPngData(bytes, inflatedLen); break;
@@ -114,7 +155,10 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
             break;
         }
     }
-    std::free(inflated);
+    if (_unwrapped != _dataBlock) std::free(_unwrapped);  // unless a reader kept it
+    _unwrapped = nullptr;
+    _unwrappedLen = 0;
+    countContent();
     return ok;
 }
 
@@ -148,6 +192,7 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     _height = height;
     _hasPremultipliedAlpha = preMulti;
     _renderFormat = Texture2D::PixelFormat::RGBA8888;
+    countContent();
     return true;
 }
 

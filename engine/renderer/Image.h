@@ -81,6 +81,9 @@ public:
     bool hasAlpha() const;
     bool isCompressed() const;
 
+    // The pixel bytes of every image alive (any thread may ask).
+    static int64_t getLiveBytes();
+
     // Whether version-2 PVR files count as premultiplied (false at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
@@ -117,6 +120,10 @@ private:
     // Copies `length` bytes into a new data block; false when it cannot be
     // allocated.
     bool copyData(const unsigned char* bytes, size_t length);
+    // Makes `length` bytes the data: in place when they lie in the unwrapped
+    // buffer of the load that runs (which the image then keeps when the load
+    // succeeds), else a copy.
+    bool takeData(const unsigned char* bytes, size_t length);
     // Adds one level; false when the mipmap array is full.
     bool addMipmap(unsigned char* address, size_t len);
     // Takes the planned levels of a block-compressed image of straight alpha:
@@ -126,6 +133,8 @@ private:
                          const BlockLevel* levels, int levelCount, bool gpuTakesIt,
                          Texture2D::PixelFormat compressedFormat,
                          const std::function<void(const unsigned char*, unsigned char*, int, int)>& decode);
+    // Counts the pixels of a finished load among the live bytes.
+    void countContent();
     // Ends a software decode of every level: level 0's buffer becomes the
     // data and the packed copy is freed.
     void adoptDecodedLevels();
@@ -139,6 +148,11 @@ private:
 
     unsigned char* _data = nullptr;
     ssize_t _dataLen = 0;
+    // The heap block that holds _data when _data does not start it.
+    unsigned char* _dataBlock = nullptr;
+    // While a load runs: the buffer its file was unwrapped into, if any.
+    unsigned char* _unwrapped = nullptr;
+    ssize_t _unwrappedLen = 0;
     int _width = 0;
     int _height = 0;
     // The levels were decoded into buffers of their own.
@@ -149,6 +163,7 @@ private:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = true;
     std::string _filePath;
+    int64_t _countedBytes = 0;
 };
 
 }  // namespace ge

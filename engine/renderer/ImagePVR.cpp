@@ -178,7 +178,7 @@ bool Image::readPVRLevels(Texture2D::PixelFormat fileFormat, uint32_t width, uin
     _renderFormat = device;
     _width = int(width);
     _height = int(height);
-    if (!copyData(bytes, length)) return false;
+    if (!takeData(bytes, length)) return false;
 
     size_t offset = 0;
     uint32_t w = width;

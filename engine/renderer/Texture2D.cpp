@@ -1,6 +1,7 @@
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "base/Configuration.h"
@@ -14,6 +15,8 @@
 namespace ge {
 
 namespace {
+
+std::atomic<int64_t> s_liveUploadedBytes{0};
 
 // The GL enums of BGRA and the compressed formats.
 constexpr GLenum kBGRA = 0x80E1;
@@ -108,6 +111,14 @@ Texture2D::Texture2D() = default;
 Texture2D::~Texture2D() {
     if (_shaderProgram) _shaderProgram->release();
     if (_name != 0) GL::deleteTexture(_name);
+    setUploadedBytes(0);
+}
+
+int64_t Texture2D::getLiveUploadedBytes() { return s_liveUploadedBytes.load(); }
+
+void Texture2D::setUploadedBytes(int64_t bytes) {
+    s_liveUploadedBytes += bytes - _uploadedBytes;
+    _uploadedBytes = bytes;
 }
 
 std::string Texture2D::getDescription() const {
@@ -163,6 +174,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     if (_name != 0) {
         GL::deleteTexture(_name);
         _name = 0;
+        setUploadedBytes(0);
     }
     gl().GenTextures(1, &_name);
     GL::bindTexture2D(_name);
@@ -189,6 +201,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
                 int(pixelFormat));
             return false;
         }
+        setUploadedBytes(_uploadedBytes +
+                         (info->compressed ? int64_t(level.len) : int64_t(w) * int64_t(h) * info->bpp / 8));
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }

@@ -143,6 +143,11 @@ public:
     // The unpack alignment a single uncompressed level of that width uses.
     static int unpackAlignmentFor(int pixelsWide, int bitsPerPixel);
 
+    // The bytes of every level this texture gave the GL driver, which keeps
+    // its own copy; and those of every texture alive (any thread may ask).
+    int64_t getUploadedBytes() const { return _uploadedBytes; }
+    static int64_t getLiveUploadedBytes();
+
 private:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
@@ -160,6 +165,8 @@ private:
     bool _hasMipmaps = false;
     GLProgram* _shaderProgram = nullptr;
     bool _antialiasEnabled = true;
+    int64_t _uploadedBytes = 0;
+    void setUploadedBytes(int64_t bytes);
 };
 
 }  // namespace ge

@@ -1,11 +1,14 @@
 #include "renderer/TextureCache.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
+#include "renderer/ImagePreloader.h"
 #include "renderer/Texture2D.h"
 
 namespace ge {
@@ -13,6 +16,7 @@ namespace ge {
 TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
 
 TextureCache::~TextureCache() {
+    endPreloading();
     waitForQuit();
     stopScheduling();
     // Results nobody will turn into textures any more.
@@ -59,19 +63,48 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = _textures.find(fullPath);
     if (it != _textures.end()) return it->second;
 
-    auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath)) {
-        texture = new Texture2D();
-        if (texture->initWithImage(image)) {
-            cacheTexture(fullPath, texture);
-        } else {
-            texture->release();
-            texture = nullptr;
+    // A preloaded file is only uploaded (or fails as its decoding did).
+    Image* image = nullptr;
+    const ImagePreloader::Outcome preloaded =
+        _preloader ? _preloader->take(fullPath, &image) : ImagePreloader::Outcome::NOT_PRELOADED;
+    if (preloaded == ImagePreloader::Outcome::FAILED) return nullptr;
+    if (!image) {
+        image = new Image();
+        if (!image->initWithImageFile(fullPath)) {
+            image->release();
+            return nullptr;
         }
+    }
+    auto* texture = new Texture2D();
+    if (texture->initWithImage(image)) {
+        cacheTexture(fullPath, texture);
+    } else {
+        texture->release();
+        texture = nullptr;
     }
     image->release();
     return texture;
+}
+
+void TextureCache::preloadImages(const std::vector<std::string>& paths) {
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> fullPaths;
+    fullPaths.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const std::string fullPath = files->fullPathForFilename(path);
+        if (!fullPath.empty() && _textures.find(fullPath) == _textures.end()) fullPaths.push_back(fullPath);
+    }
+    if (fullPaths.empty()) return;
+    if (!_preloader) _preloader = std::make_unique<ImagePreloader>();
+    _preloader->add(fullPaths);
+}
+
+void TextureCache::endPreloading() {
+    if (!_preloader) return;
+    _preloader.reset();
+    // The workers' decoding buffers were freed into the allocator's pools of
+    // their threads; the system gets those pages back.
+    malloc_trim(0);
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {

@@ -10,17 +10,20 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/Ref.h"
 
 namespace ge {
 
 class Image;
+class ImagePreloader;
 class Scheduler;
 class Texture2D;
 
@@ -41,6 +44,15 @@ public:
     // The texture cached under key, or a new one made from the image (which
     // the caller keeps) and cached under key.
     Texture2D* addImage(Image* image, const std::string& key);
+
+    // Decodes the files found for these paths on worker threads, ahead of the
+    // addImage calls that will ask for them: such a call then only uploads
+    // the decoded image. Files already cached are left out; a call while
+    // preloads are pending queues its files after theirs.
+    void preloadImages(const std::vector<std::string>& paths);
+    bool isPreloading() const { return _preloader != nullptr; }
+    // Drops the preloaded images that no addImage took and ends the workers.
+    void endPreloading();
 
     // Decodes the file on the loader thread; the callback gets the texture
     // (null when the file failed) on a later frame, or at once when the file
@@ -105,6 +117,8 @@ private:
     bool _loaderEnded = false;    // guarded by _requestQueueMutex
     int _asyncRefCount = 0;
     Scheduler* _scheduler = nullptr;  // retained while the step is scheduled
+
+    std::unique_ptr<ImagePreloader> _preloader;
 
     std::unordered_map<std::string, Texture2D*> _textures;
     // The keys of _textures, for the loader thread, which must not read the

@@ -6,6 +6,7 @@
 #include "ios/RootViewController.h"
 #include "ios/SocialFacebook_objc.h"
 #include "ios/SocialWeibo_objc.h"
+#include "model/StartupPhases.h"
 #include "platform/Application.h"
 #include "platform/ios/GEEAGLView.h"
 #include "platform/ios/GLViewImpl.h"
@@ -30,6 +31,7 @@ bool AppController::didFinishLaunching() {
         ge::log("AppController: no application object to launch");
         return false;
     }
+    StartupPhases::get().begin("window");
     application->initGLContextAttrs();
     ge::GLViewImpl::convertAttrs();
 
@@ -52,10 +54,14 @@ bool AppController::didFinishLaunching() {
     _window->setRootViewController(_viewController);
     _window->makeKeyAndVisible();
 
+    StartupPhases::get().begin("GL view");
     ge::Director::getInstance()->setOpenGLView(ge::GLViewImpl::createWithEAGLView(eaglView));
+    StartupPhases::get().begin("game centre");
     GameCenterPort_objc::initGameCenter();
     application->run();
+    StartupPhases::get().begin("corner overlays");
     addCornerOverlays(eaglView);
+    StartupPhases::get().begin("first frame");
     return true;
 }
 

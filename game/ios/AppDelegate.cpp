@@ -1,11 +1,14 @@
 #include "ios/AppDelegate.h"
 
+#include <malloc.h>
+
 #include <string>
 
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "model/GameContext.h"
+#include "model/StartupPhases.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 
@@ -26,9 +29,19 @@ void logRenderer() {
             software ? " (software rendering)" : "");
 }
 
+// Freed memory goes back to the system instead of staying in the
+// allocator's pools: blocks of 128 KB and more (decoded pictures, file bytes,
+// video pictures) are mapped of their own, and every thread's pool gives back
+// its free top beyond 4 MB. Without this the pools grow to the largest
+// pictures and keep that memory on every thread that decoded one.
+void useReturningAllocator() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+}
+
 }  // namespace
 
-AppDelegate::AppDelegate() : _context(std::make_unique<GameContext>()) {}
+AppDelegate::AppDelegate() : _context((useReturningAllocator(), std::make_unique<GameContext>())) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -38,6 +51,7 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    StartupPhases::get().begin("launch settings");
     ge::Director* director = ge::Director::getInstance();
     ge::GLView* glview = director->getOpenGLView();
     if (!glview) {
@@ -49,8 +63,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     _context->init();
+    StartupPhases::get().begin("launch image");
     _context->showLaunchImage();
+    StartupPhases::get().begin("loading scene");
     _context->runLoadingScene();
+    StartupPhases::get().end();
     return true;
 }
 

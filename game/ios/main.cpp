@@ -17,20 +17,23 @@
 #include "ios/AppController.h"
 #include "ios/AppDelegate.h"
 #include "model/GameContext.h"
+#include "model/StartupPhases.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/SDLGLWindow.h"
 
 namespace {
 
 // One line when the first frame has been drawn: how long the start took (the
-// start-up benchmark waits for it). The listener then removes itself, so later
-// frames do not call it.
+// start-up benchmark waits for it), and one with the start-up's phases. The
+// listener then removes itself, so later frames do not call it.
 void logFirstFrame(std::chrono::steady_clock::time_point start) {
     ge::EventDispatcher* events = ge::Director::getInstance()->getEventDispatcher();
     auto self = std::make_shared<ge::EventListenerCustom*>(nullptr);
     *self = events->addCustomEventListener(ge::Director::EVENT_AFTER_DRAW, [start, self, events](ge::EventCustom*) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        StartupPhases::get().end();
         ge::log("Quorvel Varn: first frame drawn %.3f s after the start", took.count());
+        ge::log("Quorvel Varn: start-up phases (wall/main-thread CPU): %s", StartupPhases::get().summary().c_str());
         events->removeEventListener(*self);
     });
 }
@@ -49,13 +52,16 @@ int main() {
                      AppDelegate::kTitle);
         return 1;
     }
+    StartupPhases::get().begin("services");
     auto* application = new AppDelegate();
 
     int status = 1;
+    StartupPhases::get().begin("resource check");
     const std::vector<std::string> missing = GameContext::missingResources();
     if (!missing.empty()) {
         std::fprintf(stderr, "%s\n", GameContext::missingResourcesMessage(missing).c_str());
     } else {
+        StartupPhases::get().begin("platform");
         ge::PlatformApplication platform(AppDelegate::kTitle);
         AppController controller;
         logFirstFrame(start);

@@ -10,6 +10,7 @@
 #include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/JsonConverter.h"
+#include "model/StartupPhases.h"
 #include "model/TextureKey.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
@@ -18,6 +19,7 @@
 #include "platform/linux/PangoTextRenderer.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
 #include "scenes/GameScreens.h"
 #include "scenes/GuideScene.h"
 #include "scenes/LoadingScene.h"
@@ -57,10 +59,16 @@ std::string sheetTexture(const std::string& sheet) {
     return files->fullPathFromRelativeFile(texture, path);
 }
 
-bool sheetIsComplete(const std::string& sheet) {
+// The texture of a sheet whose plist and texture are both there; empty
+// otherwise.
+std::string completeSheetTexture(const std::string& sheet) {
     const std::string texture = sheetTexture(sheet);
-    return !texture.empty() && ge::FileUtils::getInstance()->isFileExist(texture);
+    return !texture.empty() && ge::FileUtils::getInstance()->isFileExist(texture) ? texture : "";
 }
+
+bool sheetIsComplete(const std::string& sheet) { return !completeSheetTexture(sheet).empty(); }
+
+ge::TextureCache* textureCache() { return ge::Director::getInstance()->getTextureCache(); }
 
 // A font file the lookup dictionary maps to an installed file.
 bool fontIsInstalled(const std::string& font) {
@@ -140,9 +148,24 @@ void GameContext::init() {
     const std::string pictures = ge::FileUtils::getInstance()->getWritablePath() + "upcache";
     _localFileUtils->createDirectory(pictures);
     ZVKSpriteURL::setCacheDirectory(pictures);
+    StartupPhases& phases = StartupPhases::get();
+    phases.begin("sprite sheets");
+    // What the first frame shows is decoded on worker threads from here on,
+    // in the order it is loaded: the sheets, the launch picture, the loading
+    // screen's picture. The loads below only upload.
+    if (ge::TextureCache* textures = textureCache()) {
+        std::vector<std::string> pictures;
+        for (const std::string& sheet : sheetFiles()) pictures.push_back(completeSheetTexture(sheet));
+        pictures.push_back(kLaunchImage);
+        pictures.push_back(LoadingScene::BACKGROUND);
+        textures->preloadImages(pictures);
+    }
     loadSpriteFrames();
+    phases.begin("armatures");
     loadArmatures();
+    phases.begin("sound");
     applySoundSetting();
+    phases.end();
 }
 
 void GameContext::loadFontMapping() {
@@ -155,14 +178,23 @@ void GameContext::loadFontMapping() {
 
 void GameContext::loadSpriteFrames() {
     ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : sheetFiles()) {
-        if (!sheetIsComplete(sheet)) {
+    std::vector<std::string> textures;
+    for (const std::string& sheet : sheetFiles()) textures.push_back(completeSheetTexture(sheet));
+    // The textures not cached are decoded on worker threads while the loop
+    // uploads them in order (or they join the preloads that run already).
+    ge::TextureCache* preloads = textureCache();
+    const bool ownPreloads = preloads && !preloads->isPreloading();
+    if (preloads) preloads->preloadImages(textures);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const std::string& sheet = sheetFiles()[i];
+        if (textures[i].empty()) {
             ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out",
                     sheet.c_str());
             continue;
         }
         cache->addSpriteFramesWithFile(sheet);
     }
+    if (ownPreloads) preloads->endPreloading();
 }
 
 void GameContext::loadArmatures() {
@@ -208,6 +240,10 @@ void GameContext::showLaunchImage() {
     director->getRenderer()->render();
     director->popMatrix(ge::Director::MatrixStackType::MODELVIEW);
     glview->swapBuffers();
+    // Drawn once a run: its picture leaves the cache (the sprite keeps it
+    // until the frame's pool drains).
+    ge::TextureCache* cache = director->getTextureCache();
+    if (cache && cache->getTextureForKey(kLaunchImage) == picture->getTexture()) cache->removeTextureForKey(kLaunchImage);
 }
 
 void GameContext::onEnterBackground() {
@@ -233,6 +269,8 @@ void GameContext::runLoadingScene() {
     } else {
         ge::log("GameContext: the loading screen cannot be made");
     }
+    // The start-up's preloads are all taken by now.
+    if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
 }
 
 std::vector<std::string> GameContext::missingResources() {

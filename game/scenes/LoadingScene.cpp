@@ -3,9 +3,11 @@
 #include <new>
 
 #include "armature/Armature.h"
+#include "base/Director.h"
 #include "base/Scheduler.h"
 #include "model/GameContext.h"
 #include "model/User.h"
+#include "renderer/TextureCache.h"
 #include "scene/Layer.h"
 #include "scenes/SceneNodes.h"
 #include "services/Server.h"
@@ -18,11 +20,18 @@ LoadingScene* LoadingScene::create() {
     return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
+LoadingScene::~LoadingScene() {
+    // Only the picture this scene showed: another may have been cached since.
+    ge::TextureCache* cache = ge::Director::getInstance()->getTextureCache();
+    if (_background && cache && cache->getTextureForKey(BACKGROUND) == _background) cache->removeTextureForKey(BACKGROUND);
+}
+
 bool LoadingScene::init() {
     if (!BaseScene::init()) return false;
-    if (ge::Sprite* background = fileSprite("load_bg.png")) {
+    if (ge::Sprite* background = fileSprite(BACKGROUND)) {
         background->setPosition(ge::Vec2(511, 681));
         _contentLayer->addChild(background, 1);
+        _background = background->getTexture();
     }
     const struct {
         const char* name;

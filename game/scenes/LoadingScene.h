@@ -12,9 +12,15 @@
 // each. A failed request still answers.
 #include "scenes/BaseScene.h"
 
+namespace ge {
+class Texture2D;
+}
+
 class LoadingScene : public BaseScene {
 public:
     static constexpr const char* TICK_KEY = "loading_tick";
+    // The picture behind the animations.
+    static constexpr const char* BACKGROUND = "load_bg.png";
     // Answers and seconds the scene waits for.
     static constexpr int SIGNALS_NEEDED = 5;
     static constexpr float SECONDS_NEEDED = 2.0f;
@@ -29,6 +35,10 @@ public:
     int getSignals() const { return _signals; }
     float getElapsed() const { return _elapsed; }
 
+    // The background's picture leaves the texture cache with the scene: the
+    // screen shows once a run (a later load reads it again).
+    ~LoadingScene() override;
+
 protected:
     LoadingScene() = default;
 
@@ -41,4 +51,5 @@ private:
     int _signals = 0;
     float _elapsed = 0.0f;
     bool _done = false;
+    ge::Texture2D* _background = nullptr;  // not retained: the sprite holds it
 };

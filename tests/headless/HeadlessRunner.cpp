@@ -9,18 +9,93 @@
 //   quorvel-varn-headless
 //
 // Each step is written to stderr as it starts; the exit status is 0 when the
-// whole script ran.
+// whole script ran. At the end two lines tell the memory: at its peak
+// (sampled every 20 ms) and at the step `mark second-run`, each with what the
+// engine held then (the peak-memory benchmark reads them).
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedRun.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
 
 namespace {
+
+// The process's memory and what the engine holds, in MB.
+struct MemorySample {
+    double resident = 0, anonymous = 0, files = 0, heap = 0, textures = 0, images = 0;
+
+    static MemorySample take() {
+        MemorySample sample;
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        double kilobytes = 0;
+        while (status >> key) {
+            if (key == "VmRSS:" || key == "RssAnon:" || key == "RssFile:") {
+                status >> kilobytes;
+                (key == "VmRSS:" ? sample.resident : key == "RssAnon:" ? sample.anonymous : sample.files) =
+                    kilobytes / 1024;
+            }
+            status.ignore(1 << 12, '\n');
+        }
+        const struct mallinfo2 heap = mallinfo2();
+        sample.heap = double(heap.uordblks + heap.hblkhd) / (1 << 20);
+        sample.textures = double(ge::Texture2D::getLiveUploadedBytes()) / (1 << 20);
+        sample.images = double(ge::Image::getLiveBytes()) / (1 << 20);
+        return sample;
+    }
+
+    void print(const char* when) const {
+        std::fprintf(stderr,
+                     "memory %s: resident %.1f MB (anonymous %.1f, files %.1f); heap in use %.1f MB; "
+                     "GL textures %.1f MB; decoded images %.1f MB\n",
+                     when, resident, anonymous, files, heap, textures, images);
+    }
+};
+
+// Samples the memory on a thread of its own until stopped; keeps the sample
+// of the highest resident memory.
+class PeakSampler {
+public:
+    PeakSampler() : _thread([this] { run(); }) {}
+    ~PeakSampler() { stop(); }
+    MemorySample stop() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable()) _thread.join();
+        return _peak;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_stop) {
+            const MemorySample sample = MemorySample::take();
+            if (sample.resident > _peak.resident) _peak = sample;
+            _wake.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    MemorySample _peak;
+    std::thread _thread;
+};
 
 TEST(HeadlessRun, Script) {
     const char* scriptFile = std::getenv("GE_SCRIPT");
@@ -41,8 +116,18 @@ TEST(HeadlessRun, Script) {
                            double) {
         return !shots || game_test::writeFramePng(std::string(shots) + "/" + name + ".png", rgba, width, height);
     };
-    game_test::ScriptedRun run(options);
-    EXPECT_TRUE(run.run(script.str())) << run.error();
+    MemorySample atMenu;
+    options.mark = [&atMenu](const std::string& name) {
+        if (name == "second-run") atMenu = MemorySample::take();
+        return true;
+    };
+    PeakSampler sampler;
+    {
+        game_test::ScriptedRun run(options);
+        EXPECT_TRUE(run.run(script.str())) << run.error();
+    }
+    sampler.stop().print("at the peak");
+    if (atMenu.resident > 0) atMenu.print("at the menu of the second run");
 }
 
 }  // namespace

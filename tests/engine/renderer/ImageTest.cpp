@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -157,6 +159,50 @@ TEST_F(ImageDecodeTest, WrappedDataDecodesLikeThePlainFile) {
         EXPECT_EQ(wrapped->getNumberOfMipmaps(), plain->getNumberOfMipmaps()) << c.wrapped;
         EXPECT_EQ(imageBytes(*wrapped), imageBytes(*plain)) << c.wrapped;
     }
+}
+
+// A plain compressed container of `payload` (version 0, zlib).
+std::vector<uint8_t> gezContainer(const std::vector<uint8_t>& payload) {
+    uLongf packedLen = compressBound(uLong(payload.size()));
+    std::vector<uint8_t> out(16 + packedLen);
+    EXPECT_EQ(compress(out.data() + 16, &packedLen, payload.data(), uLong(payload.size())), Z_OK);
+    out.resize(16 + packedLen);
+    std::memcpy(out.data(), "GEZ!", 4);
+    const uint32_t size = uint32_t(payload.size());
+    for (int i = 0; i < 4; ++i) out[12 + i] = uint8_t(size >> (24 - 8 * i));
+    return out;
+}
+
+// A PVR in the container keeps the inflated buffer as its data; a PVR that
+// fails in its level walk gives the buffer back whole, for the next reader.
+TEST_F(ImageDecodeTest, ContainedPvrFailingInItsLevelWalkLeavesTheBufferToTheNextReader) {
+    // Version 2, 4 x 4 RGBA8888, declaring 32 bytes of levels: too few for
+    // the first level's 64.
+    std::vector<uint8_t> pvr(52 + 32, 0x5A);
+    const auto le32 = [&pvr](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) pvr[at + i] = uint8_t(v >> (8 * i));
+    };
+    le32(0, 52);
+    le32(4, 4);
+    le32(8, 4);
+    le32(16, 0x12);
+    le32(20, 32);
+    std::memcpy(pvr.data() + 44, "PVR!", 4);
+    bool ok = true;
+    ImagePtr image = decodeImage(gezContainer(pvr), ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(image->getData(), nullptr);
+    EXPECT_EQ(image->getDataLen(), 0);
+
+    // The same file with its levels whole decodes, and reloading the image
+    // with another picture frees the kept buffer.
+    le32(20, 64);
+    pvr.resize(52 + 64, 0x5A);
+    image = decodeImage(gezContainer(pvr), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(imageBytes(*image), std::vector<uint8_t>(64, 0x5A));
+    EXPECT_TRUE(image->initWithImageData(readImageFile("rgba.png").data(), ssize_t(readImageFile("rgba.png").size())));
+    EXPECT_EQ(image->getFileType(), Format::PNG);
 }
 
 TEST_F(ImageDecodeTest, JpegDecodesNearItsColours) {

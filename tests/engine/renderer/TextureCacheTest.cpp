@@ -1,5 +1,6 @@
-// The texture cache: synchronous loads by name and full path, purging, and
-// asynchronous loads that call back on later frames, one texture per frame.
+// The texture cache: synchronous loads by name and full path, purging,
+// preloads decoded on worker threads ahead of the loads, and asynchronous
+// loads that call back on later frames, one texture per frame.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "TextureReadback.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -151,6 +153,58 @@ TEST_F(TextureCacheTest, UnboundLoadsStillCacheTheirTexture) {
     runFramesUntilDone();
     EXPECT_NE(got, nullptr);
     EXPECT_EQ(got, cache->getTextureForKey("grey.png"));
+}
+
+// Preloaded files are decoded on worker threads and only uploaded by the
+// loads that ask for them: the same textures as loads without preloading;
+// files that fail give null as they would; what no load took goes with the
+// preloads; cached files are not preloaded again.
+TEST_F(TextureCacheTest, PreloadedFilesGiveTheTexturesOfSynchronousLoads) {
+    const std::vector<std::string> names = {"rgba.png", "v2_rgba8888_mips.pvr.gez", "rgb.jpg", "palette_trns.png"};
+    struct Expected {
+        int wide, high;
+        Texture2D::PixelFormat format;
+        bool premultiplied;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Expected> expected;
+    for (const std::string& name : names) {
+        Texture2D* texture = cache->addImage(name);
+        ASSERT_NE(texture, nullptr) << name;
+        expected.push_back({texture->getPixelsWide(), texture->getPixelsHigh(), texture->getPixelFormat(),
+                            texture->hasPremultipliedAlpha(),
+                            test::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh())});
+        cache->removeTextureForKey(name);
+    }
+
+    const int64_t imageBytes = Image::getLiveBytes();
+    std::vector<std::string> preloads = names;
+    for (const char* other : {"no_such_file.png", "rgb8x8.rgb", "grey.png"}) preloads.push_back(other);
+    cache->preloadImages(preloads);
+    EXPECT_TRUE(cache->isPreloading());
+    for (size_t i = 0; i < names.size(); ++i) {
+        Texture2D* texture = cache->addImage(names[i]);
+        ASSERT_NE(texture, nullptr) << names[i];
+        EXPECT_EQ(texture->getPixelsWide(), expected[i].wide) << names[i];
+        EXPECT_EQ(texture->getPixelsHigh(), expected[i].high) << names[i];
+        EXPECT_EQ(texture->getPixelFormat(), expected[i].format) << names[i];
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), expected[i].premultiplied) << names[i];
+        EXPECT_EQ(test::readTexture(texture->getName(), expected[i].wide, expected[i].high), expected[i].pixels)
+            << names[i];
+        EXPECT_EQ(cache->addImage(names[i]), texture);
+    }
+    EXPECT_EQ(cache->addImage("no_such_file.png"), nullptr);
+    EXPECT_EQ(cache->addImage("rgb8x8.rgb"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("rgb8x8.rgb"), nullptr);
+
+    // grey.png was never asked for: it goes with the preloads.
+    cache->endPreloading();
+    EXPECT_FALSE(cache->isPreloading());
+    EXPECT_EQ(Image::getLiveBytes(), imageBytes);
+    EXPECT_EQ(cache->getTextureForKey("grey.png"), nullptr);
+
+    cache->preloadImages(names);
+    EXPECT_FALSE(cache->isPreloading()) << "every one of them is cached";
 }
 
 // The loader thread is joined when the cache goes away, also with requests

@@ -1,18 +1,21 @@
 // Start-up through the real launch path with the resources the build made:
 // the game context's work (seeds, fonts, preloaded sheets, volumes, the
-// picture cache's folder), the launch image, the first frame; the sound
-// setting; the check of the resources the game cannot run without.
+// picture cache's folder), the launch image, the first frame whole; sheets
+// dropped by a purge and loaded again; the sound setting; the check of the
+// resources the game cannot run without.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "ReferenceScreenshot.h"
 #include "ShellTestFixture.h"
 #include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "engine/platform/TempFolder.h"
+#include "engine/renderer/TextureReadback.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "model/GameContext.h"
@@ -20,8 +23,12 @@
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/ios/FileUtilsApple.h"
+#include "platform/ios/GEEAGLView.h"
 #include "renderer/Image.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
 #include "scenes/Localization.h"
+#include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 
 namespace ge::test {
@@ -56,6 +63,15 @@ void expectArmaturesLoaded() {
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
     }
+}
+
+// No sprite under `node` shows the white stand-in of a missing picture.
+void expectNoStandIns(Node* node, Texture2D* standIn) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        EXPECT_NE(sprite->getTexture(), nullptr) << sprite->getName();
+        if (standIn) EXPECT_NE(sprite->getTexture(), standIn) << sprite->getName();
+    }
+    for (Node* child : node->getChildren()) expectNoStandIns(child, standIn);
 }
 
 bool isDirectory(const std::string& path) {
@@ -110,6 +126,73 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     host.enterForeground();
     host.frame(1);
     expectSheetsLoaded();
+}
+
+// The sheets and pictures decoded on worker threads are all uploaded before
+// the first frame, which shows the loading screen whole; no decoded picture
+// is kept after its upload.
+TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    launch(Size(640, 1136));
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    EXPECT_FALSE(cache->isPreloading());
+    EXPECT_EQ(Image::getLiveBytes(), 0);
+    expectSheetsLoaded();
+    expectArmaturesLoaded();
+
+    host.frame(1);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    expectNoStandIns(scene, cache->getTextureForKey("/ge_2x2_white_image"));
+    GEEAGLView* view = host.surface();
+    EXPECT_TRUE(game_test::matchesReference("loading_first_frame", view->readPixels(0, 0, view->getWidth(), view->getHeight()),
+                                            view->getWidth(), view->getHeight()));
+}
+
+// The purge on entering the background drops the sheets no node shows; the
+// return loads them again (decoded on worker threads) with the same pictures,
+// and the sheets' frames use the new textures.
+TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    launch(Size(640, 960));
+    host.frame(1);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    struct Picture {
+        const char* file;
+        bool shown;  // by the loading screen, so kept by the purge
+        std::string path;
+        int wide = 0, high = 0;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Picture> pictures = {
+        {"tv.pvr.gez", false}, {"grids.pvr.gez", false}, {"p_1_ani.pvr.gez", false}, {"load_wave0.pvr.gez", true}};
+    for (Picture& picture : pictures) {
+        picture.path = FileUtils::getInstance()->fullPathForFilename(picture.file);
+        Texture2D* texture = cache->getTextureForKey(picture.path);
+        ASSERT_NE(texture, nullptr) << picture.file;
+        picture.wide = texture->getPixelsWide();
+        picture.high = texture->getPixelsHigh();
+        picture.pixels = readTexture(texture->getName(), picture.wide, picture.high);
+    }
+
+    host.enterBackground();
+    for (const Picture& picture : pictures)
+        EXPECT_EQ(cache->getTextureForKey(picture.path) != nullptr, picture.shown) << picture.file;
+    host.enterForeground();
+    host.frame(1);
+
+    expectSheetsLoaded();
+    EXPECT_FALSE(cache->isPreloading());
+    for (const Picture& picture : pictures) {
+        Texture2D* texture = cache->getTextureForKey(picture.path);
+        ASSERT_NE(texture, nullptr) << picture.file;
+        ASSERT_EQ(texture->getPixelsWide(), picture.wide) << picture.file;
+        ASSERT_EQ(texture->getPixelsHigh(), picture.high) << picture.file;
+        EXPECT_TRUE(readTexture(texture->getName(), picture.wide, picture.high) == picture.pixels) << picture.file;
+    }
+    SpriteFrame* grid = SpriteFrameCache::getInstance()->getSpriteFrameByName("grid_1.png");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getTexture(), cache->getTextureForKey(pictures[1].path));
 }
 
 TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
