@@ -91,6 +91,7 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
 }
 
 SDLGLWindow::~SDLGLWindow() {
+    _pacer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
@@ -106,7 +107,10 @@ bool SDLGLWindow::makeCurrent() {
     return true;
 }
 
-void SDLGLWindow::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
+void SDLGLWindow::swapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+    _pacer.frameSwapped();
+}
 
 void SDLGLWindow::show(const std::string& title) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/FramePacer.h"
+
 namespace ge {
 
 struct SDLGLWindowConfig {
@@ -36,6 +38,8 @@ public:
     SDLGLWindow& operator=(const SDLGLWindow&) = delete;
 
     bool makeCurrent();
+    // Shows the back buffer; then waits until the frame before this one has
+    // been drawn, so that the driver never queues more than one frame.
     void swapBuffers();
     void show(const std::string& title);
     // SDL's id of the window: the key of its input events.
@@ -50,6 +54,8 @@ public:
     // RGBA8 pixels of the given rectangle of the back buffer, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     bool isHeadless() const { return _headless; }
+    // Whether swaps wait for the frame before (known after the first swap).
+    bool pacesFrames() const { return _pacer.pacing(); }
     // Opaque handles for the rest of the Linux layer.
     void* sdlWindow() const { return _window; }
     void* glContext() const { return _context; }
@@ -70,6 +76,7 @@ private:
     void* _window = nullptr;
     void* _context = nullptr;
     bool _headless = false;
+    FramePacer _pacer;
 };
 
 }  // namespace ge
