@@ -25,7 +25,7 @@
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
 

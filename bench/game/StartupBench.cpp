@@ -12,7 +12,7 @@
 #include "base/Director.h"
 #include "ios/AppDelegate.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"
 
 namespace {

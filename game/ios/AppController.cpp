@@ -7,8 +7,8 @@
 #include "ios/SocialFacebook_objc.h"
 #include "ios/SocialWeibo_objc.h"
 #include "platform/Application.h"
-#include "platform/ios/GEEAGLView.h"
-#include "platform/ios/GLViewImpl.h"
+#include "platform/device/GEEAGLView.h"
+#include "platform/device/GLViewImpl.h"
 #include "platform/linux/PlatformImageView.h"
 #include "platform/linux/PlatformView.h"
 

@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "model/GameContext.h"
 #include "platform/GLView.h"
-#include "platform/ios/GLViewImpl.h"
+#include "platform/device/GLViewImpl.h"
 
 const char* const AppDelegate::kTitle = "Quorvel: Varn";
 

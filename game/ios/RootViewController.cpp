@@ -3,7 +3,7 @@
 #include "base/Director.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 
 void RootViewController::didRotateFromInterfaceOrientation(int fromOrientation) {
     (void)fromOrientation;

@@ -1,4 +1,4 @@
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ios/GEAccelerometerDispatcher.h"
+#include "platform/device/GEAccelerometerDispatcher.h"
 
 #include "base/Acceleration.h"
 #include "base/Director.h"

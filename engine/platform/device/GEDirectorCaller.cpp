@@ -1,11 +1,11 @@
-#include "platform/ios/GEDirectorCaller.h"
+#include "platform/device/GEDirectorCaller.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "base/Director.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "platform/linux/DisplayLink.h"
 #include "platform/linux/RunLoop.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEES2Renderer.h"
+#include "platform/device/GEES2Renderer.h"
 #include "platform/linux/AssertionHandler.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/PlatformViewController.h"

@@ -1,4 +1,4 @@
-#include "platform/ios/GEES2Renderer.h"
+#include "platform/device/GEES2Renderer.h"
 
 #include <cstdio>
 

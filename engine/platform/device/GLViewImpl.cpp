@@ -1,7 +1,7 @@
-#include "platform/ios/GLViewImpl.h"
+#include "platform/device/GLViewImpl.h"
 
-#include "platform/ios/GEDirectorCaller.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEDirectorCaller.h"
+#include "platform/device/GEEAGLView.h"
 #include "platform/linux/PlatformApplication.h"
 
 namespace ge {

@@ -10,7 +10,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/IMEDispatcher.h"
 #include "base/Touch.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "platform/linux/SDLEventPump.h"
 
 namespace ge::test {

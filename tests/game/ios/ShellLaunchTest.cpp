@@ -6,9 +6,9 @@
 #include "ShellTestFixture.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
-#include "platform/ios/GEDirectorCaller.h"
-#include "platform/ios/GEEAGLView.h"
-#include "platform/ios/GLViewImpl.h"
+#include "platform/device/GEDirectorCaller.h"
+#include "platform/device/GEEAGLView.h"
+#include "platform/device/GLViewImpl.h"
 #include "platform/linux/DisplayLink.h"
 #include "platform/linux/RunLoop.h"
 

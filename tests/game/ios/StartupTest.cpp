@@ -19,7 +19,7 @@
 #include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "renderer/Image.h"
 #include "scenes/Localization.h"
 #include "sprites/SpriteFrameCache.h"

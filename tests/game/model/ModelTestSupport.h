@@ -12,7 +12,7 @@
 #include "model/LocalDataPort.h"
 #include "model/SaveFileWriter.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "services/GameClock.h"
 #include "support/ScopedEnvironment.h"
 

@@ -25,7 +25,7 @@ extern "C" {
 #include "engine/platform/TempFolder.h"
 #include "model/JsonConverter.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/platform/LocaleEnvironment.h"
 #include "engine/platform/TempFolder.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "scenes/Localization.h"
 
 namespace {

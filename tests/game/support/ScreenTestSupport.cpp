@@ -14,7 +14,7 @@
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/PangoTextRenderer.h"
 #include "platform/linux/SDLGLWindow.h"
 #include "renderer/GLProgramCache.h"
