@@ -8,9 +8,9 @@
 
 #include <memory>
 
+#include "app/AppDelegate.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "ios/AppDelegate.h"
 #include "platform/GLView.h"
 #include "platform/device/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"

@@ -1,4 +1,4 @@
-#include "ios/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include <string>
 

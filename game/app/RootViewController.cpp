@@ -1,4 +1,4 @@
-#include "ios/RootViewController.h"
+#include "app/RootViewController.h"
 
 #include "base/Director.h"
 #include "platform/Application.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
-#include "ios/AppController.h"
-#include "ios/AppDelegate.h"
 #include "model/GameContext.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/SDLGLWindow.h"

@@ -1,4 +1,4 @@
-#include "scenes/FrameNodes.h"
+#include "common/FrameNodes.h"
 
 #include "base/Log.h"
 #include "sprites/Sprite.h"

@@ -1,4 +1,4 @@
-#include "services/GameClock.h"
+#include "common/GameClock.h"
 
 #include <chrono>
 

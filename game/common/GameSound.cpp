@@ -1,4 +1,4 @@
-#include "scenes/GameSound.h"
+#include "common/GameSound.h"
 
 #include "audio/SimpleAudioEngine.h"
 

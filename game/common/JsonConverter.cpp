@@ -1,4 +1,4 @@
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 
 #include <cJSON.h>
 

@@ -1,4 +1,4 @@
-#include "scenes/ListenerList.h"
+#include "common/ListenerList.h"
 
 #include "base/Director.h"
 #include "base/EventDispatcher.h"

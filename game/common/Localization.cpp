@@ -1,8 +1,8 @@
-#include "scenes/Localization.h"
+#include "common/Localization.h"
 
 #include "base/Log.h"
-#include "ios/LocalizationHelper.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
+#include "common/LocalizationHelper.h"
 #include "platform/FileUtils.h"
 
 namespace ge {

@@ -1,4 +1,4 @@
-#include "ios/LocalizationHelper.h"
+#include "common/LocalizationHelper.h"
 
 #include "platform/linux/LinuxLocale.h"
 

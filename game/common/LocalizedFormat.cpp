@@ -1,4 +1,4 @@
-#include "scenes/LocalizedFormat.h"
+#include "common/LocalizedFormat.h"
 
 #include <cctype>
 #include <cstdio>

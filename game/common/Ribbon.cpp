@@ -1,11 +1,11 @@
-#include "scenes/Ribbon.h"
+#include "common/Ribbon.h"
 
 #include <new>
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "common/ExplodeRibbon.h"
 #include "renderer/TextureCache.h"
-#include "scenes/ExplodeRibbon.h"
 
 namespace {
 

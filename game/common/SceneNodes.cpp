@@ -1,4 +1,4 @@
-#include "scenes/SceneNodes.h"
+#include "common/SceneNodes.h"
 
 #include "actions/FadeTo.h"
 #include "actions/MoveBy.h"
@@ -10,8 +10,8 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "common/FrameNodes.h"
 #include "platform/GLView.h"
-#include "scenes/FrameNodes.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteBatchNode.h"
 

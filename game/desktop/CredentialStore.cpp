@@ -1,11 +1,11 @@
-#include "ios/CredentialStore.h"
+#include "desktop/CredentialStore.h"
 
 #include <libsecret/secret.h>
 
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/AtomicFile.h"
 

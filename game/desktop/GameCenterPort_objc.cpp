@@ -1,4 +1,4 @@
-#include "ios/GameCenterPort_objc.h"
+#include "desktop/GameCenterPort_objc.h"
 
 #include "base/Log.h"
 

@@ -1,4 +1,4 @@
-#include "ios/LocalFileUtils_objc.h"
+#include "desktop/LocalFileUtils_objc.h"
 
 #include <sys/stat.h>
 

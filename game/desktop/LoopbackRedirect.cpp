@@ -1,4 +1,4 @@
-#include "ios/LoopbackRedirect.h"
+#include "desktop/LoopbackRedirect.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,9 +1,9 @@
-#include "ios/NativeIOS_objc.h"
+#include "desktop/NativeIOS_objc.h"
 
 #include <strings.h>
 
 #include "base/Log.h"
-#include "ios/ProcessLauncher.h"
+#include "desktop/ProcessLauncher.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ios/OAuthSignIn.h"
+#include "desktop/OAuthSignIn.h"
 
 #include <glib.h>
 #include <sys/random.h>
 
+#include "app/AppController.h"
 #include "base/Log.h"
-#include "ios/AppController.h"
-#include "ios/NativeIOS_objc.h"
-#include "ios/WebRequest.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
+#include "desktop/NativeIOS_objc.h"
+#include "desktop/WebRequest.h"
 #include "services/OnlineSettings.h"
 
 namespace {

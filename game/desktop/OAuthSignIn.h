@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Value.h"
-#include "ios/LoopbackRedirect.h"
+#include "desktop/LoopbackRedirect.h"
 #include "services/WebForm.h"
 
 class OAuthSignIn {

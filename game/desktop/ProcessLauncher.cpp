@@ -1,4 +1,4 @@
-#include "ios/ProcessLauncher.h"
+#include "desktop/ProcessLauncher.h"
 
 #include <cstring>
 

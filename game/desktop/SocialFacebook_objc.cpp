@@ -1,16 +1,16 @@
-#include "ios/SocialFacebook_objc.h"
+#include "desktop/SocialFacebook_objc.h"
 
 #include <cstdlib>
 #include <mutex>
 
 #include "base/Data.h"
 #include "base/Log.h"
-#include "ios/CredentialStore.h"
-#include "ios/WebRequest.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
+#include "common/Localization.h"
+#include "desktop/CredentialStore.h"
+#include "desktop/WebRequest.h"
 #include "platform/FileUtils.h"
 #include "platform/MessageBox.h"
-#include "scenes/Localization.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialFacebook.h"
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "ios/OAuthSignIn.h"
+#include "desktop/OAuthSignIn.h"
 
 class SocialFacebook_objc {
 public:

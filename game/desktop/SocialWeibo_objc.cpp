@@ -1,14 +1,14 @@
-#include "ios/SocialWeibo_objc.h"
+#include "desktop/SocialWeibo_objc.h"
 
 #include <mutex>
 
 #include "base/Data.h"
 #include "base/Log.h"
-#include "ios/CredentialStore.h"
-#include "ios/WebRequest.h"
-#include "model/JsonConverter.h"
-#include "platform/MessageBox.h"
+#include "common/JsonConverter.h"
+#include "desktop/CredentialStore.h"
+#include "desktop/WebRequest.h"
 #include "platform/FileUtils.h"
+#include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialWeibo.h"
 

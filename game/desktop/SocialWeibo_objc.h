@@ -8,7 +8,7 @@
 // (SocialWeibo). The token is never logged.
 #include <string>
 
-#include "ios/OAuthSignIn.h"
+#include "desktop/OAuthSignIn.h"
 #include "services/WebForm.h"
 
 class SocialWeibo_objc {

@@ -1,4 +1,4 @@
-#include "ios/WebRequest.h"
+#include "desktop/WebRequest.h"
 
 #include <random>
 

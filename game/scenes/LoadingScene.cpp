@@ -4,10 +4,10 @@
 
 #include "armature/Armature.h"
 #include "base/Scheduler.h"
+#include "common/SceneNodes.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "scene/Layer.h"
-#include "scenes/SceneNodes.h"
 #include "services/Server.h"
 #include "services/Social.h"
 #include "sprites/Sprite.h"

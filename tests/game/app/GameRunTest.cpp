@@ -8,19 +8,18 @@
 #include <functional>
 #include <thread>
 
-#include "ReferenceScreenshot.h"
 #include "OnlineFakes.h"
-#include "engine/platform/TempFolder.h"
-#include "ios/AppController.h"
-#include "ios/AppDelegate.h"
-#include "support/ScopedEnvironment.h"
-#include "support/ShellTestHost.h"
+#include "ReferenceScreenshot.h"
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
 #include "base/Director.h"
+#include "common/Localization.h"
+#include "engine/platform/TempFolder.h"
 #include "model/Board.h"
-#include "network/HttpClient.h"
 #include "model/GameContext.h"
 #include "model/GameSave.h"
 #include "model/User.h"
+#include "network/HttpClient.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/device/FileUtilsApple.h"
@@ -30,8 +29,9 @@
 #include "scenes/GameScene.h"
 #include "scenes/GuideScene.h"
 #include "scenes/LoadingScene.h"
-#include "scenes/Localization.h"
 #include "scenes/MenuScene.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShellTestHost.h"
 
 namespace ge::test {
 namespace {

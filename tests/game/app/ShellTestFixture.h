@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "OnlineFakes.h"
-#include "ios/AppController.h"
-#include "ios/AppDelegate.h"
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
 #include "support/ShellTestHost.h"
 
 namespace ge::test {

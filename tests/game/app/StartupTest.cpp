@@ -12,16 +12,16 @@
 #include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
-#include "engine/platform/TempFolder.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "common/Localization.h"
+#include "engine/platform/TempFolder.h"
 #include "model/GameContext.h"
 #include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/device/FileUtilsApple.h"
 #include "renderer/Image.h"
-#include "scenes/Localization.h"
 #include "sprites/SpriteFrameCache.h"
 
 namespace ge::test {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/Localization.h"
 #include "engine/platform/LocaleEnvironment.h"
 #include "engine/platform/TempFolder.h"
 #include "platform/FileUtils.h"
 #include "platform/device/FileUtilsApple.h"
-#include "scenes/Localization.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/LocalizedFormat.h"
+#include "common/LocalizedFormat.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "BoardTestSupport.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
+#include "common/Localization.h"
 #include "model/GameSave.h"
 #include "model/GuideBoard.h"
 #include "platform/FileUtils.h"
-#include "scenes/Localization.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ extern "C" {
 #include <vector>
 
 #include "audio/GSOpenALAudioData.h"
+#include "common/JsonConverter.h"
 #include "engine/platform/TempFolder.h"
-#include "model/JsonConverter.h"
 #include "platform/FileUtils.h"
 #include "platform/device/FileUtilsApple.h"
 
