@@ -126,6 +126,7 @@ void BM_BoardWholeGame(benchmark::State& state) {
         GameRandom::seed(7);
         user->setMove(1000);
         Board* board = Board::create(6, 6, Size(125, 125), &scene);
+        board->setServices(GameContext::getBoardServices());
         board->setPosition(509, 597);
         screen->addChild(board);
         board->loadGame({});

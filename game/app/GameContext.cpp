@@ -2,17 +2,22 @@
 
 #include <cstdlib>
 
+#include "app/AppController.h"
 #include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "common/GameClock.h"
 #include "common/JsonConverter.h"
 #include "common/Localization.h"
+#include "desktop/OAuthSignIn.h"
+#include "model/BoardServices.h"
 #include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/TextureKey.h"
 #include "model/User.h"
+#include "model/UserServices.h"
 #include "platform/FileUtils.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
@@ -62,6 +67,48 @@ bool sheetIsComplete(const std::string& sheet) {
     return !texture.empty() && ge::FileUtils::getInstance()->isFileExist(texture);
 }
 
+// The board's services: the current context's, looked up at each use.
+class ContextBoardServices : public BoardServices {
+public:
+    User* getUser() override {
+        GameContext* context = GameContext::getInstance();
+        return context ? context->getUser() : nullptr;
+    }
+    GameSave* getGameSave() override {
+        GameContext* context = GameContext::getInstance();
+        return context ? context->getGameSave() : nullptr;
+    }
+    void removeFile(const std::string& path) override {
+        GameContext* context = GameContext::getInstance();
+        if (context && context->getLocalFileUtils()) context->getLocalFileUtils()->removeFile(path);
+    }
+};
+
+// The player record's services: the current context's native services,
+// social log-in and game server; the game clock and nothing else without a
+// context.
+class ContextUserServices : public UserServices {
+public:
+    double getCurrentTime() override {
+        GameContext* context = GameContext::getInstance();
+        NativeIOS* native = context ? context->getNativeIOS() : nullptr;
+        return native ? native->getCurrentTime() : GameClock::now();
+    }
+    bool isAutoLogin() override {
+        GameContext* context = GameContext::getInstance();
+        return context && context->getSocial()->isAutoLogin();
+    }
+    void login() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->login();
+    }
+    void updateUser() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->updateUser();
+    }
+    void postScore() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->postScore();
+    }
+};
+
 // A font file the lookup dictionary maps to an installed file.
 bool fontIsInstalled(const std::string& font) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
@@ -81,7 +128,16 @@ GameContext::GameContext() {
     _gameSave = new GameSave();
     _localFileUtils = new LocalFileUtils();
     _nativeIOS = new NativeIOS();
-    _user = new User();
+    static ContextUserServices userServices;
+    _user = new User(&userServices);
+    // The browser's sign-in answers reach the networks' glue the way any
+    // address opened for the game does.
+    OAuthSignIn::setOpenURLHandler(&AppController::openURL);
+}
+
+BoardServices* GameContext::getBoardServices() {
+    static ContextBoardServices services;
+    return &services;
 }
 
 GameContext::~GameContext() {

@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <sys/random.h>
 
-#include "app/AppController.h"
 #include "base/Log.h"
 #include "common/JsonConverter.h"
 #include "desktop/NativeIOS_objc.h"
@@ -14,6 +13,11 @@ namespace {
 
 // Where the sign-in answers come from, as the platform names it.
 const char* const kBrowser = "browser";
+
+OAuthSignIn::OpenURLHandler& openURLHandler() {
+    static OAuthSignIn::OpenURLHandler handler = nullptr;
+    return handler;
+}
 
 // The reply's own words for a failure, else the status.
 std::string describeFailure(const ge::ValueMap& reply, const web::Result& result) {
@@ -30,6 +34,8 @@ std::string describeFailure(const ge::ValueMap& reply, const web::Result& result
 }
 
 }  // namespace
+
+void OAuthSignIn::setOpenURLHandler(OpenURLHandler handler) { openURLHandler() = handler; }
 
 OAuthSignIn::Provider OAuthSignIn::fromSettings(const std::string& name, const std::string& authorizeUrl,
                                                 const std::string& tokenUrl, const std::string& clientId,
@@ -84,7 +90,13 @@ bool OAuthSignIn::begin(const Provider& provider, std::function<void()> onTimeou
         return false;
     }
     if (!_listener.start(provider.redirectPort, provider.timeoutSeconds,
-                         [](const std::string& url) { AppController::openURL(url, kBrowser); },
+                         [](const std::string& url) {
+                             if (OpenURLHandler open = openURLHandler()) {
+                                 open(url, kBrowser);
+                             } else {
+                                 ge::log("Sign-in: no application takes the browser's answer");
+                             }
+                         },
                          [this, onTimeout = std::move(onTimeout)] {
                              _waiting = false;
                              _listener.stop();

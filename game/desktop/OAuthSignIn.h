@@ -59,6 +59,13 @@ public:
     bool isWaiting() const { return _waiting; }
     void cancel();
 
+    // Where the listener hands the browser's answer: the application's
+    // handler of the addresses the platform opens for it (the game sets its
+    // AppController::openURL at start-up). Without one an answer is logged
+    // and dropped.
+    using OpenURLHandler = bool (*)(const std::string& url, const std::string& sourceApplication);
+    static void setOpenURLHandler(OpenURLHandler handler);
+
     // Trades the code of the last answer for the token reply.
     void exchangeCode(const std::string& code, TokenHandler done);
 

@@ -120,6 +120,7 @@ Board* GameScene::createBoard() {
         ge::log("GameScene: the board cannot be made (its sheet \"%s\" is missing)", Board::GRIDS_TEXTURE);
         return nullptr;
     }
+    _board->setServices(GameContext::getBoardServices());
     _board->setPosition(kBoardPosition);
     _contentLayer->addChild(_board, 2);
     return _board;

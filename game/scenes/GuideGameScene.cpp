@@ -47,6 +47,7 @@ bool GuideGameScene::init() {
     }
     _guideBoard = GuideBoard::create(this);
     if (_guideBoard) {
+        _guideBoard->setServices(GameContext::getBoardServices());
         _guideBoard->setPosition(ge::Vec2(511, 802));
         _contentLayer->addChild(_guideBoard, 2);
     } else {

@@ -225,6 +225,7 @@ public:
             ADD_FAILURE() << "no board";
             return nullptr;
         }
+        board->setServices(GameContext::getBoardServices());
         board->setPosition(kBoardPosition);
         screen->addChild(board);
         scene.board = board;

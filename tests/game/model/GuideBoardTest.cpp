@@ -104,6 +104,7 @@ public:
         guide = GuideBoard::create(&guideScene);
         if (!guide) return nullptr;
         guideScene.board = guide;
+        guide->setServices(GameContext::getBoardServices());
         guide->setPosition(ge::Vec2(511, 802));
         screen->addChild(guide);
         board = nullptr;
