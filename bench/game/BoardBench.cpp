@@ -24,7 +24,7 @@
 #include "model/User.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
 #include "support/ManualClock.h"
@@ -109,6 +109,7 @@ void BM_BoardWholeGame(benchmark::State& state) {
         GameRandom::seed(7);
         user->setMove(1000);
         Board* board = Board::create(6, 6, Size(125, 125), &scene);
+        board->setServices(GameContext::getBoardServices());
         board->setPosition(509, 597);
         screen->addChild(board);
         board->loadGame({});

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "app/AppDelegate.h"
+#include "app/StartupPhases.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "ios/AppDelegate.h"
-#include "model/StartupPhases.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/LinuxPaths.h"
 
 namespace ge {

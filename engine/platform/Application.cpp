@@ -4,7 +4,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineManager.h"
-#include "platform/ios/GEDirectorCaller.h"
+#include "platform/device/GEDirectorCaller.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/UrlOpener.h"
 

@@ -9,7 +9,7 @@
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/GEAccelerometerDispatcher.h"
+#include "platform/device/GEAccelerometerDispatcher.h"
 #include "platform/linux/PangoTextRenderer.h"
 #include "text/FontDefinition.h"
 

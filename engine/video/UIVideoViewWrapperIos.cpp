@@ -3,7 +3,7 @@
 #include "base/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "video/VideoPlayer.h"
 
 namespace ge {

@@ -2,7 +2,7 @@
 
 #include "base/Director.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "ui/Autoreleased.h"
 #include "video/UIVideoViewWrapperIos.h"
 

@@ -16,7 +16,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "model/BoardScene.h"
-#include "model/GameContext.h"
+#include "model/BoardServices.h"
 #include "model/GameSave.h"
 #include "model/Grid.h"
 #include "model/Piece.h"
@@ -188,8 +188,7 @@ void Board::removeListeners() {
 }
 
 void Board::saveGame() {
-    GameContext* context = GameContext::getInstance();
-    if (context && context->getGameSave()) context->getGameSave()->save(this);
+    if (GameSave* store = _services ? _services->getGameSave() : nullptr) store->save(this);
 }
 
 // ---- touches ---------------------------------------------------------------
@@ -200,8 +199,7 @@ bool Board::onTouchBegan(ge::Touch* touch, ge::Event*) {
         clearLevel(1);
         return true;
     }
-    GameContext* context = GameContext::getInstance();
-    User* user = context ? context->getUser() : nullptr;
+    User* user = _services ? _services->getUser() : nullptr;
     if (!user || !user->hasMove()) return false;
 
     const ge::Vec2 point = convertToNodeSpace(touch->getLocation());
@@ -299,8 +297,7 @@ void Board::touchEmptyGrid(Grid* grid) {
         return;
     }
     if (grid->getState() != GridState::REACHABLE) return;
-    GameContext* context = GameContext::getInstance();
-    User* user = context ? context->getUser() : nullptr;
+    User* user = _services ? _services->getUser() : nullptr;
     if (user && user->consumeMove(1)) {
         movePiece(_selected, grid);
     } else {

@@ -30,6 +30,7 @@ class EventListener;
 class Touch;
 }  // namespace ge
 class BoardScene;
+class BoardServices;
 class Grid;
 class Piece;
 enum class GridState : int;
@@ -62,6 +63,10 @@ public:
     static Board* create(int rows, int cols, const ge::Size& cellSize, BoardScene* scene);
 
     ~Board() override;
+
+    // The player record, the game store and the file removal the board uses
+    // (not owned; see BoardServices). Null: none.
+    void setServices(BoardServices* services) { _services = services; }
 
     // Listens to touches and to the save notice while on the screen; saves
     // the game when it leaves.
@@ -183,6 +188,7 @@ protected:
     void removeListeners();
 
     BoardScene* _scene = nullptr;  // not owned
+    BoardServices* _services = nullptr;  // not owned
     BoardState _state = BoardState::PLAYER_TURN;
     int _rows = 0;
     int _cols = 0;

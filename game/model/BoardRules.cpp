@@ -13,13 +13,12 @@
 #include "base/Log.h"
 #include "model/Board.h"
 #include "model/BoardScene.h"
-#include "model/GameContext.h"
+#include "model/BoardServices.h"
 #include "model/GameRandom.h"
 #include "model/Grid.h"
 #include "model/Piece.h"
 #include "model/ScreenArea.h"
 #include "platform/FileUtils.h"
-#include "services/LocalFileUtils.h"
 #include "text/Label.h"
 
 namespace {
@@ -412,8 +411,7 @@ void Board::saveScreenshot() {
     picture->end();
 
     const std::string path = ge::FileUtils::getInstance()->getWritablePath() + SCREENSHOT_FILE;
-    GameContext* context = GameContext::getInstance();
-    if (context && context->getLocalFileUtils()) context->getLocalFileUtils()->removeFile(path);
+    if (_services) _services->removeFile(path);
     picture->saveToFile(SCREENSHOT_FILE, true);
     // The renderer saves it later in this frame.
     _screenshot = picture;

@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "model/Board.h"
 #include "model/BoardScene.h"
-#include "model/GameContext.h"
+#include "model/BoardServices.h"
 #include "model/GameSave.h"
 #include "model/Grid.h"
 #include "model/Piece.h"
@@ -115,9 +115,8 @@ void Board::loadGame(const ValueMap& map) {
         return;
     }
     if (!isRestorable(map)) {
-        GameContext* context = GameContext::getInstance();
-        if (context && context->getGameSave()) {
-            context->getGameSave()->setAsideDamaged();
+        if (GameSave* store = _services ? _services->getGameSave() : nullptr) {
+            store->setAsideDamaged();
         } else {
             ge::log("Board: the saved game cannot be restored; a new game starts");
         }

@@ -3,9 +3,15 @@
 // and service reaches them through GameContext::getInstance. It also does the
 // start-up work: seeds, texture settings, fonts, the preloading of sprite
 // sheets, volumes, the launch image, and the background and foreground steps.
+//
+// Declared here, below every layer that reaches it, with getters and forward
+// declarations only; defined at the top, in app/GameContext.cpp, which makes
+// the concrete services and knows the screens. The model does not reach it:
+// the player record and the board are handed what they use.
 #include <string>
 #include <vector>
 
+class BoardServices;
 class GameSave;
 class LocalFileUtils;
 class NativeIOS;
@@ -19,7 +25,8 @@ public:
     static GameContext* getInstance();
 
     // Sets the instance, then creates the services in order, the player
-    // record last (it reaches the others while it loads).
+    // record last (it reaches the others, through its UserServices, while it
+    // loads).
     GameContext();
     ~GameContext();
     GameContext(const GameContext&) = delete;
@@ -31,6 +38,11 @@ public:
     GameSave* getGameSave() const { return _gameSave; }
     LocalFileUtils* getLocalFileUtils() const { return _localFileUtils; }
     NativeIOS* getNativeIOS() const { return _nativeIOS; }
+
+    // What a board uses (the player record, the game save, the file
+    // utilities' removal): those of the context of the moment, looked up at
+    // each use, so a board that outlives its context reaches nothing.
+    static BoardServices* getBoardServices();
 
     // Seeds both random generators with 0, sets the texture key and the
     // premultiplied PVR images, maps the fonts, makes the picture cache's

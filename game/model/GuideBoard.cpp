@@ -4,10 +4,10 @@
 #include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
 #include "base/Touch.h"
+#include "common/Localization.h"
 #include "model/Grid.h"
 #include "model/LocalDataPort.h"
 #include "model/Piece.h"
-#include "scenes/Localization.h"
 
 namespace {
 

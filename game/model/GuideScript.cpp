@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "common/Localization.h"
 #include "model/Piece.h"
-#include "scenes/Localization.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/ResourcePacker.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "model/SaveFileWriter.h"
 #include "platform/FileUtils.h"
 

@@ -6,15 +6,12 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Scheduler.h"
-#include "model/GameContext.h"
+#include "common/GameClock.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
+#include "model/UserServices.h"
 #include "model/UserValues.h"
 #include "platform/FileUtils.h"
-#include "services/GameClock.h"
-#include "services/NativeIOS.h"
-#include "services/Server.h"
-#include "services/Social.h"
 
 using ge::Value;
 using ge::ValueMap;
@@ -37,7 +34,7 @@ ValueMap memberMap(const ValueMap& root, const char* name) {
 
 }  // namespace
 
-User::User() {
+User::User(UserServices* services) : _services(services) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     if (files) _path = files->getWritablePath() + SaveFiles::USER_FILE;
     load();
@@ -108,11 +105,7 @@ void User::save() {
     LocalDataPort::getInstance()->writeScrambledFile(root, _path, SaveFiles::USER_KEY);
 }
 
-double User::now() const {
-    GameContext* context = GameContext::getInstance();
-    NativeIOS* native = context ? context->getNativeIOS() : nullptr;
-    return native ? native->getCurrentTime() : GameClock::now();
-}
+double User::now() const { return _services ? _services->getCurrentTime() : GameClock::now(); }
 
 void User::post(const char* event) {
     ge::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event);
@@ -136,12 +129,11 @@ void User::setPlatformUser(const ValueMap& user) {
     std::free(encoded);
     mergePlatformData(copy);
 
-    GameContext* context = GameContext::getInstance();
-    if (!context) return;
-    if (context->getSocial()->isAutoLogin()) {
-        context->getServer()->updateUser();
+    if (!_services) return;
+    if (_services->isAutoLogin()) {
+        _services->updateUser();
     } else {
-        context->getServer()->login();
+        _services->login();
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include "base/Value.h"
 
+class UserServices;
+
 class User {
 public:
     // Posted after every change of the move count, once it is saved.
@@ -27,8 +29,9 @@ public:
     static constexpr int MOVE_RECOVER_SECONDS = 90;
 
     // Loads the user file (first-run data when there is none), then starts
-    // the tick.
-    User();
+    // the tick. `services` (not owned) gives the time and reaches the
+    // server; null: the game clock's time and no server.
+    explicit User(UserServices* services);
     // Stops the tick.
     ~User();
     User(const User&) = delete;
@@ -118,4 +121,5 @@ private:
     ge::ValueMap _setting;
     int _lastScore = 0;
     std::string _path;
+    UserServices* _services = nullptr;  // not owned
 };

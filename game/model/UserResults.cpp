@@ -1,9 +1,8 @@
 #include <algorithm>
 
-#include "model/GameContext.h"
 #include "model/User.h"
+#include "model/UserServices.h"
 #include "model/UserValues.h"
-#include "services/Server.h"
 
 using ge::Value;
 using user_values::decimal;
@@ -32,7 +31,7 @@ void User::recordGameResult(int score, int bestFruit) {
     _game["best_score"] = decimal(times == 0 ? score : std::max(bestScore, score));
     _game["best_fruit"] = decimal(std::max(getBestFruit(), bestFruit));
 
-    if (GameContext* context = GameContext::getInstance()) context->getServer()->postScore();
+    if (_services) _services->postScore();
     save();
 }
 

@@ -16,6 +16,9 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/StringUtils.h"
 #include "base/Touch.h"
+#include "common/ExplodeRibbon.h"
+#include "common/FrameNodes.h"
+#include "common/GameSound.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNodes.h"
@@ -25,15 +28,12 @@
 #include "scene/ClippingNode.h"
 #include "scenes/ArenaScene.h"
 #include "scenes/BaseScene.h"
-#include "scenes/ExplodeRibbon.h"
-#include "scenes/FrameNodes.h"
-#include "scenes/GameSound.h"
 #include "services/Server.h"
 #include "sprites/Animation.h"
 #include "text/Label.h"
+#include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
-#include "ui/Autoreleased.h"
 
 using NameCardTables::clampRarity;
 

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "common/ListenerList.h"
 #include "panels/NameCardParts.h"
-#include "scenes/ListenerList.h"
 #include "sprites/Sprite.h"
 #include "ui/Widget.h"
 

@@ -4,12 +4,12 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "common/FrameNodes.h"
+#include "common/Localization.h"
 #include "panels/BaseBanner.h"
 #include "scenes/BaseScene.h"
-#include "scenes/Localization.h"
 #include "sprites/Animation.h"
 #include "sprites/SpriteFrameCache.h"
-#include "scenes/FrameNodes.h"
 #include "text/Label.h"
 #include "ui/Button.h"
 

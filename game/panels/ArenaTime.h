@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scenes/ListenerList.h"
+#include "common/ListenerList.h"
 #include "sprites/Sprite.h"
 
 namespace ge {

@@ -10,8 +10,8 @@
 // scaledFontSize is the size rule of every localised label of the panels.
 #include <string>
 
+#include "common/ListenerList.h"
 #include "scene/Node.h"
-#include "scenes/ListenerList.h"
 #include "ui/Widget.h"
 
 namespace ge {

@@ -14,7 +14,7 @@
 
 #include "base/Types.h"
 #include "base/Value.h"
-#include "scenes/ListenerList.h"
+#include "common/ListenerList.h"
 #include "sprites/Sprite.h"
 #include "ui/Widget.h"
 

@@ -1,9 +1,9 @@
 #include "panels/LoadingLabel.h"
 
 #include "base/Scheduler.h"
+#include "common/Localization.h"
 #include "panels/BaseBanner.h"
 #include "panels/TTFLabel.h"
-#include "scenes/Localization.h"
 
 LoadingLabel* LoadingLabel::create(int fontSize) {
     const std::string font = ge::Localization::getInstance()->getString("font_name");

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "base/Log.h"
+#include "common/FrameNodes.h"
+#include "common/GameSound.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/IncreaseFormatLabel.h"
-#include "scenes/FrameNodes.h"
-#include "scenes/GameSound.h"
 #include "ui/Autoreleased.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"

@@ -4,7 +4,7 @@
 // moves. It follows the player record: "event_user_update_move" counts the
 // label to the new number in about 0.2 s, "event_user_update_move_progress"
 // (every second of the recovery timer) refreshes the bar.
-#include "scenes/ListenerList.h"
+#include "common/ListenerList.h"
 #include "sprites/Sprite.h"
 
 namespace ge {

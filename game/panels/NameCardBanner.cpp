@@ -1,12 +1,12 @@
 #include "panels/NameCardBanner.h"
 
 #include "base/StringUtils.h"
+#include "common/FrameNodes.h"
 #include "panels/ArenaNodes.h"
 #include "panels/ArenaText.h"
 #include "panels/IncreaseLabel.h"
 #include "panels/NameCardParts.h"
 #include "panels/NameCardTables.h"
-#include "scenes/FrameNodes.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
 #include "ui/Autoreleased.h"

@@ -1,11 +1,11 @@
 #include "panels/NameCardParts.h"
 
 #include "base/StringUtils.h"
+#include "common/FrameNodes.h"
 #include "panels/ArenaNodes.h"
 #include "panels/ArenaText.h"
 #include "panels/NameCardTables.h"
 #include "scene/ClippingNode.h"
-#include "scenes/FrameNodes.h"
 #include "services/ZVKSpriteURL.h"
 #include "sprites/Sprite.h"
 #include "ui/Scale9Sprite.h"

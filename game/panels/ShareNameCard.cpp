@@ -1,10 +1,10 @@
 #include "panels/ShareNameCard.h"
 
+#include "common/FrameNodes.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNodes.h"
 #include "panels/NameCardBanner.h"
-#include "scenes/FrameNodes.h"
 #include "sprites/Sprite.h"
 #include "ui/Autoreleased.h"
 

@@ -8,6 +8,9 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/StringUtils.h"
+#include "common/FrameNodes.h"
+#include "common/GameSound.h"
+#include "common/SceneNodes.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNameCard.h"
@@ -20,15 +23,12 @@
 #include "platform/GLView.h"
 #include "scene/ClippingNode.h"
 #include "scene/Layer.h"
-#include "scenes/FrameNodes.h"
-#include "scenes/GameSound.h"
-#include "scenes/SceneNodes.h"
 #include "services/Server.h"
 #include "services/Social.h"
 #include "sprites/Animation.h"
 #include "sprites/Sprite.h"
-#include "ui/Button.h"
 #include "ui/Autoreleased.h"
+#include "ui/Button.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "actions/ScaleTo.h"
 #include "armature/Armature.h"
-#include "scenes/SceneNodes.h"
+#include "common/SceneNodes.h"
 #include "ui/Autoreleased.h"
 
 ArmatureButton* ArmatureButton::create(const std::string& armatureName, const ge::Size& size) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/RefPtr.h"
-#include "scenes/ListenerList.h"
+#include "common/ListenerList.h"
 #include "scene/Scene.h"
 
 namespace ge {

@@ -21,6 +21,10 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/Touch.h"
+#include "common/FrameNodes.h"
+#include "common/GameSound.h"
+#include "common/Localization.h"
+#include "common/SceneNodes.h"
 #include "model/Board.h"
 #include "model/GameContext.h"
 #include "model/GameRandom.h"
@@ -31,10 +35,6 @@
 #include "panels/MoveBanner.h"
 #include "panels/ShareBanner.h"
 #include "scene/Layer.h"
-#include "scenes/FrameNodes.h"
-#include "scenes/GameSound.h"
-#include "scenes/Localization.h"
-#include "scenes/SceneNodes.h"
 #include "services/GameCenterPort.h"
 #include "services/Social.h"
 #include "sprites/SpriteBatchNode.h"
@@ -120,6 +120,7 @@ Board* GameScene::createBoard() {
         ge::log("GameScene: the board cannot be made (its sheet \"%s\" is missing)", Board::GRIDS_TEXTURE);
         return nullptr;
     }
+    _board->setServices(GameContext::getBoardServices());
     _board->setPosition(kBoardPosition);
     _contentLayer->addChild(_board, 2);
     return _board;

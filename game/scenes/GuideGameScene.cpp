@@ -9,15 +9,15 @@
 #include "armature/Armature.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "common/FrameNodes.h"
+#include "common/GameSound.h"
+#include "common/Localization.h"
+#include "common/SceneNodes.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/BaseBanner.h"
 #include "panels/TalkingLabel.h"
 #include "scene/Layer.h"
-#include "scenes/FrameNodes.h"
-#include "scenes/GameSound.h"
-#include "scenes/Localization.h"
-#include "scenes/SceneNodes.h"
 #include "sprites/Sprite.h"
 #include "text/Label.h"
 #include "ui/Autoreleased.h"
@@ -47,6 +47,7 @@ bool GuideGameScene::init() {
     }
     _guideBoard = GuideBoard::create(this);
     if (_guideBoard) {
+        _guideBoard->setServices(GameContext::getBoardServices());
         _guideBoard->setPosition(ge::Vec2(511, 802));
         _contentLayer->addChild(_guideBoard, 2);
     } else {

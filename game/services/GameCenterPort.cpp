@@ -1,6 +1,6 @@
 #include "services/GameCenterPort.h"
 
-#include "ios/GameCenterPort_objc.h"
+#include "desktop/GameCenterPort_objc.h"
 
 void GameCenterPort::postScoreToGameCenter(const char* leaderboard, int score) {
     GameCenterPort_objc::postScoreToGameCenter(leaderboard, score);

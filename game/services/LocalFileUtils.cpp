@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ios/LocalFileUtils_objc.h"
+#include "desktop/LocalFileUtils_objc.h"
 
 // Forwards to the platform glue; it holds no state.
 class LocalFileUtils::Impl {

@@ -1,7 +1,7 @@
 #include "services/NativeIOS.h"
 
-#include "ios/NativeIOS_objc.h"
-#include "services/GameClock.h"
+#include "common/GameClock.h"
+#include "desktop/NativeIOS_objc.h"
 
 // Forwards to the platform glue; it holds no state.
 class NativeIOS::Impl {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/Log.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "platform/FileUtils.h"
 #include "services/WebForm.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "network/HttpClient.h"
 #include "services/WebForm.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "services/Server.h"
 
 using ge::Value;

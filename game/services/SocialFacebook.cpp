@@ -1,6 +1,6 @@
 #include "services/SocialFacebook.h"
 
-#include "ios/SocialFacebook_objc.h"
+#include "desktop/SocialFacebook_objc.h"
 
 SocialFacebook* SocialFacebook::getInstance() {
     static SocialFacebook* instance = [] {

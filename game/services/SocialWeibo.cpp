@@ -1,6 +1,6 @@
 #include "services/SocialWeibo.h"
 
-#include "ios/SocialWeibo_objc.h"
+#include "desktop/SocialWeibo_objc.h"
 
 SocialWeibo* SocialWeibo::getInstance() {
     static SocialWeibo* instance = [] {

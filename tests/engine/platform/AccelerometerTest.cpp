@@ -13,7 +13,7 @@
 #include "base/EventListenerAcceleration.h"
 #include "engine/platform/TempFolder.h"
 #include "platform/Device.h"
-#include "platform/ios/GEAccelerometerDispatcher.h"
+#include "platform/device/GEAccelerometerDispatcher.h"
 #include "platform/linux/MotionSource.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/RunLoop.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/Application.h"
-#include "platform/ios/GEDirectorCaller.h"
+#include "platform/device/GEDirectorCaller.h"
 #include "platform/linux/DisplayLink.h"
 #include "platform/linux/RunLoop.h"
 #include "support/FrameTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "TempFolder.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 
 namespace ge::test {
 

@@ -12,7 +12,7 @@
 #include "VideoTestSupport.h"
 #include "base/Director.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "platform/linux/PlatformView.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"

@@ -9,7 +9,7 @@
 #include "E2ETestSupport.h"
 #include "base/Director.h"
 #include "platform/GLView.h"
-#include "platform/ios/GEEAGLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "support/ShellTestHost.h"
 
 namespace game_test {

@@ -28,7 +28,7 @@
 #include "model/User.h"
 #include "piece_sheets/PieceSheets.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -225,6 +225,7 @@ public:
             ADD_FAILURE() << "no board";
             return nullptr;
         }
+        board->setServices(GameContext::getBoardServices());
         board->setPosition(kBoardPosition);
         screen->addChild(board);
         scene.board = board;

@@ -11,10 +11,10 @@
 #include "BoardTestSupport.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
+#include "common/Localization.h"
 #include "model/GameSave.h"
 #include "model/GuideBoard.h"
 #include "platform/FileUtils.h"
-#include "scenes/Localization.h"
 
 namespace {
 
@@ -104,6 +104,7 @@ public:
         guide = GuideBoard::create(&guideScene);
         if (!guide) return nullptr;
         guideScene.board = guide;
+        guide->setServices(GameContext::getBoardServices());
         guide->setPosition(ge::Vec2(511, 802));
         screen->addChild(guide);
         board = nullptr;

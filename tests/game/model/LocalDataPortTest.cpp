@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ModelTestSupport.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 
 using ge::Value;
 using ge::ValueMap;

@@ -8,12 +8,12 @@
 #include <map>
 #include <string>
 
+#include "common/GameClock.h"
 #include "engine/platform/TempFolder.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFileWriter.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
-#include "services/GameClock.h"
+#include "platform/device/FileUtilsApple.h"
 #include "support/ScopedEnvironment.h"
 
 namespace model_test {

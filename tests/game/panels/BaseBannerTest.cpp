@@ -8,12 +8,12 @@
 #include "ScreenTestSupport.h"
 #include "base/Director.h"
 #include "base/RefPtr.h"
+#include "common/Localization.h"
 #include "panels/BaseBanner.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/Layer.h"
 #include "scenes/BaseScene.h"
-#include "scenes/Localization.h"
 #include "text/Label.h"
 #include "ui/Button.h"
 

@@ -6,10 +6,10 @@
 #include "ArenaTestSupport.h"
 #include "ReferenceScreenshot.h"
 #include "base/StringUtils.h"
+#include "common/Localization.h"
 #include "model/GameRandom.h"
 #include "panels/CutiesBanner.h"
 #include "scene/Layer.h"
-#include "scenes/Localization.h"
 #include "ui/ZVKTableView.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "ArenaTestSupport.h"
 #include "base/RefPtr.h"
+#include "common/ExplodeRibbon.h"
 #include "panels/ArenaNameCard.h"
 #include "panels/IncreaseFormatLabel.h"
 #include "panels/NameCardBanner.h"
@@ -17,7 +18,6 @@
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "scene/Layer.h"
-#include "scenes/ExplodeRibbon.h"
 #include "ui/Scale9Sprite.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "model/GameContext.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/PangoTextRenderer.h"
 #include "support/RenderTestSupport.h"
 #include "text/Label.h"

@@ -22,10 +22,10 @@ extern "C" {
 #include <vector>
 
 #include "audio/GSOpenALAudioData.h"
+#include "common/JsonConverter.h"
 #include "engine/platform/TempFolder.h"
-#include "model/JsonConverter.h"
 #include "platform/FileUtils.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "GameScreenTest.h"
 #include "ReferenceScreenshot.h"
 #include "TestScreens.h"
-#include "ios/NativeIOS_objc.h"
+#include "desktop/NativeIOS_objc.h"
 #include "platform/GLView.h"
 #include "scene/Layer.h"
 #include "scenes/CreditScene.h"

@@ -10,11 +10,11 @@
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "common/ExplodeRibbon.h"
+#include "common/Ribbon.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/Scene.h"
-#include "scenes/ExplodeRibbon.h"
-#include "scenes/Ribbon.h"
 #include "scenes/Signal.h"
 #include "sprites/Sprite.h"
 #include "support/RenderTestSupport.h"

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/GameClock.h"
+#include "desktop/GameCenterPort_objc.h"
+#include "desktop/NativeIOS_objc.h"
+#include "desktop/ProcessLauncher.h"
 #include "engine/platform/TempFolder.h"
-#include "ios/GameCenterPort_objc.h"
-#include "ios/NativeIOS_objc.h"
-#include "ios/ProcessLauncher.h"
 #include "services/GameCenterPort.h"
-#include "services/GameClock.h"
 #include "services/LocalFileUtils.h"
 #include "services/NativeIOS.h"
 

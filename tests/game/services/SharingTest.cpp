@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "OnlineTestSupport.h"
-#include "ios/SocialWeibo_objc.h"
-#include "ios/CredentialStore.h"
-#include "ios/SocialFacebook_objc.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
+#include "desktop/CredentialStore.h"
+#include "desktop/SocialFacebook_objc.h"
+#include "desktop/SocialWeibo_objc.h"
 #include "services/SocialFacebook.h"
 #include "services/WebForm.h"
 #include "support/TestHttpServer.h"

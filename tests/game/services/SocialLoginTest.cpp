@@ -8,9 +8,9 @@
 
 #include "OnlineTestSupport.h"
 #include "base/Base64.h"
-#include "ios/CredentialStore.h"
-#include "ios/SocialFacebook_objc.h"
-#include "ios/SocialWeibo_objc.h"
+#include "desktop/CredentialStore.h"
+#include "desktop/SocialFacebook_objc.h"
+#include "desktop/SocialWeibo_objc.h"
 
 using ge::Value;
 using ge::ValueMap;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
 #include "services/Server.h"
 #include "services/WebForm.h"
 

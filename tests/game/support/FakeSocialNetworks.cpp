@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "ios/NativeIOS_objc.h"
-#include "model/JsonConverter.h"
+#include "common/JsonConverter.h"
+#include "desktop/NativeIOS_objc.h"
 #include "services/WebForm.h"
 
 using ge::Value;

@@ -10,11 +10,12 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/ZipUtils.h"
+#include "common/Localization.h"
 #include "model/GameContext.h"
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
-#include "platform/ios/FileUtilsApple.h"
+#include "platform/device/FileUtilsApple.h"
 #include "platform/linux/PangoTextRenderer.h"
 #include "platform/linux/SDLGLWindow.h"
 #include "renderer/GLProgramCache.h"
@@ -22,9 +23,8 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
 #include "scene/Scene.h"
-#include "scenes/Localization.h"
-#include "support/RenderTestSupport.h"
 #include "sprites/SpriteFrameCache.h"
+#include "support/RenderTestSupport.h"
 
 namespace game_test {
 

@@ -1,0 +1,89 @@
+#include "app/AppDelegate.h"
+
+#include <malloc.h>
+
+#include <string>
+
+#include "base/Configuration.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "model/GameContext.h"
+#include "app/StartupPhases.h"
+#include "platform/GLView.h"
+#include "platform/device/GLViewImpl.h"
+
+const char* const AppDelegate::kTitle = "Quorvel: Varn";
+
+namespace {
+
+// Which GL draws the game; a software rasteriser is named as such (the game
+// runs on it, with fewer frames on large windows).
+void logRenderer() {
+    const ge::Configuration* configuration = ge::Configuration::getInstance();
+    const std::string renderer = configuration->getValue("gl.renderer").asString();
+    if (renderer.empty()) return;
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("swrast") != std::string::npos;
+    ge::log("GL: %s, %s%s", renderer.c_str(), configuration->getValue("gl.version").asString().c_str(),
+            software ? " (software rendering)" : "");
+}
+
+// Freed memory goes back to the system instead of staying in the
+// allocator's pools: blocks of 128 KB and more (decoded pictures, file bytes,
+// video pictures) are mapped of their own, and every thread's pool gives back
+// its free top beyond 4 MB. Without this the pools grow to the largest
+// pictures and keep that memory on every thread that decoded one.
+void useReturningAllocator() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() : _context((useReturningAllocator(), std::make_unique<GameContext>())) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+    ge::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+    ge::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    StartupPhases::get().begin("launch settings");
+    ge::Director* director = ge::Director::getInstance();
+    ge::GLView* glview = director->getOpenGLView();
+    if (!glview) {
+        glview = ge::GLViewImpl::create(kTitle);
+        if (glview) director->setOpenGLView(glview);
+    }
+    if (glview) glview->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
+    logRenderer();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+    _context->init();
+    StartupPhases::get().begin("launch image");
+    _context->showLaunchImage();
+    StartupPhases::get().begin("loading scene");
+    _context->runLoadingScene();
+    StartupPhases::get().end();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    _context->onEnterBackground();
+    ge::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    ge::Director::getInstance()->startAnimation();
+    _context->onEnterForeground();
+}
+
+void AppDelegate::applicationScreenSizeChanged(int width, int height) {
+    ge::GLView* glview = ge::Director::getInstance()->getOpenGLView();
+    if (!glview || width <= 0 || height <= 0) return;
+    glview->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    glview->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
+}

@@ -1,0 +1,362 @@
+#include "model/GameContext.h"
+
+#include <cstdlib>
+
+#include "app/AppController.h"
+#include "app/StartupPhases.h"
+#include "armature/ArmatureDataManager.h"
+#include "audio/SimpleAudioEngine.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/ZipUtils.h"
+#include "common/GameClock.h"
+#include "common/JsonConverter.h"
+#include "common/Localization.h"
+#include "desktop/OAuthSignIn.h"
+#include "model/BoardServices.h"
+#include "model/GameRandom.h"
+#include "model/GameSave.h"
+#include "model/TextureKey.h"
+#include "model/User.h"
+#include "model/UserServices.h"
+#include "platform/FileUtils.h"
+#include "platform/GLFunctions.h"
+#include "platform/GLView.h"
+#include "platform/linux/PangoTextRenderer.h"
+#include "renderer/Image.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
+#include "scenes/GameScreens.h"
+#include "scenes/GuideScene.h"
+#include "scenes/LoadingScene.h"
+#include "services/LocalFileUtils.h"
+#include "services/NativeIOS.h"
+#include "services/Server.h"
+#include "services/SocialExt.h"
+#include "services/ZVKSpriteURL.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteFrameCache.h"
+
+namespace {
+
+GameContext* s_instance = nullptr;
+
+const char* const kLaunchImage = "Default-Portrait~ipad.png";
+const char* const kFontFiles = "font_files.plist";
+const char* const kFontFamilies = "font_families.conf";
+
+// The texture a sheet names ("metadata" / "textureFileName", beside the
+// sheet), else the sheet's name with ".png"; empty when the sheet cannot be
+// read as a dictionary of frames.
+std::string sheetTexture(const std::string& sheet) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(sheet);
+    const ge::ValueMap dict = files->getValueMapFromFile(path);
+    if (dict.find("frames") == dict.end()) return "";
+    std::string texture;
+    auto metadata = dict.find("metadata");
+    if (metadata != dict.end() && metadata->second.getType() == ge::Value::Type::MAP) {
+        const ge::ValueMap& meta = metadata->second.asValueMap();
+        auto name = meta.find("textureFileName");
+        if (name != meta.end()) texture = name->second.asString();
+    }
+    if (texture.empty()) texture = sheet.substr(0, sheet.rfind('.')) + ".png";
+    return files->fullPathFromRelativeFile(texture, path);
+}
+
+// The texture of a sheet whose plist and texture are both there; empty
+// otherwise.
+std::string completeSheetTexture(const std::string& sheet) {
+    const std::string texture = sheetTexture(sheet);
+    return !texture.empty() && ge::FileUtils::getInstance()->isFileExist(texture) ? texture : "";
+}
+
+bool sheetIsComplete(const std::string& sheet) { return !completeSheetTexture(sheet).empty(); }
+
+ge::TextureCache* textureCache() { return ge::Director::getInstance()->getTextureCache(); }
+
+// The board's services: the current context's, looked up at each use.
+class ContextBoardServices : public BoardServices {
+public:
+    User* getUser() override {
+        GameContext* context = GameContext::getInstance();
+        return context ? context->getUser() : nullptr;
+    }
+    GameSave* getGameSave() override {
+        GameContext* context = GameContext::getInstance();
+        return context ? context->getGameSave() : nullptr;
+    }
+    void removeFile(const std::string& path) override {
+        GameContext* context = GameContext::getInstance();
+        if (context && context->getLocalFileUtils()) context->getLocalFileUtils()->removeFile(path);
+    }
+};
+
+// The player record's services: the current context's native services,
+// social log-in and game server; the game clock and nothing else without a
+// context.
+class ContextUserServices : public UserServices {
+public:
+    double getCurrentTime() override {
+        GameContext* context = GameContext::getInstance();
+        NativeIOS* native = context ? context->getNativeIOS() : nullptr;
+        return native ? native->getCurrentTime() : GameClock::now();
+    }
+    bool isAutoLogin() override {
+        GameContext* context = GameContext::getInstance();
+        return context && context->getSocial()->isAutoLogin();
+    }
+    void login() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->login();
+    }
+    void updateUser() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->updateUser();
+    }
+    void postScore() override {
+        if (GameContext* context = GameContext::getInstance()) context->getServer()->postScore();
+    }
+};
+
+// A font file the lookup dictionary maps to an installed file.
+bool fontIsInstalled(const std::string& font) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(font);
+    return path != font && files->isFileExist(path);
+}
+
+}  // namespace
+
+GameContext* GameContext::getInstance() { return s_instance; }
+
+GameContext::GameContext() {
+    if (s_instance) ge::log("GameContext: a second context replaces the first");
+    s_instance = this;
+    _social = new SocialExt();
+    _server = new Server();
+    _gameSave = new GameSave();
+    _localFileUtils = new LocalFileUtils();
+    _nativeIOS = new NativeIOS();
+    static ContextUserServices userServices;
+    _user = new User(&userServices);
+    // The browser's sign-in answers reach the networks' glue the way any
+    // address opened for the game does.
+    OAuthSignIn::setOpenURLHandler(&AppController::openURL);
+}
+
+BoardServices* GameContext::getBoardServices() {
+    static ContextBoardServices services;
+    return &services;
+}
+
+GameContext::~GameContext() {
+    if (s_instance == this) s_instance = nullptr;
+    delete _user;
+    delete _social;
+    delete _server;
+    delete _gameSave;
+    delete _localFileUtils;
+    delete _nativeIOS;
+    armature::ArmatureDataManager::destroyInstance();
+    ge::SpriteFrameCache::destroyInstance();
+}
+
+const std::vector<std::string>& GameContext::sheetFiles() {
+    static const std::vector<std::string> sheets = [] {
+        std::vector<std::string> list = {
+            "tv.plist",           "lights.plist",           "grids.plist",          "score_board.plist",
+            "game_bg_boat0.plist", "game_bg_tree_10.plist", "game_effect.plist",    "game_scene.plist",
+            "game_bg_chair0.plist", "game_bg_wave0.plist",  "credit_scene.plist",   "credit_bg_wave0.plist",
+            "credit_bg_video0.plist", "btn_arena0.plist",   "btn_credit0.plist",    "btn_setting0.plist",
+            "btn_notice0.plist",  "menu_shine_0.plist",     "menu_shine_1.plist",   "menu_title0.plist",
+            "menu_wave0.plist",   "menu_fish0.plist",       "arena_scene.plist",    "lb_tv_banner.plist",
+            "lb_tv_banner_1.plist", "lb_tv_banner_2.plist", "arena_bg_snoring.plist", "arena_bg_wave0.plist",
+            "data_scene.plist",   "score_scene.plist",      "load_flower0.plist",   "load_wave0.plist",
+            "load_circle_w0.plist", "how_to_play0.plist",   "guide_game_scene.plist", "how_to_play_wave0.plist",
+            "buttons_1.plist",    "buttons_2.plist",        "buttons_3.plist",      "buttons_4.plist"};
+        for (int level = 1; level <= 11; ++level) list.push_back("p_" + std::to_string(level) + "_ani.plist");
+        for (int form = 1; form <= 5; ++form) list.push_back("c_" + std::to_string(form) + "_ani.plist");
+        for (const char* sheet : {"p_select.plist", "setting_banner.plist", "load_circle_y0.plist",
+                                  "reward_list_banner.plist", "cuties_banner.plist", "notice_win_banner.plist"})
+            list.push_back(sheet);
+        return list;
+    }();
+    return sheets;
+}
+
+const std::vector<std::string>& GameContext::armatureFiles() {
+    static const std::vector<std::string> files = {
+        "game_bg_chair.ExportJson",    "game_bg_boat.ExportJson",     "game_bg_tree_1.ExportJson",
+        "game_bg_wave.ExportJson",     "data_scene_bg_tree.ExportJson", "data_scene_wave.ExportJson",
+        "data_scene_floating.ExportJson", "credit_bg_wave.ExportJson", "credit_bg_video.ExportJson",
+        "arena_bg_wave.ExportJson",    "btn_arena.ExportJson",        "btn_credit.ExportJson",
+        "btn_setting.ExportJson",      "btn_notice.ExportJson",       "menu_title.ExportJson",
+        "menu_wave.ExportJson",        "menu_fish.ExportJson",        "how_to_play.ExportJson",
+        "how_to_play_wave.ExportJson", "load_flower.ExportJson",      "load_wave.ExportJson",
+        "load_circle_w.ExportJson",    "load_circle_y.ExportJson"};
+    return files;
+}
+
+void GameContext::init() {
+    GameRandom::seed(0);
+    ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
+    ge::Image::setPVRImagesHavePremultipliedAlpha(true);
+    loadFontMapping();
+    const std::string pictures = ge::FileUtils::getInstance()->getWritablePath() + "upcache";
+    _localFileUtils->createDirectory(pictures);
+    ZVKSpriteURL::setCacheDirectory(pictures);
+    StartupPhases& phases = StartupPhases::get();
+    phases.begin("sprite sheets");
+    // What the first frame shows is decoded on worker threads from here on,
+    // in the order it is loaded: the sheets, the launch picture, the loading
+    // screen's picture. The loads below only upload.
+    if (ge::TextureCache* textures = textureCache()) {
+        std::vector<std::string> pictures;
+        for (const std::string& sheet : sheetFiles()) pictures.push_back(completeSheetTexture(sheet));
+        pictures.push_back(kLaunchImage);
+        pictures.push_back(LoadingScene::BACKGROUND);
+        textures->preloadImages(pictures);
+    }
+    loadSpriteFrames();
+    phases.begin("armatures");
+    loadArmatures();
+    phases.begin("sound");
+    applySoundSetting();
+    phases.end();
+}
+
+void GameContext::loadFontMapping() {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    files->loadFilenameLookupDictionaryFromFile(kFontFiles);
+    const std::string families = files->fullPathForFilename(kFontFamilies);
+    if (!files->isFileExist(families) || !ge::PangoTextRenderer::addConfigFile(families))
+        ge::log("GameContext: no font aliases (%s); system fonts fall back to the default", kFontFamilies);
+}
+
+void GameContext::loadSpriteFrames() {
+    ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+    std::vector<std::string> textures;
+    for (const std::string& sheet : sheetFiles()) textures.push_back(completeSheetTexture(sheet));
+    // The textures not cached are decoded on worker threads while the loop
+    // uploads them in order (or they join the preloads that run already).
+    ge::TextureCache* preloads = textureCache();
+    const bool ownPreloads = preloads && !preloads->isPreloading();
+    if (preloads) preloads->preloadImages(textures);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const std::string& sheet = sheetFiles()[i];
+        if (textures[i].empty()) {
+            ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out",
+                    sheet.c_str());
+            continue;
+        }
+        cache->addSpriteFramesWithFile(sheet);
+    }
+    if (ownPreloads) preloads->endPreloading();
+}
+
+void GameContext::loadArmatures() {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    armature::ArmatureDataManager* registry = armature::ArmatureDataManager::getInstance();
+    for (const std::string& file : armatureFiles()) {
+        if (!files->isFileExist(file)) {
+            ge::log("GameContext: the armature file %s is missing; its animation is left out", file.c_str());
+            continue;
+        }
+        registry->addArmatureFileInfo(file);
+    }
+}
+
+void GameContext::applySoundSetting() {
+    audio::SimpleAudioEngine* audio = audio::SimpleAudioEngine::getInstance();
+    switch (_user->getSoundState()) {
+        case 0:
+            audio->setBackgroundMusicVolume(0.3f);
+            audio->setEffectsVolume(1.0f);
+            break;
+        case 1:
+            audio->setBackgroundMusicVolume(0.0f);
+            audio->setEffectsVolume(0.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameContext::showLaunchImage() {
+    ge::Director* director = ge::Director::getInstance();
+    ge::GLView* glview = director->getOpenGLView();
+    if (!glview) return;
+    ge::Sprite* picture = ge::Sprite::create(kLaunchImage);
+    if (!picture) return;
+    const float height = picture->getContentSize().height;
+    if (height > 0) picture->setScale(director->getVisibleSize().height / height);
+    picture->setPosition(director->getWinSize().width / 2, director->getWinSize().height / 2);
+    picture->visit();
+    ge::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    director->pushMatrix(ge::Director::MatrixStackType::MODELVIEW);
+    director->getRenderer()->render();
+    director->popMatrix(ge::Director::MatrixStackType::MODELVIEW);
+    glview->swapBuffers();
+    // Drawn once a run: its picture leaves the cache (the sprite keeps it
+    // until the frame's pool drains).
+    ge::TextureCache* cache = director->getTextureCache();
+    if (cache && cache->getTextureForKey(kLaunchImage) == picture->getTexture()) cache->removeTextureForKey(kLaunchImage);
+}
+
+void GameContext::onEnterBackground() {
+    _gameSave->noticeSave();
+    ge::Director::getInstance()->purgeCachedData();
+}
+
+void GameContext::onEnterForeground() {
+    loadSpriteFrames();
+    // What changed on the server while the game was away.
+    if (!_server->hasRealtimeLeaderboard() || _social->isLoggedIn()) {
+        _server->requestUserData();
+        _server->requestRealtimeLeaderboard();
+    }
+    // The intro video goes on where it stopped.
+    if (auto* intro = dynamic_cast<GuideScene*>(ge::Director::getInstance()->getRunningScene())) intro->resumeVideo();
+}
+
+void GameContext::runLoadingScene() {
+    registerGameScreens();
+    if (LoadingScene* loading = LoadingScene::create()) {
+        ge::Director::getInstance()->runWithScene(loading);
+    } else {
+        ge::log("GameContext: the loading screen cannot be made");
+    }
+    // The start-up's preloads are all taken by now.
+    if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
+}
+
+std::vector<std::string> GameContext::missingResources() {
+    loadFontMapping();
+    std::vector<std::string> missing;
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string table = files->getStringFromFile("localizable");
+    ge::ValueMap strings;
+    if (table.empty() || !JsonConverter::getInstance()->parseValueMap(table.c_str(), table.size(), strings))
+        missing.push_back("localizable");
+    std::vector<std::string> fonts = {"erasbd.ttf", "LondrinaSolid-Regular.ttf"};
+    // The localized texts' font, when the table names one.
+    const std::string textFont = ge::Localization::getInstance()->getString("font_name");
+    if (textFont != "font_name") fonts.push_back(textFont);
+    for (const std::string& font : fonts) {
+        if (!fontIsInstalled(font)) missing.push_back(font);
+    }
+    std::vector<std::string> boardSheets = {"grids.plist"};
+    for (int level = 1; level <= 11; ++level) boardSheets.push_back("p_" + std::to_string(level) + "_ani.plist");
+    for (const std::string& sheet : boardSheets) {
+        if (!sheetIsComplete(sheet)) missing.push_back(sheet);
+    }
+    return missing;
+}
+
+std::string GameContext::missingResourcesMessage(const std::vector<std::string>& missing) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    return "The game cannot start: these resources are missing or damaged: " + names +
+           ". The build makes them: run `make play`, or build the target ge_game_resources "
+           "(cmake --build <build tree> --target ge_game_resources); the fonts come from the Debian packages of "
+           "scripts/packages.txt (scripts/install-deps).";
+}

@@ -1,0 +1,84 @@
+// Quorvel Varn: entry point. Makes the application object (and with it the
+// game's services), checks that the resources the game cannot run without
+// are there, runs the shell until the window closes (closing takes the
+// background path, so the game is saved), then takes everything down again in
+// reverse order.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/Log.h"
+#include "model/GameContext.h"
+#include "app/StartupPhases.h"
+#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/SDLGLWindow.h"
+
+namespace {
+
+// One line when the first frame has been drawn: how long the start took (the
+// start-up benchmark waits for it), and one with the start-up's phases. The
+// listener then removes itself, so later frames do not call it.
+void logFirstFrame(std::chrono::steady_clock::time_point start) {
+    ge::EventDispatcher* events = ge::Director::getInstance()->getEventDispatcher();
+    auto self = std::make_shared<ge::EventListenerCustom*>(nullptr);
+    *self = events->addCustomEventListener(ge::Director::EVENT_AFTER_DRAW, [start, self, events](ge::EventCustom*) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        StartupPhases::get().end();
+        ge::log("Quorvel Varn: first frame drawn %.3f s after the start", took.count());
+        ge::log("Quorvel Varn: start-up phases (wall/main-thread CPU): %s", StartupPhases::get().summary().c_str());
+        events->removeEventListener(*self);
+    });
+}
+
+}  // namespace
+
+int main() {
+    const auto start = std::chrono::steady_clock::now();
+    // The game in a window needs a desktop. Headless runs ask for SDL's
+    // offscreen driver themselves (SDL_VIDEODRIVER=offscreen).
+    if (!ge::SDLGLWindow::displayFromEnvironment()) {
+        std::fprintf(stderr,
+                     "%s needs a desktop for its window, but neither DISPLAY nor WAYLAND_DISPLAY is set; without "
+                     "a display, the headless runner plays a script of touches: GE_SCRIPT=FILE "
+                     "build/test/tests/quorvel-varn-headless (see README.md, Tests)\n",
+                     AppDelegate::kTitle);
+        return 1;
+    }
+    StartupPhases::get().begin("services");
+    auto* application = new AppDelegate();
+
+    int status = 1;
+    StartupPhases::get().begin("resource check");
+    const std::vector<std::string> missing = GameContext::missingResources();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", GameContext::missingResourcesMessage(missing).c_str());
+    } else {
+        StartupPhases::get().begin("platform");
+        ge::PlatformApplication platform(AppDelegate::kTitle);
+        AppController controller;
+        logFirstFrame(start);
+        if (platform.launch(&controller)) status = platform.run();
+
+        // The director ends with its GL view and display link while the
+        // surface's context still exists.
+        ge::Director* director = ge::Director::getInstance();
+        director->end();
+        director->mainLoop();
+        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        // So do the game's services, whose caches hold textures too: without
+        // a context their deletion would call into an unloaded GL driver.
+        delete application;
+        application = nullptr;
+    }
+
+    delete application;
+    return status;
+}

@@ -1,0 +1,72 @@
+#include "desktop/NativeIOS_objc.h"
+
+#include <strings.h>
+
+#include "base/Log.h"
+#include "desktop/ProcessLauncher.h"
+
+namespace {
+
+// The store page of an item is this address followed by its identifier.
+const char* const kStorePagePrefix = "https://apps.apple.com/app/id";
+
+bool openInBrowser(const std::string& url) { return launchDetached({"xdg-open", url}); }
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+}  // namespace
+
+NativeIOS_objc* NativeIOS_objc::sharedNative() {
+    static NativeIOS_objc* shared = new NativeIOS_objc();
+    return shared;
+}
+
+void NativeIOS_objc::setUrlOpener(UrlOpener opener) { _opener = std::move(opener); }
+
+bool NativeIOS_objc::isOpenableUrl(const std::string& url) {
+    size_t schemeLength = 0;
+    if (startsWithNoCase(url, "https://")) {
+        schemeLength = 8;
+    } else if (startsWithNoCase(url, "http://")) {
+        schemeLength = 7;
+    } else {
+        return false;
+    }
+    if (url.size() == schemeLength) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string NativeIOS_objc::storePageUrl(const std::string& itemId) {
+    if (itemId.empty()) return "";
+    for (unsigned char c : itemId) {
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             c == '.' || c == '-' || c == '_';
+        if (!allowed) return "";
+    }
+    return kStorePagePrefix + itemId;
+}
+
+void NativeIOS_objc::openStore(const std::string& itemId) {
+    const std::string url = storePageUrl(itemId);
+    if (url.empty()) {
+        ge::log("NativeIOS: refused to open the store page of \"%s\": not a store identifier", itemId.c_str());
+        return;
+    }
+    openLink(url);
+}
+
+bool NativeIOS_objc::openLink(const std::string& url) {
+    if (!isOpenableUrl(url)) {
+        ge::log("NativeIOS: refused to open \"%s\": only http and https addresses are opened", url.c_str());
+        return false;
+    }
+    const bool opened = _opener ? _opener(url) : openInBrowser(url);
+    if (!opened) ge::log("NativeIOS: could not open %s", url.c_str());
+    return opened;
+}

@@ -1,0 +1,298 @@
+// Start-up through the real launch path with the resources the build made:
+// the game context's work (seeds, fonts, preloaded sheets, volumes, the
+// picture cache's folder), the launch image, the first frame whole; sheets
+// dropped by a purge and loaded again; the sound setting; the check of the
+// resources the game cannot run without.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "ReferenceScreenshot.h"
+#include "ShellTestFixture.h"
+#include "armature/ArmatureDataManager.h"
+#include "audio/SimpleAudioEngine.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "common/Localization.h"
+#include "engine/platform/TempFolder.h"
+#include "engine/renderer/TextureReadback.h"
+#include "model/GameContext.h"
+#include "model/GameSave.h"
+#include "model/User.h"
+#include "platform/FileUtils.h"
+#include "platform/device/FileUtilsApple.h"
+#include "platform/device/GEEAGLView.h"
+#include "renderer/Image.h"
+#include "renderer/TextureCache.h"
+#include "scene/Scene.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteFrameCache.h"
+
+namespace ge::test {
+namespace {
+
+class StartupTest : public ShellTest {
+protected:
+    void TearDown() override {
+        ShellTest::TearDown();
+        Localization::destroyInstance();
+        FileUtils::destroyInstance();
+        FileUtilsApple::setResourceDirectory("");
+    }
+    void useBundle(const std::string& folder) {
+        FileUtils::destroyInstance();
+        FileUtilsApple::setResourceDirectory(folder);
+    }
+};
+
+// Every sheet is in the sprite-frame cache.
+void expectSheetsLoaded() {
+    EXPECT_EQ(GameContext::sheetFiles().size(), 62u);
+    for (const std::string& sheet : GameContext::sheetFiles())
+        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+}
+
+// Every armature file is in the registry under its name.
+void expectArmaturesLoaded() {
+    EXPECT_EQ(GameContext::armatureFiles().size(), 23u);
+    for (const std::string& file : GameContext::armatureFiles()) {
+        const std::string name = file.substr(0, file.find('.'));
+        EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
+        EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
+    }
+}
+
+// No sprite under `node` shows the white stand-in of a missing picture.
+void expectNoStandIns(Node* node, Texture2D* standIn) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        EXPECT_NE(sprite->getTexture(), nullptr) << sprite->getName();
+        if (standIn) EXPECT_NE(sprite->getTexture(), standIn) << sprite->getName();
+    }
+    for (Node* child : node->getChildren()) expectNoStandIns(child, standIn);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes a PNG of `width` x `height`: transparent but for a red square of
+// `square` pixels in its top-left corner.
+void writePicture(const std::string& path, int width, int height, int square) {
+    std::string pixels(static_cast<size_t>(width) * height * 4, '\0');
+    for (int y = 0; y < std::min(square, height); ++y) {
+        for (int x = 0; x < std::min(square, width); ++x)
+            pixels.replace((static_cast<size_t>(y) * width + x) * 4, 4, "\xff\x00\x00\xff", 4);
+    }
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                      static_cast<ssize_t>(pixels.size()), width, height, 8, false));
+    ASSERT_TRUE(image.saveToFile(path, false));
+}
+
+TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    std::srand(12345);
+    std::srand(0);
+    const int firstDraw = std::rand();
+    std::srand(12345);
+
+    launch(Size(640, 1136));
+    GameContext* context = GameContext::getInstance();
+    ASSERT_NE(context, nullptr);
+    // The draws start over from the seed 0.
+    EXPECT_EQ(std::rand(), firstDraw);
+
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_TRUE(GameContext::missingResources().empty());
+    EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
+    EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
+    expectSheetsLoaded();
+    expectArmaturesLoaded();
+    for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
+        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
+    EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getEffectsVolume(), 1.0f);
+
+    host.frame(1);
+    ASSERT_NE(Director::getInstance()->getRunningScene(), nullptr);
+    EXPECT_TRUE(Director::getInstance()->getRunningScene()->isRunning());
+
+    // Background and back: the sheets are added again.
+    host.enterBackground();
+    host.enterForeground();
+    host.frame(1);
+    expectSheetsLoaded();
+}
+
+// The sheets and pictures decoded on worker threads are all uploaded before
+// the first frame, which shows the loading screen whole; no decoded picture
+// is kept after its upload.
+TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    launch(Size(640, 1136));
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    EXPECT_FALSE(cache->isPreloading());
+    EXPECT_EQ(Image::getLiveBytes(), 0);
+    expectSheetsLoaded();
+    expectArmaturesLoaded();
+
+    host.frame(1);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    expectNoStandIns(scene, cache->getTextureForKey("/ge_2x2_white_image"));
+    GEEAGLView* view = host.surface();
+    EXPECT_TRUE(game_test::matchesReference("loading_first_frame", view->readPixels(0, 0, view->getWidth(), view->getHeight()),
+                                            view->getWidth(), view->getHeight()));
+}
+
+// The purge on entering the background drops the sheets no node shows; the
+// return loads them again (decoded on worker threads) with the same pictures,
+// and the sheets' frames use the new textures.
+TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    launch(Size(640, 960));
+    host.frame(1);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    struct Picture {
+        const char* file;
+        bool shown;  // by the loading screen, so kept by the purge
+        std::string path;
+        int wide = 0, high = 0;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Picture> pictures = {
+        {"tv.pvr.gez", false}, {"grids.pvr.gez", false}, {"p_1_ani.pvr.gez", false}, {"load_wave0.pvr.gez", true}};
+    for (Picture& picture : pictures) {
+        picture.path = FileUtils::getInstance()->fullPathForFilename(picture.file);
+        Texture2D* texture = cache->getTextureForKey(picture.path);
+        ASSERT_NE(texture, nullptr) << picture.file;
+        picture.wide = texture->getPixelsWide();
+        picture.high = texture->getPixelsHigh();
+        picture.pixels = readTexture(texture->getName(), picture.wide, picture.high);
+    }
+
+    host.enterBackground();
+    for (const Picture& picture : pictures)
+        EXPECT_EQ(cache->getTextureForKey(picture.path) != nullptr, picture.shown) << picture.file;
+    host.enterForeground();
+    host.frame(1);
+
+    expectSheetsLoaded();
+    EXPECT_FALSE(cache->isPreloading());
+    for (const Picture& picture : pictures) {
+        Texture2D* texture = cache->getTextureForKey(picture.path);
+        ASSERT_NE(texture, nullptr) << picture.file;
+        ASSERT_EQ(texture->getPixelsWide(), picture.wide) << picture.file;
+        ASSERT_EQ(texture->getPixelsHigh(), picture.high) << picture.file;
+        EXPECT_TRUE(readTexture(texture->getName(), picture.wide, picture.high) == picture.pixels) << picture.file;
+    }
+    SpriteFrame* grid = SpriteFrameCache::getInstance()->getSpriteFrameByName("grid_1.png");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getTexture(), cache->getTextureForKey(pictures[1].path));
+}
+
+TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    // A red portrait picture of 100 x 200 pixels.
+    writePicture(bundle / "Default-Portrait~ipad.png", 100, 200, 200);
+
+    launch(Size(640, 1136));
+    GameContext::getInstance()->showLaunchImage();
+    // 1363 design points high, so 681.5 wide around the centre: on this
+    // screen (768 visible points across 640 pixels) pixels 37 to 603.
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{320, 568, true}, {45, 20, true}, {595, 1120, true}, {25, 568, false}, {620, 568, false}};
+    for (const auto& c : cases) {
+        const RGBA pixel = host.pixelAt(c.x, c.y);
+        EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(StartupTest, TheCornerPictureLiesTurnedInEveryScreenCorner) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    // Only the picture's top-left corner is drawn.
+    writePicture(bundle / "corner.png", 467, 597, 40);
+    launch(Size(640, 1136));
+    host.frame(1);
+    // Design-to-pixel scale 1136 / 1363: each copy covers 389 x 498 pixels
+    // (498 x 389 when turned); the red square lands in each screen corner.
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{5, 5, true},      {634, 5, true},      {634, 1130, true}, {5, 1130, true},
+                 {320, 568, false}, {250, 470, false},  {380, 5, false},   {5, 380, false},
+                 {160, 1130, false}};
+    for (const auto& c : cases) {
+        const RGBA pixel = host.pixelAt(c.x, c.y);
+        EXPECT_EQ(pixel[0] > 200 && pixel[1] < 50, c.red) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(StartupTest, GoingToTheBackgroundAndClosingTheWindowAskForTheGameToBeSaved) {
+    launch(Size(640, 960));
+    host.frame(1);
+    int notices = 0;
+    EventListenerCustom* listener = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        GameSave::EVENT_NOTICE_SAVE_GAME, [&notices](EventCustom*) { ++notices; });
+    host.enterBackground();
+    EXPECT_EQ(notices, 1);
+    host.enterForeground();
+    host.frame(1);
+    EXPECT_EQ(notices, 1);
+    // Closing from the foreground takes the background path first.
+    host.closeWindow();
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(host.platform()->isTerminated());
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+}
+
+TEST_F(StartupTest, TheSoundSettingSetsTheVolumes) {
+    launch(Size(640, 960));
+    GameContext* context = GameContext::getInstance();
+    audio::SimpleAudioEngine* audio = audio::SimpleAudioEngine::getInstance();
+    const struct {
+        int state;
+        float music, effects;
+    } cases[] = {{1, 0.0f, 0.0f}, {0, 0.3f, 1.0f}, {2, 0.3f, 1.0f}, {1, 0.0f, 0.0f}, {-1, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        context->getUser()->setSoundState(c.state);
+        context->applySoundSetting();
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), c.music) << c.state;
+        EXPECT_FLOAT_EQ(audio->getEffectsVolume(), c.effects) << c.state;
+    }
+    context->getUser()->setSoundState(0);
+}
+
+TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
+    TempFolder bundle;
+    useBundle(bundle.path());
+    bundle.write("localizable", "{\"font_name\": ");
+    const std::vector<std::string> missing = GameContext::missingResources();
+    for (const char* name : {"localizable", "erasbd.ttf", "LondrinaSolid-Regular.ttf", "grids.plist", "p_1_ani.plist",
+                             "p_11_ani.plist"}) {
+        EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
+    }
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "font_name"), missing.end()) << "a key is no file";
+    const std::string message = GameContext::missingResourcesMessage(missing);
+    EXPECT_NE(message.find("grids.plist"), std::string::npos);
+    EXPECT_NE(message.find("make play"), std::string::npos);
+
+    // A readable table whose font is not installed names the font.
+    Localization::destroyInstance();
+    FileUtils::getInstance()->purgeCachedEntries();
+    bundle.write("localizable", "{\"font_name\": \"NoSuchFont.ttf\"}");
+    const std::vector<std::string> again = GameContext::missingResources();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "localizable"), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "NoSuchFont.ttf"), 1);
+}
+
+}  // namespace
+}  // namespace ge::test
