@@ -385,27 +385,26 @@ void SocialFacebook_objc::postObject(const std::string& stagedUri) {
     char* text = JsonConverter::getInstance()->valueMapToJson(object);
     const std::string json = text ? text : "{}";
     std::free(text);
-    const unsigned serial = _shareSerial;
-    web::postForm(OnlineSettings::get().facebookGraphUrl + "/me/objects/" + kObjectType, {{"object", json}},
-                  {authorization()}, [this, serial](const web::Result& result) {
-                      if (serial != _shareSerial) return;
-                      const ge::ValueMap reply = parse(result.body);
-                      const std::string id = member(reply, "id");
-                      if (!result.ok || id.empty()) {
-                          shareFailed("Encountered an error posting to Open Graph: ", replyError(result, reply, "id"));
-                          return;
-                      }
-                      ge::log("%s", result.body.c_str());
-                      ge::log("object id: %s", id.c_str());
-                      postAction(id);
-                  });
+    postGraphForId("/me/objects/" + std::string(kObjectType), {{"object", json}},
+                   [this](const std::string& id, const std::string& body) {
+                       ge::log("%s", body.c_str());
+                       ge::log("object id: %s", id.c_str());
+                       postAction(id);
+                   });
 }
 
 void SocialFacebook_objc::postAction(const std::string& objectId) {
+    postGraphForId(kActionPath, {{"varn_achievement", objectId}, {"fb:explicitly_shared", "true"}},
+                   [](const std::string& id, const std::string&) {
+                       ge::log("OG story posted, story id: %s", id.c_str());
+                   });
+}
+
+void SocialFacebook_objc::postGraphForId(const std::string& path, const web::FormFields& fields,
+                                         std::function<void(const std::string&, const std::string&)> then) {
     const unsigned serial = _shareSerial;
-    web::postForm(OnlineSettings::get().facebookGraphUrl + kActionPath,
-                  {{"varn_achievement", objectId}, {"fb:explicitly_shared", "true"}}, {authorization()},
-                  [this, serial](const web::Result& result) {
+    web::postForm(OnlineSettings::get().facebookGraphUrl + path, fields, {authorization()},
+                  [this, serial, then](const web::Result& result) {
                       if (serial != _shareSerial) return;
                       const ge::ValueMap reply = parse(result.body);
                       const std::string id = member(reply, "id");
@@ -413,7 +412,7 @@ void SocialFacebook_objc::postAction(const std::string& objectId) {
                           shareFailed("Encountered an error posting to Open Graph: ", replyError(result, reply, "id"));
                           return;
                       }
-                      ge::log("OG story posted, story id: %s", id.c_str());
+                      then(id, result.body);
                   });
 }
 

@@ -86,6 +86,10 @@ private:
     void onPublishToken(bool ok, const ge::ValueMap& reply, const std::string& error);
     void postObject(const std::string& stagedUri);
     void postAction(const std::string& objectId);
+    // Posts the fields to the Graph path of this share; `then` gets the
+    // reply's "id" and body, a failure or a missing id ends the share.
+    void postGraphForId(const std::string& path, const web::FormFields& fields,
+                        std::function<void(const std::string&, const std::string&)> then);
     void permissionNotGranted();
     // Logs `what` followed by the error, and tells the player.
     void shareFailed(const char* what, const std::string& error);

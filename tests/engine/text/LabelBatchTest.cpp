@@ -16,16 +16,6 @@
 namespace ge::test {
 namespace {
 
-
-Label* addLabel(Scene* scene, const std::string& text, int size, float x, float y) {
-    Label* label = Label::createWithTTF(text, kDejaVuSans, static_cast<float>(size));
-    if (!label) return nullptr;
-    label->setAnchorPoint(Vec2(0, 0));
-    label->setPosition(Vec2(x, y));
-    scene->addChild(label);
-    return label;
-}
-
 constexpr int kSurface = 64;  // the test surface's width and height
 
 class LabelBatchTest : public TextTest {

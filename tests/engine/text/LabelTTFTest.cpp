@@ -17,16 +17,6 @@ namespace {
 
 using LabelTTFTest = TextTest;
 
-// A label with its bottom-left corner at (x, y) in the running scene.
-Label* addLabel(Scene* scene, const std::string& text, int size, float x, float y) {
-    Label* label = Label::createWithTTF(text, kDejaVuSans, static_cast<float>(size));
-    if (!label) return nullptr;
-    label->setAnchorPoint(Vec2(0, 0));
-    label->setPosition(Vec2(x, y));
-    scene->addChild(label);
-    return label;
-}
-
 TEST_F(LabelTTFTest, LettersLandWhereTheLayoutSaysKerningIncluded) {
     const GlyphReference reference(kDejaVuSans, 20);
     ASSERT_TRUE(reference.ok());

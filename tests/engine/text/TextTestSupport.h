@@ -8,13 +8,27 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
+#include "math/Vec2.h"
+#include "scene/Scene.h"
 #include "support/RenderTestSupport.h"
 #include "text/FontAtlasCache.h"
+#include "text/Label.h"
 
 namespace ge::test {
 
 inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const std::string kDejaVuSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// A DejaVu Sans label with its bottom-left corner at (x, y) in the scene;
+// null when it cannot be made.
+inline Label* addLabel(Scene* scene, const std::string& text, int size, float x, float y) {
+    Label* label = Label::createWithTTF(text, kDejaVuSans, static_cast<float>(size));
+    if (!label) return nullptr;
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(Vec2(x, y));
+    scene->addChild(label);
+    return label;
+}
 
 class TextTest : public RenderTest {
 protected:
