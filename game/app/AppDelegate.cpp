@@ -62,7 +62,10 @@ struct StartupHeap {
 };
 StartupHeap s_startupHeap;
 
+void endStartupHeap();
+
 void useStartupHeap() {
+    if (s_startupHeap.fence) endStartupHeap();  // a start that never finished
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
     std::vector<void*> blocks;
@@ -81,9 +84,10 @@ void useStartupHeap() {
     }
 }
 
-// The start is over: the region takes no new huge pages (nor does the kernel
-// fill its freed holes to make some), the fence goes, so the region's unused
-// rest is trimmed with the heap's top, and the returning settings hold.
+// The start is over (or ends without finishing): the region takes no new
+// huge pages (nor does the kernel fill its freed holes to make some), the
+// fence goes, so the region's unused rest is trimmed with the heap's top, and
+// the returning settings hold.
 void endStartupHeap() {
     StartupHeap& heap = s_startupHeap;
     if (heap.hugeTo > heap.hugeFrom)
@@ -97,7 +101,9 @@ void endStartupHeap() {
 
 AppDelegate::AppDelegate() : _context((useStartupHeap(), std::make_unique<GameContext>())) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    if (s_startupHeap.fence) endStartupHeap();
+}
 
 void AppDelegate::initGLContextAttrs() {
     ge::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
