@@ -30,7 +30,9 @@ public:
         FAILED,  // the file could not be read or decoded
     };
 
-    static constexpr size_t kDefaultBudgetBytes = 48u << 20;
+    // Decoded images waiting beside the textures already made raised the
+    // start's peak memory; the workers keep up with the uploads all the same.
+    static constexpr size_t kDefaultBudgetBytes = 24u << 20;
 
     // `workers` threads at most (0: one less than the cores this process may
     // run on, at least one); started as files are added.
