@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Configuration.h"
+#include "platform/FileUtils.h"
 #include "renderer/Image.h"
 
 namespace ge {
@@ -37,6 +38,9 @@ ImagePreloader::~ImagePreloader() {
 }
 
 void ImagePreloader::add(const std::vector<std::string>& fullPaths) {
+    // The workers read through the file layer, which is made on first use:
+    // here, on this thread, not by two workers at once.
+    FileUtils::getInstance();
     std::lock_guard<std::mutex> lock(_mutex);
     for (const std::string& path : fullPaths) {
         if (path.empty() || _byPath.count(path)) continue;
