@@ -96,37 +96,26 @@ struct SoundServerMonitor::Impl {
         defaultSink = info->default_sink_name ? info->default_sink_name : "";
     }
 
-    // libpulse's callbacks: the ones of the first reading count the queries
-    // still open, the others report the change.
-    static void onStreamListed(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
-        if (eol) return impl->queryDone();
-        impl->storeStream(info);
-    }
-    static void onSinkListed(pa_context*, const pa_sink_info* info, int eol, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
-        if (eol) return impl->queryDone();
-        impl->storeSink(info);
-    }
-    static void onServerRead(pa_context*, const pa_server_info* info, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
-        if (info) impl->storeServer(info);
-        impl->queryDone();
-    }
+    // libpulse's callbacks, each with what follows the last answer: the
+    // first reading counts down its open queries, later ones report the change.
+    using Done = void (Impl::*)();
+    template <Done done>
     static void onStream(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
         Impl* impl = static_cast<Impl*>(data);
-        if (eol) return impl->changed();
+        if (eol) return (impl->*done)();
         impl->storeStream(info);
     }
+    template <Done done>
     static void onSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
         Impl* impl = static_cast<Impl*>(data);
-        if (eol) return impl->changed();
+        if (eol) return (impl->*done)();
         impl->storeSink(info);
     }
+    template <Done done>
     static void onServer(pa_context*, const pa_server_info* info, void* data) {
         Impl* impl = static_cast<Impl*>(data);
         if (info) impl->storeServer(info);
-        impl->changed();
+        (impl->*done)();
     }
 
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* data) {
@@ -141,9 +130,9 @@ struct SoundServerMonitor::Impl {
             return impl->changed();
         }
         pa_operation* op = nullptr;
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) op = pa_context_get_sink_input_info(context, index, onStream, impl);
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK) op = pa_context_get_sink_info_by_index(context, index, onSink, impl);
-        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) op = pa_context_get_server_info(context, onServer, impl);
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) op = pa_context_get_sink_input_info(context, index, onStream<&Impl::changed>, impl);
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK) op = pa_context_get_sink_info_by_index(context, index, onSink<&Impl::changed>, impl);
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) op = pa_context_get_server_info(context, onServer<&Impl::changed>, impl);
         if (op) pa_operation_unref(op);
     }
 
@@ -210,9 +199,9 @@ struct SoundServerMonitor::Impl {
                                                                   PA_SUBSCRIPTION_MASK_SERVER);
             pa_operation_unref(pa_context_subscribe(context, mask, nullptr, nullptr));
             pendingQueries = 3;
-            pa_operation_unref(pa_context_get_server_info(context, onServerRead, this));
-            pa_operation_unref(pa_context_get_sink_info_list(context, onSinkListed, this));
-            pa_operation_unref(pa_context_get_sink_input_info_list(context, onStreamListed, this));
+            pa_operation_unref(pa_context_get_server_info(context, onServer<&Impl::queryDone>, this));
+            pa_operation_unref(pa_context_get_sink_info_list(context, onSink<&Impl::queryDone>, this));
+            pa_operation_unref(pa_context_get_sink_input_info_list(context, onStream<&Impl::queryDone>, this));
             ok = waitUntil([this] { return pendingQueries == 0; });
         }
         if (!ok) *error = timedOut ? "the sound server did not answer in time" : lastError();
