@@ -90,9 +90,13 @@ void TextureCache::preloadImages(const std::vector<std::string>& paths) {
     FileUtils* files = FileUtils::getInstance();
     std::vector<std::string> fullPaths;
     fullPaths.reserve(paths.size());
+    // Only files found: a worker given a name that is not a path would look
+    // it up in the file layer's cache while this thread adds to it. A name
+    // not found fails later, as an image added without a preload does.
     for (const std::string& path : paths) {
         const std::string fullPath = files->fullPathForFilename(path);
-        if (!fullPath.empty() && _textures.find(fullPath) == _textures.end()) fullPaths.push_back(fullPath);
+        if (fullPath.empty() || !files->isFileExist(fullPath)) continue;
+        if (_textures.find(fullPath) == _textures.end()) fullPaths.push_back(fullPath);
     }
     if (fullPaths.empty()) return;
     if (!_preloader) _preloader = std::make_unique<ImagePreloader>();
