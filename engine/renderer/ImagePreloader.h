@@ -88,7 +88,6 @@ private:
     size_t _heldBytes = 0;
     size_t _budgetBytes;
     unsigned _maxWorkers;
-    unsigned _idleWorkers = 0;
     bool _quit = false;
     std::vector<std::thread> _workers;
 };

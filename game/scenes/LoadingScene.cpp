@@ -22,7 +22,9 @@ LoadingScene* LoadingScene::create() {
 
 LoadingScene::~LoadingScene() {
     // Only the picture this scene showed: another may have been cached since.
-    ge::TextureCache* cache = ge::Director::getInstance()->getTextureCache();
+    // A scene released after the director ended finds no cache to clean.
+    ge::Director* director = ge::Director::getInstanceIfCreated();
+    ge::TextureCache* cache = director ? director->getTextureCache() : nullptr;
     if (_background && cache && cache->getTextureForKey(BACKGROUND) == _background) cache->removeTextureForKey(BACKGROUND);
 }
 
