@@ -73,6 +73,13 @@ std::string completeSheetTexture(const std::string& sheet) {
 
 bool sheetIsComplete(const std::string& sheet) { return !completeSheetTexture(sheet).empty(); }
 
+// completeSheetTexture of every sheet of sheetFiles(), in their order.
+std::vector<std::string> sheetTextures() {
+    std::vector<std::string> textures;
+    for (const std::string& sheet : GameContext::sheetFiles()) textures.push_back(completeSheetTexture(sheet));
+    return textures;
+}
+
 ge::TextureCache* textureCache() { return ge::Director::getInstance()->getTextureCache(); }
 
 // The board's services: the current context's, looked up at each use.
@@ -209,14 +216,14 @@ void GameContext::init() {
     // What the first frame shows is decoded on worker threads from here on,
     // in the order it is loaded: the sheets, the launch picture, the loading
     // screen's picture. The loads below only upload.
+    const std::vector<std::string> sheets = sheetTextures();
     if (ge::TextureCache* textures = textureCache()) {
-        std::vector<std::string> pictures;
-        for (const std::string& sheet : sheetFiles()) pictures.push_back(completeSheetTexture(sheet));
+        std::vector<std::string> pictures = sheets;
         pictures.push_back(kLaunchImage);
         pictures.push_back(LoadingScene::BACKGROUND);
         textures->preloadImages(pictures);
     }
-    loadSpriteFrames();
+    loadSpriteFrames(sheets);
     phases.begin("armatures");
     loadArmatures();
     phases.begin("sound");
@@ -232,10 +239,10 @@ void GameContext::loadFontMapping() {
         ge::log("GameContext: no font aliases (%s); system fonts fall back to the default", kFontFamilies);
 }
 
-void GameContext::loadSpriteFrames() {
+void GameContext::loadSpriteFrames() { loadSpriteFrames(sheetTextures()); }
+
+void GameContext::loadSpriteFrames(const std::vector<std::string>& textures) {
     ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
-    std::vector<std::string> textures;
-    for (const std::string& sheet : sheetFiles()) textures.push_back(completeSheetTexture(sheet));
     // The textures not cached are decoded on worker threads while the loop
     // uploads them in order (or they join the preloads that run already).
     ge::TextureCache* preloads = textureCache();

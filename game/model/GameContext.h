@@ -86,6 +86,9 @@ public:
     static std::string missingResourcesMessage(const std::vector<std::string>& missing);
 
 private:
+    // loadSpriteFrames with the sheets' textures known (empty: not complete).
+    void loadSpriteFrames(const std::vector<std::string>& textures);
+
     User* _user = nullptr;
     Social* _social = nullptr;
     Server* _server = nullptr;
