@@ -114,7 +114,8 @@ void FontAtlas::uploadRows(int firstRow, int rows) {
 bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     FontFreeType* font = asFreeType(_font);
     if (!font) return false;
-    if (text.empty()) return true;
+    // Most changed texts are of letters already known: nothing to render.
+    if (hasLetterDefinitions(text)) return true;
 
     const float paddingAdjust = _letterPadding / 2.0f;
     // A distance map may stand out of the line by its margin: rows are that
@@ -126,7 +127,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     bool stored = false;
 
     for (char16_t unit : text) {
-        if (_letterDefinitions.count(unit)) continue;
+        if (findLetterDefinition(unit)) continue;
 
         long bitmapWidth = 0;
         long bitmapHeight = 0;

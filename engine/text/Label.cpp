@@ -452,10 +452,7 @@ void Label::alignText() {
     if (!_fontAtlas || _currentUTF16String.empty()) return;
 
     for (SpriteBatchNode* batchNode : _batchNodes) batchNode->getTextureAtlas()->removeAllQuads();
-    // Only letters the atlas does not know yet are rendered.
-    if (!_fontAtlas->hasLetterDefinitions(_currentUTF16String)) {
-        _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
-    }
+    _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
 
     const auto pageCount = static_cast<int>(_fontAtlas->getTextures().size());
     for (auto index = static_cast<int>(_batchNodes.size()); index < pageCount; ++index) {
