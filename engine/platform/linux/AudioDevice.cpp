@@ -62,9 +62,6 @@ public:
         _outputs[handle] = std::move(output);
         return handle;
     }
-    const int* contextAttributes() const override {
-        return SystemAudioOutput::available() ? SystemAudioOutput::contextAttributes() : nullptr;
-    }
     void* createContext(void* handle) override {
         if (SystemAudioOutput* output = find(handle)) return output->createContext();
         return AudioDeviceSource::createContext(handle);

@@ -99,8 +99,6 @@ bool SystemAudioOutput::available() {
     return f.loopbackOpen && f.render && f.formatSupported && f.setThreadContext;
 }
 
-const int* SystemAudioOutput::contextAttributes() { return kAttributes; }
-
 std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
     if (!available()) return nullptr;
     std::unique_ptr<SystemAudioOutput> output(new SystemAudioOutput());

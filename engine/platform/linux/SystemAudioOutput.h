@@ -34,9 +34,6 @@ public:
     SystemAudioOutput(const SystemAudioOutput&) = delete;
     SystemAudioOutput& operator=(const SystemAudioOutput&) = delete;
 
-    // The 0-terminated attributes of contexts on the loopback device.
-    static const int* contextAttributes();
-
     void* loopbackDevice() const { return _loopback; }
     // Contexts on the loopback device are made and destroyed here: never
     // while the thread mixes (and before the first one it sends silence).
