@@ -259,6 +259,8 @@ ThreadContextScope::ThreadContextScope(void* handle) {
     _set = f.set(context(handle)) == ALC_TRUE;
 }
 
+bool ThreadContextScope::supported() { return threadContextFunctions().set != nullptr; }
+
 ThreadContextScope::~ThreadContextScope() {
     if (_set) threadContextFunctions().set(context(_previous));
 }

@@ -52,7 +52,7 @@ private:
     SystemAudioOutput() = default;
     // Opens the default device and a context on it (not made current).
     bool openOutput();
-    // On the thread: the context made current for it, the source and buffers.
+    // On the thread: the source and buffers, made in the output's context.
     bool prepareOutput();
     // On the thread, or before it starts: everything of the output device.
     void closeOutput();
