@@ -127,6 +127,7 @@
 #include "platform/Application.h"
 #include "platform/ApplicationProtocol.h"
 #include "platform/Device.h"
+#include "platform/ExtensionList.h"
 #include "platform/FileUtils.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"

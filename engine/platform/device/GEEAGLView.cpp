@@ -1,13 +1,13 @@
 #include "platform/device/GEEAGLView.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
+#include "platform/ExtensionList.h"
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/device/GEES2Renderer.h"
@@ -30,13 +30,7 @@ namespace {
 constexpr float kSmallSystemFontSize = 12.0f;
 
 bool hasExtension(const char* name) {
-    const char* all = reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS));
-    if (!all) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = std::strstr(all, name); p; p = std::strstr(p + 1, name)) {
-        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    }
-    return false;
+    return extensionListHas(reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS)), name);
 }
 
 GLView* directorView() { return Director::getInstance()->getOpenGLView(); }

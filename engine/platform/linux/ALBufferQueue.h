@@ -24,4 +24,13 @@ void reclaimPlayedBuffers(ALuint source, Queue& queued, std::vector<ALuint>& fre
     }
 }
 
+// The same for a source whose queued buffers need no entries of their own.
+inline void reclaimPlayedBuffers(ALuint source, std::vector<ALuint>& freeBuffers) {
+    struct Unlisted {
+        bool empty() const { return false; }
+        void pop_front() {}
+    } queued;
+    reclaimPlayedBuffers(source, queued, freeBuffers);
+}
+
 }  // namespace ge

@@ -62,9 +62,6 @@ public:
         _outputs[handle] = std::move(output);
         return handle;
     }
-    const int* contextAttributes() const override {
-        return SystemAudioOutput::available() ? SystemAudioOutput::contextAttributes() : nullptr;
-    }
     void* createContext(void* handle) override {
         if (SystemAudioOutput* output = find(handle)) return output->createContext();
         return AudioDeviceSource::createContext(handle);
@@ -261,6 +258,8 @@ ThreadContextScope::ThreadContextScope(void* handle) {
     _previous = f.get();
     _set = f.set(context(handle)) == ALC_TRUE;
 }
+
+bool ThreadContextScope::supported() { return threadContextFunctions().set != nullptr; }
 
 ThreadContextScope::~ThreadContextScope() {
     if (_set) threadContextFunctions().set(context(_previous));

@@ -77,6 +77,11 @@ public:
     ThreadContextScope(const ThreadContextScope&) = delete;
     ThreadContextScope& operator=(const ThreadContextScope&) = delete;
 
+    // Whether OpenAL has thread-local contexts.
+    static bool supported();
+    // Whether the context is current for the thread now.
+    bool active() const { return _set; }
+
 private:
     void* _previous = nullptr;
     bool _set = false;

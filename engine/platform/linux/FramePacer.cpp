@@ -3,9 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstring>
-
 #include "base/Log.h"
+#include "platform/ExtensionList.h"
 
 namespace ge {
 
@@ -28,18 +27,6 @@ const FenceFunctions& fences() {
     return f;
 }
 
-bool hasExtension(EGLDisplay display, const char* name) {
-    const char* list = eglQueryString(display, EGL_EXTENSIONS);
-    if (!list) return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + length, name)) {
-        const bool starts = at == list || at[-1] == ' ';
-        const bool ends = at[length] == '\0' || at[length] == ' ';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 FramePacer::~FramePacer() { reset(); }
@@ -48,7 +35,7 @@ bool FramePacer::prepare() {
     if (_state != State::UNKNOWN) return _state == State::PACING;
     EGLDisplay display = eglGetCurrentDisplay();
     const FenceFunctions& f = fences();
-    if (display == EGL_NO_DISPLAY || !hasExtension(display, "EGL_KHR_fence_sync") || !f.create || !f.destroy ||
+    if (display == EGL_NO_DISPLAY || !extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync") || !f.create || !f.destroy ||
         !f.wait) {
         _state = State::UNAVAILABLE;
         log("GL: the driver has no fences; frames are not paced");

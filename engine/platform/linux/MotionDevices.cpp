@@ -1,6 +1,8 @@
 #include "platform/linux/MotionDevices.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,17 +66,39 @@ bool readNumber(const std::filesystem::path& file, double& out) {
     return true;
 }
 
+// The number at the start of a file kept open, read again from its start (a
+// sysfs attribute gives its current value on every read).
+bool readNumber(int fd, double& out) {
+    char text[64];
+    const ssize_t length = ::pread(fd, text, sizeof text - 1, 0);
+    if (length <= 0) return false;
+    text[length] = '\0';
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text) return false;
+    out = value;
+    return true;
+}
+
 class IioAccelerometer : public MotionDevice {
 public:
+    ~IioAccelerometer() override {
+        for (int fd : _raw) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    IioAccelerometer(const IioAccelerometer&) = delete;
+    IioAccelerometer& operator=(const IioAccelerometer&) = delete;
+
     // The device in `folder`, when it is an accelerometer.
     static std::unique_ptr<IioAccelerometer> open(const std::filesystem::path& folder) {
         std::unique_ptr<IioAccelerometer> device(new IioAccelerometer());
         static const char* const kAxes[] = {"x", "y", "z"};
         for (int i = 0; i < 3; ++i) {
             const std::string axis = std::string("in_accel_") + kAxes[i];
-            device->_raw[i] = folder / (axis + "_raw");
+            const std::filesystem::path rawFile = folder / (axis + "_raw");
             double raw = 0;
-            if (!readNumber(device->_raw[i], raw)) return nullptr;
+            if (!readNumber(rawFile, raw)) return nullptr;
             // A scale and an offset of the axis, else the ones all axes share.
             if (!readNumber(folder / (axis + "_scale"), device->_scale[i]) &&
                 !readNumber(folder / "in_accel_scale", device->_scale[i]))
@@ -82,6 +106,8 @@ public:
             if (!readNumber(folder / (axis + "_offset"), device->_offset[i]) &&
                 !readNumber(folder / "in_accel_offset", device->_offset[i]))
                 device->_offset[i] = 0;
+            device->_raw[i] = ::open(rawFile.c_str(), O_RDONLY | O_CLOEXEC);
+            if (device->_raw[i] < 0) return nullptr;
         }
         std::ifstream nameFile(folder / "name");
         std::getline(nameFile, device->_name);
@@ -107,7 +133,8 @@ public:
 private:
     IioAccelerometer() = default;
 
-    std::filesystem::path _raw[3];
+    // The axes' raw readings, kept open.
+    int _raw[3] = {-1, -1, -1};
     double _scale[3] = {0, 0, 0};
     double _offset[3] = {0, 0, 0};
     std::string _name;

@@ -13,12 +13,17 @@ namespace {
 std::mutex s_mainMutex;
 RunLoop* s_mainLoop = nullptr;
 int64_t s_lastReading = 0;
+
+// The main loop, made on first use; s_mainMutex must be held.
+RunLoop* mainLoopLocked() {
+    if (!s_mainLoop) s_mainLoop = new RunLoop();
+    return s_mainLoop;
+}
 }  // namespace
 
 RunLoop* RunLoop::main() {
     std::lock_guard<std::mutex> lock(s_mainMutex);
-    if (!s_mainLoop) s_mainLoop = new RunLoop();
-    return s_mainLoop;
+    return mainLoopLocked();
 }
 
 void RunLoop::destroyMain() {
@@ -33,8 +38,7 @@ void RunLoop::destroyMain() {
 
 void RunLoop::postToMain(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(s_mainMutex);
-    if (!s_mainLoop) s_mainLoop = new RunLoop();
-    s_mainLoop->post(std::move(task));
+    mainLoopLocked()->post(std::move(task));
 }
 
 int64_t RunLoop::now() {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "base/Log.h"
+#include "platform/linux/ALBufferQueue.h"
+#include "platform/linux/AudioDevice.h"
 
 namespace ge {
 
@@ -29,20 +31,16 @@ struct Functions {
     LPALCLOOPBACKOPENDEVICESOFT loopbackOpen = nullptr;
     LPALCRENDERSAMPLESSOFT render = nullptr;
     LPALCISRENDERFORMATSUPPORTEDSOFT formatSupported = nullptr;
-    PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
 };
 
 const Functions& functions() {
     static const Functions f = [] {
         Functions r;
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") ||
-            !alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context"))
-            return r;
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return r;
         r.loopbackOpen = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         r.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         r.formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-        r.setThreadContext = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
         return r;
     }();
     return f;
@@ -96,10 +94,8 @@ void SystemAudioOutput::stopThread() {
 
 bool SystemAudioOutput::available() {
     const Functions& f = functions();
-    return f.loopbackOpen && f.render && f.formatSupported && f.setThreadContext;
+    return f.loopbackOpen && f.render && f.formatSupported && ThreadContextScope::supported();
 }
-
-const int* SystemAudioOutput::contextAttributes() { return kAttributes; }
 
 std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
     if (!available()) return nullptr;
@@ -196,7 +192,8 @@ bool SystemAudioOutput::openOutput() {
 }
 
 bool SystemAudioOutput::prepareOutput() {
-    if (functions().setThreadContext(static_cast<ALCcontext*>(_outputContext)) != ALC_TRUE) return false;
+    ThreadContextScope scope(_outputContext);
+    if (!scope.active()) return false;
     alGetError();
     alGenSources(1, &_source);
     if (alGetError() != AL_NO_ERROR) {
@@ -217,15 +214,9 @@ bool SystemAudioOutput::prepareOutput() {
 
 void SystemAudioOutput::closeOutput() {
     if (!_output) return;
-    if (_outputContext && functions().setThreadContext(static_cast<ALCcontext*>(_outputContext)) == ALC_TRUE) {
-        if (_source) {
-            alSourceStop(_source);
-            alSourcei(_source, AL_BUFFER, 0);
-            alDeleteSources(1, &_source);
-        }
-        if (!_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
-        alGetError();
-        functions().setThreadContext(nullptr);
+    {
+        ThreadContextScope scope(_outputContext);
+        if (scope.active()) deleteStreamingSource(_source, _buffers);
     }
     _source = 0;
     _buffers.clear();
@@ -250,15 +241,9 @@ bool SystemAudioOutput::serviceOutput() {
     ALCint connected = ALC_TRUE;
     alcGetIntegerv(device(_output), ALC_CONNECTED, 1, &connected);
     if (connected != ALC_TRUE) return false;
-    alGetError();
-    ALint processed = 0;
-    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(_source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) break;
-        _freeBuffers.push_back(buffer);
-    }
+    ThreadContextScope scope(_outputContext);
+    if (!scope.active()) return false;
+    reclaimPlayedBuffers(_source, _freeBuffers);
     std::lock_guard<std::mutex> mix(_mixMutex);
     for (ALuint buffer : _freeBuffers) {
         if (_contexts > 0) {

@@ -34,9 +34,6 @@ public:
     SystemAudioOutput(const SystemAudioOutput&) = delete;
     SystemAudioOutput& operator=(const SystemAudioOutput&) = delete;
 
-    // The 0-terminated attributes of contexts on the loopback device.
-    static const int* contextAttributes();
-
     void* loopbackDevice() const { return _loopback; }
     // Contexts on the loopback device are made and destroyed here: never
     // while the thread mixes (and before the first one it sends silence).
@@ -55,7 +52,7 @@ private:
     SystemAudioOutput() = default;
     // Opens the default device and a context on it (not made current).
     bool openOutput();
-    // On the thread: the context made current for it, the source and buffers.
+    // On the thread: the source and buffers, made in the output's context.
     bool prepareOutput();
     // On the thread, or before it starts: everything of the output device.
     void closeOutput();
