@@ -7,6 +7,7 @@
 #include "common/JsonConverter.h"
 #include "desktop/NativeIOS_objc.h"
 #include "desktop/WebRequest.h"
+#include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 
 namespace {
@@ -117,6 +118,11 @@ bool OAuthSignIn::begin(const Provider& provider, std::function<void()> onTimeou
         return false;
     }
     return true;
+}
+
+void OAuthSignIn::alertCannotOpen(const std::string& reason, const std::string& button) const {
+    const std::string message = "The " + _provider.name + " sign-in page cannot open: " + reason + ".";
+    ge::MessageBox(message.c_str(), _provider.name.c_str(), button.c_str());
 }
 
 std::string OAuthSignIn::authorizeAddress() const {

@@ -54,6 +54,8 @@ std::string localized(const char* key, const char* english) {
     return table->hasString(key) ? table->getString(key) : english;
 }
 
+std::string okButton() { return localized("alert_ok", "OK!"); }
+
 std::string retryMessage(const std::string& error) {
     std::string text = localized(
         "alert_retry_message",
@@ -117,16 +119,12 @@ void SocialFacebook_objc::openWithSignIn() {
         },
         &problem);
     if (!started) {
-        signInCannotStart(problem);
+        _signIn.alertCannotOpen(problem, okButton());
         SessionError error;
         error.replyMessage = problem;
         _state = SessionState::CLOSED_LOGIN_FAILED;
         sessionStateChanged(_state, &error);
     }
-}
-
-void SocialFacebook_objc::signInCannotStart(const std::string& reason) {
-    showMessage("The Facebook sign-in page cannot open: " + reason + ".", "Facebook");
 }
 
 void SocialFacebook_objc::discardSession() {
@@ -245,7 +243,7 @@ void SocialFacebook_objc::userLoggedIn() {
 void SocialFacebook_objc::userLoggedOut() { SocialFacebook::getInstance()->onLoggedOut(); }
 
 void SocialFacebook_objc::showMessage(const std::string& message, const std::string& title) {
-    ge::MessageBox(message.c_str(), title.c_str(), localized("alert_ok", "OK!").c_str());
+    ge::MessageBox(message.c_str(), title.c_str(), okButton().c_str());
 }
 
 // ---- sharing ------------------------------------------------------------------
@@ -303,7 +301,7 @@ void SocialFacebook_objc::requestPublishPermission() {
         &problem);
     if (!started) {
         ge::log("Encountered an error requesting permissions: %s", problem.c_str());
-        signInCannotStart(problem);
+        _publishSignIn.alertCannotOpen(problem, okButton());
     }
 }
 

@@ -8,7 +8,6 @@
 #include "desktop/CredentialStore.h"
 #include "desktop/WebRequest.h"
 #include "platform/FileUtils.h"
-#include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialWeibo.h"
 
@@ -111,7 +110,7 @@ void SocialWeibo_objc::login() {
         },
         &problem);
     if (!started) {
-        ge::MessageBox(("The Weibo sign-in page cannot open: " + problem + ".").c_str(), "Weibo");
+        _signIn.alertCannotOpen(problem, "OK");
         AuthorizeResponse response;
         response.statusCode = AuthorizeResponse::SENT_FAIL;
         response.description = problem;
