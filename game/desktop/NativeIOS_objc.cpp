@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "desktop/ProcessLauncher.h"
+#include "platform/linux/UrlOpener.h"
 
 namespace {
 
@@ -26,20 +27,10 @@ NativeIOS_objc* NativeIOS_objc::sharedNative() {
 
 void NativeIOS_objc::setUrlOpener(UrlOpener opener) { _opener = std::move(opener); }
 
+// The engine's check of an address to open, for web addresses alone (it also
+// takes mail addresses).
 bool NativeIOS_objc::isOpenableUrl(const std::string& url) {
-    size_t schemeLength = 0;
-    if (startsWithNoCase(url, "https://")) {
-        schemeLength = 8;
-    } else if (startsWithNoCase(url, "http://")) {
-        schemeLength = 7;
-    } else {
-        return false;
-    }
-    if (url.size() == schemeLength) return false;
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7F) return false;
-    }
-    return true;
+    return (startsWithNoCase(url, "https://") || startsWithNoCase(url, "http://")) && ge::isOpenableUrl(url);
 }
 
 std::string NativeIOS_objc::storePageUrl(const std::string& itemId) {

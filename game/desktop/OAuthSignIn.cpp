@@ -4,9 +4,9 @@
 #include <sys/random.h>
 
 #include "base/Log.h"
-#include "common/JsonConverter.h"
 #include "desktop/NativeIOS_objc.h"
 #include "desktop/WebRequest.h"
+#include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 
 namespace {
@@ -24,12 +24,9 @@ std::string describeFailure(const ge::ValueMap& reply, const web::Result& result
     for (const char* name : {"error_description", "error_msg", "error"}) {
         auto found = reply.find(name);
         if (found != reply.end() && found->second.getType() == ge::Value::Type::STRING) return found->second.asString();
-        if (found != reply.end() && found->second.getType() == ge::Value::Type::MAP) {
-            const ge::ValueMap& inner = found->second.asValueMap();
-            auto message = inner.find("message");
-            if (message != inner.end()) return message->second.asString();
-        }
     }
+    const std::string message = web::replyErrorMessage(reply);
+    if (!message.empty()) return message;
     return result.error.empty() ? "no access token in the reply" : result.error;
 }
 
@@ -119,6 +116,11 @@ bool OAuthSignIn::begin(const Provider& provider, std::function<void()> onTimeou
     return true;
 }
 
+void OAuthSignIn::alertCannotOpen(const std::string& reason, const std::string& button) const {
+    const std::string message = "The " + _provider.name + " sign-in page cannot open: " + reason + ".";
+    ge::MessageBox(message.c_str(), _provider.name.c_str(), button.c_str());
+}
+
 std::string OAuthSignIn::authorizeAddress() const {
     web::FormFields query{{"response_type", "code"},
                           {"client_id", _provider.clientId},
@@ -170,8 +172,7 @@ void OAuthSignIn::exchangeCode(const std::string& code, TokenHandler done) {
                            {"code_verifier", _verifier}};
     if (!_provider.clientSecret.empty()) fields.emplace_back("client_secret", _provider.clientSecret);
     web::postForm(_provider.tokenUrl, fields, {}, [done = std::move(done)](const web::Result& result) {
-        ge::ValueMap reply;
-        JsonConverter::getInstance()->parseValueMap(result.body.data(), result.body.size(), reply);
+        const ge::ValueMap reply = web::parseReply(result.body);
         auto token = reply.find("access_token");
         const bool ok = result.ok && token != reply.end() && token->second.getType() == ge::Value::Type::STRING &&
                         !token->second.asString().empty();

@@ -24,25 +24,11 @@ const char* const kActionPath = "/me/zudedurazidur:share";
 // The network's code for an access token that is no longer valid.
 const int kInvalidTokenCode = 190;
 
-std::string member(const ge::ValueMap& map, const char* name) {
-    auto found = map.find(name);
-    return found == map.end() ? std::string() : found->second.asString();
-}
-
-ge::ValueMap parse(const std::string& text) {
-    ge::ValueMap map;
-    JsonConverter::getInstance()->parseValueMap(text.data(), text.size(), map);
-    return map;
-}
-
 // The error of a web interface reply in the network's words ("error" with
 // its "message"), else the transport's, else what the reply lacks.
 std::string replyError(const web::Result& result, const ge::ValueMap& reply, const char* wanted) {
-    auto error = reply.find("error");
-    if (error != reply.end() && error->second.getType() == ge::Value::Type::MAP) {
-        const std::string message = member(error->second.asValueMap(), "message");
-        if (!message.empty()) return message;
-    }
+    const std::string message = web::replyErrorMessage(reply);
+    if (!message.empty()) return message;
     if (!result.ok) return result.error;
     return std::string("no \"") + wanted + "\" in the reply";
 }
@@ -53,6 +39,8 @@ std::string localized(const char* key, const char* english) {
     ge::Localization* table = ge::Localization::getInstance();
     return table->hasString(key) ? table->getString(key) : english;
 }
+
+std::string okButton() { return localized("alert_ok", "OK!"); }
 
 std::string retryMessage(const std::string& error) {
     std::string text = localized(
@@ -117,16 +105,12 @@ void SocialFacebook_objc::openWithSignIn() {
         },
         &problem);
     if (!started) {
-        signInCannotStart(problem);
+        _signIn.alertCannotOpen(problem, okButton());
         SessionError error;
         error.replyMessage = problem;
         _state = SessionState::CLOSED_LOGIN_FAILED;
         sessionStateChanged(_state, &error);
     }
-}
-
-void SocialFacebook_objc::signInCannotStart(const std::string& reason) {
-    showMessage("The Facebook sign-in page cannot open: " + reason + ".", "Facebook");
 }
 
 void SocialFacebook_objc::discardSession() {
@@ -184,7 +168,7 @@ void SocialFacebook_objc::onToken(bool ok, const ge::ValueMap& reply, const std:
         sessionStateChanged(_state, &error);
         return;
     }
-    _token = member(reply, "access_token");
+    _token = web::replyMember(reply, "access_token");
     CredentialStore::getInstance()->store(TOKEN_NAME, _token);
     _state = SessionState::OPEN;
     sessionStateChanged(_state, nullptr);
@@ -228,24 +212,23 @@ std::string SocialFacebook_objc::pictureAddress(const std::string& id) {
 void SocialFacebook_objc::userLoggedIn() {
     web::get(OnlineSettings::get().facebookGraphUrl + "/me", {{"fields", "id,name,gender"}},
              {"Authorization: Bearer " + _token}, [](const web::Result& result) {
-                 ge::ValueMap user;
-                 JsonConverter::getInstance()->parseValueMap(result.body.data(), result.body.size(), user);
-                 const std::string id = member(user, "id");
+                 const ge::ValueMap user = web::parseReply(result.body);
+                 const std::string id = web::replyMember(user, "id");
                  if (!result.ok || id.empty()) {
                      ge::log("Facebook: the profile request failed: %s",
                              result.ok ? "no id in the reply" : result.error.c_str());
                      SocialFacebook::getInstance()->onLoggedIn("", "", "", "");
                      return;
                  }
-                 SocialFacebook::getInstance()->onLoggedIn(id, member(user, "name"), member(user, "gender"),
-                                                           pictureAddress(id));
+                 SocialFacebook::getInstance()->onLoggedIn(id, web::replyMember(user, "name"),
+                                                           web::replyMember(user, "gender"), pictureAddress(id));
              });
 }
 
 void SocialFacebook_objc::userLoggedOut() { SocialFacebook::getInstance()->onLoggedOut(); }
 
 void SocialFacebook_objc::showMessage(const std::string& message, const std::string& title) {
-    ge::MessageBox(message.c_str(), title.c_str(), localized("alert_ok", "OK!").c_str());
+    ge::MessageBox(message.c_str(), title.c_str(), okButton().c_str());
 }
 
 // ---- sharing ------------------------------------------------------------------
@@ -267,7 +250,7 @@ void SocialFacebook_objc::requestSharePermission() {
 void SocialFacebook_objc::checkPublishPermission(PermissionHandler done) {
     web::get(OnlineSettings::get().facebookGraphUrl + "/me/permissions", {}, {authorization()},
              [done = std::move(done)](const web::Result& result) {
-                 const ge::ValueMap reply = parse(result.body);
+                 const ge::ValueMap reply = web::parseReply(result.body);
                  auto data = reply.find("data");
                  if (!result.ok || data == reply.end() || data->second.getType() != ge::Value::Type::VECTOR) {
                      done(false, false, replyError(result, reply, "data"));
@@ -277,8 +260,8 @@ void SocialFacebook_objc::checkPublishPermission(PermissionHandler done) {
                  for (const ge::Value& entry : data->second.asValueVector()) {
                      if (entry.getType() != ge::Value::Type::MAP) continue;
                      const ge::ValueMap& permission = entry.asValueMap();
-                     granted = granted || (member(permission, "permission") == kPublishPermission &&
-                                           member(permission, "status") == "granted");
+                     granted = granted || (web::replyMember(permission, "permission") == kPublishPermission &&
+                                           web::replyMember(permission, "status") == "granted");
                  }
                  done(true, granted, std::string());
              });
@@ -303,7 +286,7 @@ void SocialFacebook_objc::requestPublishPermission() {
         &problem);
     if (!started) {
         ge::log("Encountered an error requesting permissions: %s", problem.c_str());
-        signInCannotStart(problem);
+        _publishSignIn.alertCannotOpen(problem, okButton());
     }
 }
 
@@ -333,7 +316,7 @@ void SocialFacebook_objc::onPublishToken(bool ok, const ge::ValueMap& reply, con
         shareFailed("Encountered an error requesting permissions: ", error);
         return;
     }
-    _token = member(reply, "access_token");
+    _token = web::replyMember(reply, "access_token");
     CredentialStore::getInstance()->store(TOKEN_NAME, _token);
     const unsigned serial = _shareSerial;
     checkPublishPermission([this, serial](bool checked, bool granted, const std::string& problem) {
@@ -364,8 +347,8 @@ void SocialFacebook_objc::share() {
     web::postMultipart(OnlineSettings::get().facebookGraphUrl + "/me/staging_resources", {}, file, {authorization()},
                        [this, serial](const web::Result& result) {
                            if (serial != _shareSerial) return;
-                           const ge::ValueMap reply = parse(result.body);
-                           const std::string uri = member(reply, "uri");
+                           const ge::ValueMap reply = web::parseReply(result.body);
+                           const std::string uri = web::replyMember(reply, "uri");
                            if (!result.ok || uri.empty()) {
                                shareFailed("Error staging an image: ", replyError(result, reply, "uri"));
                                return;
@@ -406,8 +389,8 @@ void SocialFacebook_objc::postGraphForId(const std::string& path, const web::For
     web::postForm(OnlineSettings::get().facebookGraphUrl + path, fields, {authorization()},
                   [this, serial, then](const web::Result& result) {
                       if (serial != _shareSerial) return;
-                      const ge::ValueMap reply = parse(result.body);
-                      const std::string id = member(reply, "id");
+                      const ge::ValueMap reply = web::parseReply(result.body);
+                      const std::string id = web::replyMember(reply, "id");
                       if (!result.ok || id.empty()) {
                           shareFailed("Encountered an error posting to Open Graph: ", replyError(result, reply, "id"));
                           return;

@@ -74,8 +74,6 @@ private:
     void closeSession();
     void onToken(bool ok, const ge::ValueMap& reply, const std::string& error);
     static std::string pictureAddress(const std::string& id);
-    // Tells the player that a sign-in page cannot open, and why.
-    void signInCannotStart(const std::string& reason);
 
     // The share chain. Each step goes on only while the share it belongs to
     // is the current one.

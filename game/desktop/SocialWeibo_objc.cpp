@@ -4,11 +4,9 @@
 
 #include "base/Data.h"
 #include "base/Log.h"
-#include "common/JsonConverter.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/WebRequest.h"
 #include "platform/FileUtils.h"
-#include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialWeibo.h"
 
@@ -19,28 +17,11 @@ const char* const kProfilePath = "/2/users/show.json";
 const char* const kRevokePath = "/oauth2/revokeoauth2";
 const char* const kSharePath = "/2/statuses/share.json";
 
-std::string member(const ge::ValueMap& map, const char* name) {
-    auto found = map.find(name);
-    if (found == map.end()) return std::string();
-    // Ids may come as numbers; printed whole.
-    if (found->second.getType() == ge::Value::Type::DOUBLE) {
-        const double number = found->second.asDouble();
-        if (number >= 0 && number < 9.0e15) return std::to_string(static_cast<long long>(number));
-    }
-    return found->second.asString();
-}
-
 // The network's "m" and "f" as the game's words; anything else as given.
 std::string genderOf(const std::string& network) {
     if (network == "m") return "male";
     if (network == "f") return "female";
     return network;
-}
-
-ge::ValueMap parse(const std::string& text) {
-    ge::ValueMap map;
-    JsonConverter::getInstance()->parseValueMap(text.data(), text.size(), map);
-    return map;
 }
 
 }  // namespace
@@ -111,7 +92,7 @@ void SocialWeibo_objc::login() {
         },
         &problem);
     if (!started) {
-        ge::MessageBox(("The Weibo sign-in page cannot open: " + problem + ".").c_str(), "Weibo");
+        _signIn.alertCannotOpen(problem, "OK");
         AuthorizeResponse response;
         response.statusCode = AuthorizeResponse::SENT_FAIL;
         response.description = problem;
@@ -138,10 +119,10 @@ bool SocialWeibo_objc::handleOpenURL(const std::string& url, const std::string&)
 
 void SocialWeibo_objc::onToken(bool ok, const ge::ValueMap& reply, const std::string& problem) {
     AuthorizeResponse response;
-    response.userId = member(reply, "uid");
+    response.userId = web::replyMember(reply, "uid");
     if (ok && !response.userId.empty()) {
         response.statusCode = AuthorizeResponse::SUCCESS;
-        response.accessToken = member(reply, "access_token");
+        response.accessToken = web::replyMember(reply, "access_token");
     } else {
         response.statusCode = AuthorizeResponse::SENT_FAIL;
         response.description = ok ? "no user id in the token reply" : problem;
@@ -221,7 +202,7 @@ void SocialWeibo_objc::request(const std::string& tag, const std::string& url, c
     // network tells its errors there.
     auto done = [this, tag](const web::Result& result) {
         ge::ValueMap reply;
-        if (JsonConverter::getInstance()->parseValueMap(result.body.data(), result.body.size(), reply)) {
+        if (web::parseReply(result.body, &reply)) {
             requestDidFinishLoadingWithResult(tag, result.body);
         } else {
             requestDidFailWithError(tag, result.ok ? "the reply is not a JSON object" : result.error);
@@ -235,28 +216,29 @@ void SocialWeibo_objc::request(const std::string& tag, const std::string& url, c
 }
 
 void SocialWeibo_objc::requestDidFinishLoadingWithResult(const std::string& tag, const std::string& result) {
-    const ge::ValueMap reply = parse(result);
+    const ge::ValueMap reply = web::parseReply(result);
     const bool failed = reply.count("error") > 0;
     if (tag == TAG_USER_INFO) {
         if (failed) {
-            ge::log("Error: %s", member(reply, "error").c_str());
+            ge::log("Error: %s", web::replyMember(reply, "error").c_str());
             userLoggedOut();
             return;
         }
-        SocialWeibo::getInstance()->onLoggedIn(member(reply, "idstr"), member(reply, "screen_name"),
-                                               genderOf(member(reply, "gender")), member(reply, "avatar_hd"));
+        SocialWeibo::getInstance()->onLoggedIn(
+            web::replyMember(reply, "idstr"), web::replyMember(reply, "screen_name"),
+            genderOf(web::replyMember(reply, "gender")), web::replyMember(reply, "avatar_hd"));
     } else if (tag == TAG_LOGOUT) {
         if (failed) {
-            ge::log("Error: %s", member(reply, "error").c_str());
+            ge::log("Error: %s", web::replyMember(reply, "error").c_str());
             SocialWeibo::getInstance()->onLoginFailed();
             return;
         }
         userLoggedOut();
     } else if (tag == TAG_SHARE) {
         if (failed) {
-            ge::log("Weibo: the picture is not shared: %s", member(reply, "error").c_str());
+            ge::log("Weibo: the picture is not shared: %s", web::replyMember(reply, "error").c_str());
         } else {
-            ge::log("Weibo: the picture is shared (post %s)", member(reply, "idstr").c_str());
+            ge::log("Weibo: the picture is shared (post %s)", web::replyMember(reply, "idstr").c_str());
         }
     }
 }

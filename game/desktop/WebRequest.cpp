@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "common/JsonConverter.h"
 #include "network/HttpClient.h"
 
 namespace web {
@@ -41,6 +42,34 @@ std::string boundary() {
 }
 
 }  // namespace
+
+bool parseReply(const std::string& body, ge::ValueMap* reply) {
+    return JsonConverter::getInstance()->parseValueMap(body.data(), body.size(), *reply);
+}
+
+ge::ValueMap parseReply(const std::string& body) {
+    ge::ValueMap reply;
+    parseReply(body, &reply);
+    return reply;
+}
+
+std::string replyMember(const ge::ValueMap& reply, const char* name) {
+    auto found = reply.find(name);
+    if (found == reply.end()) return std::string();
+    if (found->second.getType() == ge::Value::Type::DOUBLE) {
+        const double number = found->second.asDouble();
+        if (number >= 0 && number < 9.0e15) return std::to_string(static_cast<long long>(number));
+    }
+    return found->second.asString();
+}
+
+std::string replyErrorMessage(const ge::ValueMap& reply) {
+    auto error = reply.find("error");
+    if (error == reply.end() || error->second.getType() != ge::Value::Type::MAP) return std::string();
+    const ge::ValueMap& details = error->second.asValueMap();
+    auto message = details.find("message");
+    return message == details.end() ? std::string() : message->second.asString();
+}
 
 void get(const std::string& url, const FormFields& query, const std::vector<std::string>& headers,
          ResultHandler done) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Value.h"
 #include "services/WebForm.h"
 
 namespace web {
@@ -38,5 +39,16 @@ void postForm(const std::string& url, const FormFields& fields, const std::vecto
 // A "multipart/form-data" body with the fields and the file.
 void postMultipart(const std::string& url, const FormFields& fields, const FilePart& file,
                    const std::vector<std::string>& headers, ResultHandler done);
+
+// The JSON object of a reply's body; false when the body is no JSON object.
+bool parseReply(const std::string& body, ge::ValueMap* reply);
+// The same, empty when the body is no JSON object.
+ge::ValueMap parseReply(const std::string& body);
+// A member of a reply as text, empty when it is missing; whole numbers (ids
+// may come as numbers) are printed whole.
+std::string replyMember(const ge::ValueMap& reply, const char* name);
+// The network's own words for a failure: the "message" of the reply's
+// "error" object; empty when there is none.
+std::string replyErrorMessage(const ge::ValueMap& reply);
 
 }  // namespace web
