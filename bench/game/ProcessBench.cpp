@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/CounterName.h"
 
 extern char** environ;
 
@@ -103,14 +104,6 @@ private:
     }
 };
 
-// "name" -> "name_ms" with spaces as underscores.
-std::string counterName(std::string name, const char* suffix) {
-    for (char& c : name) {
-        if (c == ' ') c = '_';
-    }
-    return name + suffix;
-}
-
 // The rest of the line of `output` that follows `text`; empty without one.
 std::string lineAfter(const std::string& output, const std::string& text) {
     const size_t at = output.find(text);
@@ -136,7 +129,7 @@ void countPhases(benchmark::State& state, const std::string& output, double tota
         const size_t figures = phase.rfind(' ', phase.size() - 4);
         double wall = 0, cpu = 0;
         if (figures != std::string::npos && std::sscanf(phase.c_str() + figures, " %lf/%lf", &wall, &cpu) == 2) {
-            state.counters[counterName(phase.substr(0, figures), "_ms")] = wall;
+            state.counters[ge::bench::counterName(phase.substr(0, figures), "_ms")] = wall;
             mainCpu += cpu;
         }
         from = to + 2;

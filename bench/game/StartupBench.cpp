@@ -18,6 +18,7 @@
 #include "platform/GLView.h"
 #include "platform/device/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"
+#include "support/CounterName.h"
 
 namespace {
 
@@ -73,11 +74,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.PauseTiming();
         phases.end();
         for (const StartupPhases::Phase& phase : phases.phases()) {
-            std::string name = phase.name;
-            for (char& c : name) {
-                if (c == ' ') c = '_';
-            }
-            phaseMs[name + "_ms"] += phase.wallSeconds * 1e3;
+            phaseMs[bench::counterName(phase.name, "_ms")] += phase.wallSeconds * 1e3;
             mainCpuMs += phase.cpuSeconds * 1e3;
         }
         // The director ends with everything it holds, as at exit.
