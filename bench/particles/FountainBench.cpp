@@ -15,15 +15,11 @@
 
 #include <chrono>
 
-#include "base/Director.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/GLFunctions.h"
-#include "renderer/GLStateCache.h"
-#include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
-#include "support/FrameSamples.h"
+#include "support/FrameLoop.h"
 #include "support/ManualClock.h"
 
 namespace {
@@ -94,48 +90,23 @@ void BM_ParticleFountain(benchmark::State& state) {
     for (int i = 0; i < 150; ++i) fountain->update(kStep);
 
     bench::ManualClock clock;
-    Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     scene->addChild(fountain);
-    GL::invalidateStateCache();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
-    auto frame = [&] {
-        clock.advance(kStepUs);
-        director->mainLoop();
-    };
-    for (int i = 0; i < 3; ++i) frame();  // the scene switched in and drawn
+    const auto tick = [&] { clock.advance(kStepUs); };
+    bench::showScene(scene, 3, tick);  // the scene switched in and drawn
     fountain->updateCpu = std::chrono::nanoseconds{0};
     fountain->updatedParticles = 0;
 
-    bench::FrameSamples frames;
-    std::chrono::nanoseconds cpu{0};
-    int64_t drawCalls = 0;
-    for (auto _ : state) {
-        const auto wall = bench::timed([&] {
-            cpu += bench::cpuTimed(frame);
-            gl().Finish();
-        });
-        frames.add(wall);
-        drawCalls = director->getRenderer()->getDrawnBatches();
-        state.SetIterationTime(std::chrono::duration<double>(wall).count());
-    }
+    bench::runFrames(state, [&](int) { tick(); });
     const double iterations = static_cast<double>(state.iterations());
     if (iterations > 0) {
-        state.counters["frame_ms_median"] = frames.medianMs();
-        state.counters["cpu_ms"] = std::chrono::duration<double, std::milli>(cpu).count() / iterations;
         state.counters["particles"] = static_cast<double>(fountain->updatedParticles) / iterations;
     }
     if (fountain->updatedParticles > 0) {
         state.counters["update_ns_per_particle"] =
             static_cast<double>(fountain->updateCpu.count()) / static_cast<double>(fountain->updatedParticles);
     }
-    state.counters["draw_calls"] = static_cast<double>(drawCalls);
-    director->replaceScene(Scene::create());
-    frame();
+    bench::clearScene(tick);
 }
 
 BENCHMARK(BM_ParticleFountain)

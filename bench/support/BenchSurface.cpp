@@ -135,7 +135,7 @@ BenchSurface& benchSurface(int width, int height) {
     return surface;
 }
 
-void showScene(Scene* scene, int frames) {
+void showScene(Scene* scene, int frames, const std::function<void()>& beforeFrame) {
     Director* director = Director::getInstance();
     GL::invalidateStateCache();
     if (director->getRunningScene()) {
@@ -143,12 +143,16 @@ void showScene(Scene* scene, int frames) {
     } else {
         director->runWithScene(scene);
     }
-    for (int i = 0; i < frames; ++i) director->mainLoop();
+    for (int i = 0; i < frames; ++i) {
+        if (beforeFrame) beforeFrame();
+        director->mainLoop();
+    }
 }
 
-void clearScene() {
+void clearScene(const std::function<void()>& beforeFrame) {
     Director* director = Director::getInstance();
     director->replaceScene(Scene::create());
+    if (beforeFrame) beforeFrame();
     director->mainLoop();
 }
 

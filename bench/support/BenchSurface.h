@@ -5,6 +5,8 @@
 // texture cache. Asking for another size ends the director and the window
 // and makes both anew, as a new process would; everything stays until the
 // process ends or the size changes again.
+#include <functional>
+
 #include "renderer/Texture2D.h"
 
 namespace ge {
@@ -41,8 +43,10 @@ void forgetEngineGLState();
 
 // Runs the scene (replacing the running one) and lets `frames` main-loop
 // passes go by, so that it is the running scene when they end.
-void showScene(Scene* scene, int frames = 3);
+// `beforeFrame`, when given, runs before each pass (a benchmark with its own
+// clock advances it there).
+void showScene(Scene* scene, int frames = 3, const std::function<void()>& beforeFrame = nullptr);
 // An empty scene lets the nodes of the last one go.
-void clearScene();
+void clearScene(const std::function<void()>& beforeFrame = nullptr);
 
 }  // namespace ge::bench

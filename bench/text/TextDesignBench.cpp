@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
-#include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
-#include "support/FrameSamples.h"
+#include "support/FrameLoop.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"
 
@@ -70,35 +67,6 @@ Label* makeLabel(const std::string& text, unsigned int width = 0) {
     return Label::createWithTTF(text, kFont, kFontSize, Size(static_cast<float>(width), 0.0f));
 }
 
-// Runs `frameWork` and a main-loop pass per iteration, each frame ended by
-// glFinish, and reports the frame counters.
-template <class Work>
-void runFrames(benchmark::State& state, Work&& frameWork) {
-    Director* director = Director::getInstance();
-    bench::FrameSamples frames;
-    std::chrono::nanoseconds cpu{0};
-    int64_t drawCalls = 0;
-    int frame = 0;
-    for (auto _ : state) {
-        const auto wall = bench::timed([&] {
-            cpu += bench::cpuTimed([&] {
-                frameWork(++frame);
-                director->mainLoop();
-            });
-            gl().Finish();
-        });
-        frames.add(wall);
-        drawCalls = director->getRenderer()->getDrawnBatches();
-        state.SetIterationTime(std::chrono::duration<double>(wall).count());
-    }
-    if (state.iterations() > 0) {
-        state.counters["frame_ms_median"] = frames.medianMs();
-        state.counters["cpu_ms"] =
-            std::chrono::duration<double, std::milli>(cpu).count() / static_cast<double>(state.iterations());
-    }
-    state.counters["draw_calls"] = static_cast<double>(drawCalls);
-}
-
 void BM_TextChangingLabels(benchmark::State& state) {
     if (!designSurface(state)) return;
     const int count = static_cast<int>(state.range(0));
@@ -120,7 +88,7 @@ void BM_TextChangingLabels(benchmark::State& state) {
         labels.push_back(label);
     }
     bench::showScene(scene);
-    runFrames(state, [&](int frame) {
+    bench::runFrames(state, [&](int frame) {
         for (int i = 0; i < count; ++i) {
             labels[static_cast<size_t>(i)]->setString("Score " + std::to_string(frame * 7 + i * 131));
         }
@@ -143,7 +111,7 @@ void BM_TextParagraph(benchmark::State& state) {
     Scene* scene = Scene::create();
     scene->addChild(label);
     bench::showScene(scene);
-    runFrames(state, [&](int frame) { label->setString(texts[frame % 2]); });
+    bench::runFrames(state, [&](int frame) { label->setString(texts[frame % 2]); });
     state.counters["lines"] = label->getStringNumLines();
     bench::clearScene();
 }
@@ -151,7 +119,7 @@ void BM_TextParagraph(benchmark::State& state) {
 void BM_TextEmptyFrame(benchmark::State& state) {
     if (!designSurface(state)) return;
     bench::showScene(Scene::create());
-    runFrames(state, [](int) {});
+    bench::runFrames(state, [](int) {});
     bench::clearScene();
 }
 
