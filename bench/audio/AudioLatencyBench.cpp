@@ -1,8 +1,9 @@
 // How long a sound effect takes from `playEffect` (the sound engine's play)
 // to the sound server's output, on a private PulseAudio daemon: the time
-// from the play call to the first loud sample read from the monitor of the
-// daemon's null output, recorded with 2 ms fragments (the recorder's own
-// delay is the same for every path). A click of 0.1 s plays after a pause of
+// from the play call to the read of the first loud sample from the monitor
+// of the daemon's null output, recorded in 2 ms fragments (the recorder's own
+// delay is the same for every path). A null output has no device buffer of
+// its own: a real one adds its latency to each path. A click of 0.1 s plays after a pause of
 // 0.8 s, so an output that sleeps while nothing plays has fallen asleep.
 // BM_EffectLatency/<path>:
 //   0  OpenAL's own stream on the server (alcOpenDevice): the direct output;
@@ -130,13 +131,14 @@ private:
             pa_stream_drop(stream);
         }
     }
+    // Notes the read that brings the first loud sample (a null output may
+    // hand on what it renders in bursts, so nothing is counted back).
     void scan(const int16_t* samples, size_t count, Clock::time_point readAt) {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_armed) return;
         for (size_t i = 0; i < count; ++i) {
             if (std::abs(samples[i]) < 8000) continue;
-            // The samples after it were in the server before this read too.
-            _when = readAt - std::chrono::microseconds(1000000LL * static_cast<long long>(count - i) / kRate);
+            _when = readAt;
             _armed = false;
             _heard = true;
             _wake.notify_all();
@@ -176,13 +178,17 @@ void BM_EffectLatency(benchmark::State& state) {
     engine->loadBufferFromData(1, silence.data(), AL_FORMAT_MONO16, static_cast<int>(silence.size() * 2), kRate);
     if (path == 1 || path == 3) engine->playSound(1, 0, 1, 0, 1, true);
     MonitorRecorder recorder("game_out.monitor");
+    // Once unmeasured: the recorder and the output settle.
+    Clock::time_point heard;
+    recorder.arm();
+    engine->playSound(0, 0, 1, 0, 1, false);
+    recorder.waitHeard(heard);
     std::vector<double> latencies;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         recorder.arm();
         const Clock::time_point start = Clock::now();
         engine->playSound(0, 0, 1, 0, 1, false);
-        Clock::time_point heard;
         if (!recorder.waitHeard(heard)) {
             state.SkipWithError("the click was not heard");
             break;
