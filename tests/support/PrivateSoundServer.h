@@ -28,6 +28,7 @@ struct ServerStream {
 class PrivateSoundServer {
 public:
     static PrivateSoundServer& shared();
+    ~PrivateSoundServer() { stop(); }
 
     // Starts the daemon and points this process's clients at it (and OpenAL
     // at its PulseAudio backend); false with the reason when it cannot.
