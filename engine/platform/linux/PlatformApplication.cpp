@@ -29,6 +29,8 @@ PlatformApplication* PlatformApplication::shared() { return s_shared; }
 PlatformApplication::PlatformApplication(const std::string& name) : _name(name) {
     if (s_shared) log("PlatformApplication: a second application replaces the first");
     s_shared = this;
+    // A new application starts in the foreground, whatever one before ended in.
+    AudioDevice::setApplicationInBackground(false);
     _pump = SDLEventPump::create();
     if (_pump) {
         _pump->setAppHandler(this);
