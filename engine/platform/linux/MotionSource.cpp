@@ -69,6 +69,24 @@ void MotionSource::startReader(bool sayNotFound) {
     _asked = _reader->request(RunLoop::now(), false);
     _answered = 0;
     _sampleAsked = false;
+    _controllerBackoff = MotionReader::kFirstBackoff;
+    _nextControllerLook = RunLoop::now() + _controllerBackoff;
+}
+
+bool MotionSource::lookForController(int64_t now) {
+    if (now < _nextControllerLook) return false;
+    _controller = openControllerAccelerometer();
+    if (!_controller) {
+        _nextControllerLook = now + _controllerBackoff;
+        _controllerBackoff = std::min(_controllerBackoff * 2, MotionReader::kLongestBackoff);
+        return false;
+    }
+    _reader.reset();
+    _asked = _answered = 0;
+    _sampleAsked = false;
+    _deviceName = _controller->name();
+    log("accelerometer: reading %s", _deviceName.c_str());
+    return true;
 }
 
 void MotionSource::stopUpdates() {
@@ -92,6 +110,8 @@ void MotionSource::fire(int64_t now) {
     // Turns missed while the main thread was busy are skipped.
     _nextFire += intervalMicroseconds();
     if (_nextFire <= now) _nextFire = now + intervalMicroseconds();
+    // A controller plugged in while no device is read takes over.
+    if (_reader && _deviceName.empty() && !readPending() && lookForController(now)) return;
     if (_reader) {
         // A sample still under way is waited for, not asked for twice.
         if (!_sampleAsked) {

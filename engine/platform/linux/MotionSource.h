@@ -8,8 +8,9 @@
 // keeps its readings in memory and is read in the turn itself; an IIO device
 // is read by a MotionReader on a thread of its own, and its sample follows in
 // one of the next turns. Finding a device, losing one, and having none are
-// each said in one log line; an IIO device that goes away is looked for
-// again until one is back.
+// each said in one log line; a device that goes away is looked for again
+// until one is back: IIO devices by the reader, game controllers by the
+// main thread (SDL's joysticks live there), both with back-off.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ private:
     // The reader's answer, on the main thread.
     void heard(const MotionReading& reading);
     void deliver(double x, double y, double z, int64_t time);
+    // Without any device: looks for a game controller again when its time
+    // has come; true when one is read from now on.
+    bool lookForController(int64_t now);
 
     Handler _handler;
     std::unique_ptr<MotionDevice> _controller;
@@ -92,6 +96,9 @@ private:
     double _interval = 0.0;
     RunLoop* _loop = nullptr;
     int64_t _nextFire = 0;
+    // When to look for a game controller next, and the wait after that.
+    int64_t _nextControllerLook = 0;
+    int64_t _controllerBackoff = 0;
 };
 
 }  // namespace ge
