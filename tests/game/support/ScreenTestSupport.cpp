@@ -12,6 +12,7 @@
 #include "base/ZipUtils.h"
 #include "common/Localization.h"
 #include "model/GameContext.h"
+#include "model/GameRandom.h"
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -67,7 +68,7 @@ void ScreenTest::SetUp() {
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     GameContext::loadFontMapping();
     ge::Localization::destroyInstance();
-    std::srand(0);
+    GameRandom::seed(0);
 
     director = ge::Director::getInstance();
     ge::GL::invalidateStateCache();

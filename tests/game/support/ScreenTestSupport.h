@@ -6,8 +6,8 @@
 // with the game's no-border policy, the game's resources (the encrypted
 // sheets readable, the font mapping loaded; sheets are loaded by name with
 // loadSheets, since loading all of them costs seconds), a fresh writable
-// folder with "upcache", English texts, the game context with its player record, rand()
-// seeded with 0, a manual frame clock, a record of the sounds played, and
+// folder with "upcache", English texts, the game context with its player record, the
+// game's draws seeded with 0, a manual frame clock, a record of the sounds played, and
 // touches through the GL view in design points.
 //
 //     class MyScreenTest : public game_test::ScreenTest {};
