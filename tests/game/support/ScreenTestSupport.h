@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "audio/SimpleAudioEngine.h"
 #include "engine/platform/LocaleEnvironment.h"
 #include "engine/platform/TempFolder.h"
 #include "math/Geometry.h"
-#include "model/GameContext.h"
 #include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
 #include "support/ScopedEnvironment.h"
@@ -121,7 +121,7 @@ protected:
     ge::test::LocaleEnvironment locale;
     ge::test::FakeClock clock;
     ge::test::TempFolder folder;
-    std::unique_ptr<GameContext> context;
+    std::unique_ptr<app::GameContext> context;
     SoundRecorder sounds;
 
 private:
