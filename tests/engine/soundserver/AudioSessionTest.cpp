@@ -64,7 +64,7 @@ TEST_F(AudioSessionServerTest, AnotherProgramsAudioHoldsTheMusicBackAndTheGamesO
 
 // Streams nobody hears: each case first has another program's stream heard,
 // then makes it one a person would not hear; the session stops counting it,
-// and a manager made then lets the music play.
+// and a manager made then plays the music.
 TEST_F(AudioSessionServerTest, OnlyAudioAPersonWouldHearCountsAsOtherAudio) {
     const int fx = server.loadModule("module-null-sink sink_name=fx");
     const int quiet = server.loadModule("module-null-sink sink_name=quiet");
@@ -77,6 +77,8 @@ TEST_F(AudioSessionServerTest, OnlyAudioAPersonWouldHearCountsAsOtherAudio) {
         std::function<void(ChildProcess&)> silence;
     };
     int loopback = -1;
+    const std::string music =
+        writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 1.0, 440.0);
     const std::vector<Case> cases = {
         {"a loopback of an effects chain (its stream outlives the program playing into the chain)",
          [&] {
@@ -115,7 +117,10 @@ TEST_F(AudioSessionServerTest, OnlyAudioAPersonWouldHearCountsAsOtherAudio) {
         c.silence(*client);
         EXPECT_TRUE(turnUntil([&] { return !session->isOtherAudioPlaying(); }));
         GSAudioManager::end();
-        EXPECT_TRUE(GSAudioManager::sharedManager()->willPlayBackgroundMusic());
+        GSAudioManager* manager = GSAudioManager::sharedManager();
+        EXPECT_TRUE(manager->willPlayBackgroundMusic());
+        manager->playBackgroundMusic(music, true);
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
         GSAudioManager::end();
         client.reset();
     }

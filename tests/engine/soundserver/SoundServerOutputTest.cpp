@@ -44,11 +44,17 @@ TEST_F(SoundServerOutputTest, TheSoundFollowsTheDefaultOutput) {
     server.pactl("unload-module " + std::to_string(headphones));
 }
 
-// Silence, and the window minimised, cork the stream: the output may sleep.
+// Silence (music paused, no effect sounding), and the window minimised,
+// cork the stream: the output may sleep.
 TEST_F(SoundServerOutputTest, SilenceAndTheBackgroundCorkTheStream) {
     GSAudioManager* manager = playingManager();
     EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
     manager->pauseBackgroundMusic();
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.corked; }));
+    // An effect wakes it; once no effect sounds, it sleeps again.
+    const ALuint effect = manager->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
+    manager->soundEngine()->stopSound(effect);
     EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.corked; }));
 
     manager->resumeBackgroundMusic();
