@@ -1,7 +1,5 @@
 #include "base/Director.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "platform/linux/FreeMemory.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -464,7 +463,7 @@ void Director::purgeCachedData() {
     }
     if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
     // What the caches freed goes back to the system.
-    malloc_trim(0);
+    returnFreeMemoryToSystem();
 }
 
 void Director::initTextureCache() {
