@@ -208,12 +208,10 @@ std::vector<unsigned char> pvrV2(const Picture& p) {
 
 std::vector<unsigned char> pvrV2(int width, int height, TextureFormat format, const std::vector<uint16_t>& words) {
     static const uint32_t rgba4444[4] = {0xF000, 0x0F00, 0x00F0, 0x000F};
-    static const uint32_t rgb5a1[4] = {0xF800, 0x07C0, 0x003E, 0x0001};
     static const uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
-    const uint32_t type = format == TextureFormat::RGBA4444 ? 0x10 : format == TextureFormat::RGB5A1 ? 0x11 : 0x13;
-    const uint32_t* masks = format == TextureFormat::RGBA4444 ? rgba4444
-                            : format == TextureFormat::RGB5A1 ? rgb5a1
-                                                              : rgb565;
+    const bool alpha = format == TextureFormat::RGBA4444;
+    const uint32_t type = alpha ? 0x10 : 0x13;
+    const uint32_t* masks = alpha ? rgba4444 : rgb565;
     std::vector<unsigned char> out = pvrV2Header(width, height, type, 16, words.size() * 2, masks);
     unsigned char* d = out.data() + 52;
     for (uint16_t w : words) {

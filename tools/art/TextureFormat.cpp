@@ -17,7 +17,6 @@ struct Layout {
 Layout layout(TextureFormat format) {
     switch (format) {
         case TextureFormat::RGBA4444: return {{4, 4, 4, 4}, {12, 8, 4, 0}};
-        case TextureFormat::RGB5A1: return {{5, 5, 5, 1}, {11, 6, 1, 0}};
         case TextureFormat::RGB565: return {{5, 6, 5, 0}, {11, 5, 0, 0}};
         default: return {{8, 8, 8, 8}, {0, 0, 0, 0}};
     }
@@ -50,7 +49,6 @@ void channels(uint32_t argb, double out[4]) {
 const char* formatName(TextureFormat format) {
     switch (format) {
         case TextureFormat::RGBA4444: return "RGBA4444";
-        case TextureFormat::RGB5A1: return "RGB5A1";
         case TextureFormat::RGB565: return "RGB565";
         default: return "RGBA8888";
     }
@@ -144,7 +142,7 @@ FormatChoice chooseFormat(const Picture& picture, double minimumPsnr) {
     FormatChoice best;
     best.psnr = std::numeric_limits<double>::infinity();
     // 16-bit forms, the best measured first when several pass.
-    for (TextureFormat format : {TextureFormat::RGB565, TextureFormat::RGB5A1, TextureFormat::RGBA4444}) {
+    for (TextureFormat format : {TextureFormat::RGB565, TextureFormat::RGBA4444}) {
         std::vector<uint16_t> words = encode16(picture, format);
         const double difference = psnr(picture, decode16(words, picture.width(), picture.height(), format));
         if (difference < minimumPsnr) continue;

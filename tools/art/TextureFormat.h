@@ -3,6 +3,11 @@
 // of its premultiplied RGBA8888 picture (dithered by error diffusion) is
 // measured against that picture, and the sheet takes the fewest bytes whose
 // difference stays above a floor; RGBA8888 where none does.
+//
+// The 16-bit forms are RGBA4444 and RGB565: a software rasteriser (llvmpipe)
+// samples them about a quarter faster than RGBA8888. RGB5A1 it samples
+// slower than RGBA8888, and the block-compressed formats (S3TC, ETC1) much
+// slower, so none of them is made.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +17,7 @@
 
 namespace art {
 
-enum class TextureFormat { RGBA8888, RGBA4444, RGB5A1, RGB565 };
+enum class TextureFormat { RGBA8888, RGBA4444, RGB565 };
 
 const char* formatName(TextureFormat format);
 int bitsPerPixel(TextureFormat format);
@@ -24,7 +29,7 @@ int bitsPerPixel(TextureFormat format);
 constexpr double kMinimumPsnr = 31.5;
 
 // A picture in a 16-bit format: little-endian words as GL takes them for
-// UNSIGNED_SHORT_4_4_4_4, _5_5_5_1 and _5_6_5 (red in the high bits).
+// UNSIGNED_SHORT_4_4_4_4 and _5_6_5 (red in the high bits).
 // Transparent pixels stay 0, no colour passes its alpha, and the rounding
 // error of each pixel is spread onto its visible neighbours.
 std::vector<uint16_t> encode16(const Picture& picture, TextureFormat format);

@@ -233,8 +233,6 @@ std::vector<std::array<int, 4>> rgbaPixels(const Image& image) {
         const int w = p[2 * i] | p[2 * i + 1] << 8;
         if (image.getRenderFormat() == PF::RGBA4444)
             out.push_back({expand(w >> 12, 4), expand((w >> 8) & 15, 4), expand((w >> 4) & 15, 4), expand(w & 15, 4)});
-        else if (image.getRenderFormat() == PF::RGB5A1)
-            out.push_back({expand(w >> 11, 5), expand((w >> 6) & 31, 5), expand((w >> 1) & 31, 5), (w & 1) * 255});
         else
             out.push_back({expand(w >> 11, 5), expand((w >> 5) & 63, 6), expand(w & 31, 5), 255});
     }
@@ -254,7 +252,7 @@ TEST_F(ArtResourceTest, TexturesAreEncipheredPvrImagesOfPremultipliedPixels) {
         ASSERT_TRUE(image->initWithImageFile(texture));
         EXPECT_EQ(image->getFileType(), Image::Format::PVR);
         const PF format = image->getRenderFormat();
-        ASSERT_TRUE(format == PF::RGBA8888 || format == PF::RGBA4444 || format == PF::RGB5A1 || format == PF::RGB565)
+        ASSERT_TRUE(format == PF::RGBA8888 || format == PF::RGBA4444 || format == PF::RGB565)
             << int(format);
         EXPECT_TRUE(image->hasPremultipliedAlpha());
         size_t bad = 0;

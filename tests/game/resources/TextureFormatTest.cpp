@@ -35,7 +35,7 @@ Picture sprite() {
 
 TEST(TextureFormatTest, SixteenBitFormsKeepClearPixelsClearAndColoursWithinTheirAlpha) {
     const Picture source = sprite();
-    for (TextureFormat format : {TextureFormat::RGBA4444, TextureFormat::RGB5A1}) {
+    for (TextureFormat format : {TextureFormat::RGBA4444}) {
         SCOPED_TRACE(formatName(format));
         const Picture back = decode16(encode16(source, format), source.width(), source.height(), format);
         for (int y = 0; y < source.height(); ++y) {
@@ -80,9 +80,9 @@ TEST(TextureFormatTest, TheFewestBytesAboveTheFloorWin) {
         // Opaque colours that 5-6-5 holds exactly.
         {"opaque", picture(16, 16, [](int x, int) { return argb(255, x < 8 ? 255 : 0, 130, 8); }), 31.5,
          TextureFormat::RGB565},
-        // Clear or opaque only, colours that 5-5-5 holds exactly.
-        {"cut out", picture(16, 16, [](int x, int y) { return x + y < 12 ? 0u : argb(255, 255, 0, 8); }), 31.5,
-         TextureFormat::RGB5A1},
+        // Clear or opaque only, colours that 4-4-4 holds exactly: no 5-6-5.
+        {"cut out", picture(16, 16, [](int x, int y) { return x + y < 12 ? 0u : argb(255, 255, 0, 17); }), 31.5,
+         TextureFormat::RGBA4444},
         {"translucent", sprite(), 31.5, TextureFormat::RGBA4444},
         {"translucent, a floor no 16-bit form reaches", sprite(), 60, TextureFormat::RGBA8888},
     };
