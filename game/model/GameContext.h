@@ -8,7 +8,9 @@
 // declarations only; defined at the top, in app/GameContext.cpp, which makes
 // the concrete services and knows the screens. The model does not reach it:
 // the player record and the board are handed what they use.
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BoardServices;
@@ -46,12 +48,21 @@ public:
 
     // Seeds both random generators with 0, sets the texture key and the
     // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory and gives it to ZVKSpriteURL, preloads the sprite sheets and
-    // the armatures and sets the volumes.
+    // directory and gives it to ZVKSpriteURL, loads the sprite sheets the
+    // loading screen shows (the others, in their loading order, are decoded
+    // meanwhile and left pending: see loadPendingSheets), the armatures, and
+    // sets the volumes.
     void init();
     // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
     // is missing or names a missing texture is logged by name and skipped.
+    // Nothing is pending afterwards.
     void loadSpriteFrames();
+    // Adds pending sheets in their loading order, for about `seconds` of this
+    // thread's time (one at least); true when none is left. The loading
+    // screen's frames call it until then, and the screen leaves only with
+    // every sheet loaded.
+    bool loadPendingSheets(double seconds);
+    bool hasPendingSheets() const { return _nextPending < _pendingSheets.size(); }
     // Loads every armature file of armatureFiles() into the armature
     // registry; a missing file is logged by name and skipped.
     void loadArmatures();
@@ -62,7 +73,7 @@ public:
     // centred. A missing picture draws nothing.
     void showLaunchImage();
     // Registers the game's screens and runs the first one, the loading
-    // screen, at once (no scene change).
+    // screen, at once (no scene change); its frames load the pending sheets.
     void runLoadingScene();
     // The save notice, then the director's cache purge.
     void onEnterBackground();
@@ -88,6 +99,13 @@ public:
 private:
     // loadSpriteFrames with the sheets' textures known (empty: not complete).
     void loadSpriteFrames(const std::vector<std::string>& textures);
+    // Adds sheet sheetFiles()[index], whose texture is `texture` (empty: the
+    // sheet is logged as missing).
+    void loadSheet(size_t index, const std::string& texture);
+
+    // Sheets left for the loading screen: {index in sheetFiles(), texture}.
+    std::vector<std::pair<size_t, std::string>> _pendingSheets;
+    size_t _nextPending = 0;
 
     User* _user = nullptr;
     Social* _social = nullptr;
