@@ -39,9 +39,10 @@ public:
     // Decoded images waiting beside the textures already made raised the
     // start's peak memory; the workers keep up with the uploads all the same.
     static constexpr size_t kDefaultBudgetBytes = 24u << 20;
-    // More workers than this decoded the game's sheets no sooner: the
-    // thread that uploads them is the limit.
-    static constexpr unsigned kMaxDefaultWorkers = 4;
+    // More workers than this brought the game's first frame no sooner (1 to
+    // 7 measured on 8 cores): the thread that uploads is the limit, and more
+    // decoding beside it only competes with it for the memory system.
+    static constexpr unsigned kMaxDefaultWorkers = 3;
 
     // `workers` threads at most (0: one less than the cores this process may
     // run on, at least one and at most kMaxDefaultWorkers); started as files
