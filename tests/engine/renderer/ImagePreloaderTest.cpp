@@ -60,17 +60,13 @@ void expectSameImage(const Image& preloaded, const Image& here, const std::strin
 
 class ImagePreloaderTest : public test::ImageTest {};
 
-// Waits until the held images stop changing (the workers have nothing they
-// may start), at most a few seconds.
-void settle(const ImagePreloader& preloader) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    size_t held = preloader.heldImages();
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        const size_t now = preloader.heldImages();
-        if (now == held && now > 0) return;
-        held = now;
-    }
+// Waits until `count` images are held (a few seconds at most), then a
+// little more, in which no worker that kept to the budget starts another.
+void settle(const ImagePreloader& preloader, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preloader.heldImages() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 // Uncompressed PVR files of width x width RGBA8888 pixels in a folder of
@@ -190,7 +186,7 @@ TEST_F(ImagePreloaderTest, ImagesBeingDecodedCountAgainstTheBudgetBeforeTheyAreD
         SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
         ImagePreloader preloader(4, c.budget);
         preloader.add(files.paths());
-        settle(preloader);
+        settle(preloader, c.held);
         EXPECT_EQ(preloader.heldImages(), c.held);
         EXPECT_LE(preloader.heldBytes(), std::max(c.budget, each));
         // A take never waits for the budget, in any order.
