@@ -243,6 +243,9 @@ void SoundServerOutput::onMoved(pa_stream* stream, void* data) {
     if (!sink) return;
     self->setName(sink);
     log("audio: the sound moves to %s", sink);
+    // The server carries over what the old output had taken ahead, up to a
+    // second or more: dropped, so that the new output plays the mix of now.
+    self->_operations.add(pa_stream_flush(stream, nullptr, nullptr));
 }
 
 void SoundServerOutput::onCorkDone(pa_stream* stream, int, void* data) {
