@@ -433,6 +433,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
+    if (_alertQueue) _alertQueue->prepare(_openGLView);
 }
 
 // Without GL entry points (a view without a surface) only the projection is set.
