@@ -197,14 +197,14 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
         {"facebook: no application id", "fb", D::APPROVE, true, false, true, "no application id is set for Facebook",
          "Alert: Facebook: The Facebook sign-in page cannot open: no application id is set for Facebook.\n"},
         {"facebook: no browser", "fb", D::APPROVE, true, true, false, "NativeIOS: could not open",
-         "Alert: Facebook: The Facebook sign-in page cannot open: no web browser could be opened.\n"},
+         "Alert: Facebook: The Facebook sign-in page cannot open: no web browser is set up on this desktop.\n"},
         {"weibo: the player says no", "wb", D::DENY, true, true, true, "The player said no.", nullptr},
         {"weibo: the page fails", "wb", D::FAIL, true, true, true, "Sign-in is closed today.", nullptr},
         {"weibo: the page is closed", "wb", D::APPROVE, false, true, true, "not answered in time", nullptr},
         {"weibo: no application key", "wb", D::APPROVE, true, false, true, "no application id is set for Weibo",
          "Alert: Weibo: The Weibo sign-in page cannot open: no application id is set for Weibo.\n"},
         {"weibo: no browser", "wb", D::APPROVE, true, true, false, "NativeIOS: could not open",
-         "Alert: Weibo: The Weibo sign-in page cannot open: no web browser could be opened.\n"},
+         "Alert: Weibo: The Weibo sign-in page cannot open: no web browser is set up on this desktop.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
