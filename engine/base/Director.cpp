@@ -433,7 +433,6 @@ void Director::setOpenGLView(GLView* openGLView) {
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
-    if (_alertQueue) _alertQueue->prepare(_openGLView);
 }
 
 // Without GL entry points (a view without a surface) only the projection is set.

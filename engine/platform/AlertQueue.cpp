@@ -33,14 +33,17 @@ void AlertQueue::dismiss() {
     _pressingTouch = -1;
 }
 
+// A content scale factor already prepared is not loaded again.
 void AlertQueue::prepare(GLView* view) {
-    if (!view || view->getContentScaleFactor() == _preparedScale) return;
+    if (view->getContentScaleFactor() == _preparedScale) return;
     _preparedScale = view->getContentScaleFactor();
     Device::prepareSystemFont(AlertView::FONT_NAME, AlertView::fontSizes(_preparedScale));
 }
 
 void AlertQueue::visit(Renderer* renderer, GLView* view) {
-    if (_alerts.empty() || !view) return;
+    if (!view) return;
+    prepare(view);
+    if (_alerts.empty()) return;
     const AlertView::Frame frame{view->getVisibleRect(), view->getScaleX(), view->getScaleY(),
                                  view->getContentScaleFactor()};
     if (!_view || _view->getFrame() != frame) {

@@ -42,19 +42,18 @@ public:
     // Closes the alert on screen; the next one shows.
     void dismiss();
 
-    // Starts loading the alerts' font at the view's sizes off the main
-    // thread, so that the first alert of a run is drawn without waiting for
-    // the system-font renderer to start. The director calls it when it gets
-    // its view; a content scale factor already prepared is not loaded again.
-    void prepare(GLView* view);
-
     // Draws the alert on screen over the view's visible area (laid out again
-    // when that changed); nothing without a view or an alert.
+    // when that changed); nothing without a view or an alert. The first call
+    // with a view (the first frame) starts loading the alerts' font at the
+    // view's sizes off the main thread, after the start's own work, so that
+    // the first alert of a run is drawn without waiting for the system-font
+    // renderer to start.
     void visit(Renderer* renderer, GLView* view);
     // The picture of the alert on screen as last drawn, or null.
     AlertView* getView() const { return _view.get(); }
 
 private:
+    void prepare(GLView* view);
     void listen();
     // The log line of a touch that the alert on screen took without closing.
     void logTaken(const Touch* touch) const;

@@ -28,7 +28,6 @@ struct FontSystem {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     std::map<std::string, std::string> applicationFonts;  // path -> family
-    std::set<std::string> configFiles;                    // added rule files
     std::vector<PreparedFont> prepared;
     // (name, application font path) -> the family that serves it, until the
     // configuration changes.
@@ -64,6 +63,18 @@ FontSystem* s_fonts = nullptr;
 std::mutex& fontLock() {
     static std::mutex lock;
     return lock;
+}
+
+// The rule files added to the configuration, with a lock of their own: a
+// file already added is known without waiting for the font system.
+struct ConfigFiles {
+    std::mutex lock;
+    std::set<std::string> added;
+};
+
+ConfigFiles& configFiles() {
+    static ConfigFiles files;
+    return files;
 }
 
 // With the lock held.
@@ -369,14 +380,19 @@ std::string PangoTextRenderer::familyFor(const std::string& name, const std::str
 }
 
 bool PangoTextRenderer::addConfigFile(const std::string& path) {
+    ConfigFiles& files = configFiles();
+    {
+        std::lock_guard<std::mutex> guard(files.lock);
+        if (files.added.count(path)) return true;
+    }
     {
         std::lock_guard<std::mutex> guard(fontLock());
         FontSystem& system = fonts();
         if (!system.config) return false;
-        if (system.configFiles.count(path)) return true;
         if (!FcConfigParseAndLoad(system.config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue)) return false;
-        system.configFiles.insert(path);
         configChanged(system);
+        std::lock_guard<std::mutex> added(files.lock);
+        files.added.insert(path);
     }
     preparer().again();
     return true;
@@ -434,6 +450,8 @@ void PangoTextRenderer::reset() {
     std::lock_guard<std::mutex> guard(fontLock());
     delete s_fonts;
     s_fonts = nullptr;
+    std::lock_guard<std::mutex> files(configFiles().lock);
+    configFiles().added.clear();
 }
 
 }  // namespace ge

@@ -317,9 +317,9 @@ TEST_F(AlertShellTest, AlertsAreSizedInPointsOfTheDisplay) {
     EXPECT_NEAR(doubled.panel.size.height, 2 * single.panel.size.height, 0.1f * single.panel.size.height);
 }
 
-// The alerts' font is loaded off the main thread as soon as the director has
-// its view, at every size that an alert of that view can take, so that the
-// first alert of a run loads nothing.
+// The alerts' font is loaded off the main thread from the first frame on, at
+// every size that an alert of that view can take, so that the first alert of
+// a run loads nothing.
 TEST_F(AlertShellTest, TheAlertsFontIsLoadedAheadOffTheMainThread) {
     PangoTextRenderer::waitForPreparation();
     const std::string family = PangoTextRenderer::familyFor(AlertView::FONT_NAME, "");
