@@ -8,6 +8,8 @@
 
 #include "OnlineTestSupport.h"
 #include "base/Base64.h"
+#include "common/Localization.h"
+#include "platform/AlertQueue.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/SocialFacebook_objc.h"
 #include "desktop/SocialWeibo_objc.h"
@@ -239,6 +241,29 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
     EXPECT_TRUE(fakes->gameServer.received().empty());
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialWeibo_objc::TOKEN_NAME), "");
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialFacebook_objc::TOKEN_NAME), "");
+}
+
+// Both networks' alerts read their button from the string table, in the
+// player's language.
+TEST_F(SocialLoginTest, BothNetworksAlertsTakeTheirButtonFromTheStringTable) {
+    folder.write("resources/localizable", R"({"alert_ok": "Understood"})");
+    ge::Localization::destroyInstance();
+    ge::test::FakeGLView* view = ge::test::FakeGLView::create(640, 960);
+    director->setOpenGLView(view);
+    fakes->browser.installed = false;
+    for (const char* platform : {"fb", "wb"}) {
+        SCOPED_TRACE(platform);
+        startGame();
+        testing::internal::CaptureStdout();
+        std::string(platform) == "fb" ? social()->loginFacebook() : social()->loginWeibo();
+        testing::internal::GetCapturedStdout();
+        const ge::Alert* alert = director->getAlertQueue()->current();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->button, "Understood");
+        director->getAlertQueue()->dismiss();
+        stopGame();
+    }
+    ge::Localization::destroyInstance();
 }
 
 // The token address refuses the sign-in's code: the player is told, in the
