@@ -17,7 +17,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
-#include "model/GameContext.h"
+#include "app/GameContext.h"
 #include "app/StartupPhases.h"
 #include "platform/linux/DesktopMessageBox.h"
 #include "platform/linux/PlatformApplication.h"
@@ -72,9 +72,9 @@ int main() {
 
     int status = 1;
     StartupPhases::get().begin("resource check");
-    const std::vector<std::string> missing = GameContext::missingResources();
+    const std::vector<std::string> missing = app::GameContext::missingResources();
     if (!missing.empty()) {
-        cannotStart(GameContext::missingResourcesMessage(missing));
+        cannotStart(app::GameContext::missingResourcesMessage(missing));
     } else {
         StartupPhases::get().begin("platform");
         ge::PlatformApplication platform(AppDelegate::kTitle);

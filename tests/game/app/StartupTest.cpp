@@ -1,6 +1,7 @@
 // Start-up through the real launch path with the resources the build made:
 // the game context's work (seeds, fonts, preloaded sheets, volumes, the
-// picture cache's folder), the launch image, the first frame whole; sheets
+// picture cache's folder), the launch image, the first frame whole, the other
+// sheets during the loading screen; sheets
 // dropped by a purge and loaded again; the sound setting; the check of the
 // resources the game cannot run without.
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "ReferenceScreenshot.h"
 #include "ShellTestFixture.h"
+#include "app/GameContext.h"
 #include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -19,7 +21,7 @@
 #include "common/Localization.h"
 #include "engine/platform/TempFolder.h"
 #include "engine/renderer/TextureReadback.h"
-#include "model/GameContext.h"
+#include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
@@ -28,6 +30,7 @@
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
+#include "scenes/LoadingScene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 
@@ -48,17 +51,24 @@ protected:
     }
 };
 
+// The loading screen's frames until no sheet is pending (a few hundred at
+// most).
+void loadPendingSheets(ShellTestHost& host) {
+    auto* context = static_cast<app::GameContext*>(GameContext::getInstance());
+    for (int i = 0; i < 500 && context && context->hasPendingSheets(); ++i) host.frame(1);
+}
+
 // Every sheet is in the sprite-frame cache.
 void expectSheetsLoaded() {
-    EXPECT_EQ(GameContext::sheetFiles().size(), 62u);
-    for (const std::string& sheet : GameContext::sheetFiles())
+    EXPECT_EQ(app::GameContext::sheetFiles().size(), 62u);
+    for (const std::string& sheet : app::GameContext::sheetFiles())
         EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
 }
 
 // Every armature file is in the registry under its name.
 void expectArmaturesLoaded() {
-    EXPECT_EQ(GameContext::armatureFiles().size(), 23u);
-    for (const std::string& file : GameContext::armatureFiles()) {
+    EXPECT_EQ(app::GameContext::armatureFiles().size(), 23u);
+    for (const std::string& file : app::GameContext::armatureFiles()) {
         const std::string name = file.substr(0, file.find('.'));
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
@@ -95,21 +105,31 @@ void writePicture(const std::string& path, int width, int height, int square) {
 
 TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     useBundle(GE_GAME_RESOURCE_DIR);
-    std::srand(12345);
     std::srand(0);
     const int firstDraw = std::rand();
-    std::srand(12345);
+    GameRandom::seed(12345);
 
     launch(Size(640, 1136));
     GameContext* context = GameContext::getInstance();
     ASSERT_NE(context, nullptr);
-    // The draws start over from the seed 0.
+    // The draws start over from the seed 0, the C library's too; the game's
+    // own do whatever other libraries draw from rand() (the sound server's
+    // client draws a dozen as it connects without a runtime folder).
     EXPECT_EQ(std::rand(), firstDraw);
+    for (int i = 0; i < 12; ++i) std::rand();
+    EXPECT_EQ(GameRandom::next(), firstDraw);
 
     FileUtils* files = FileUtils::getInstance();
-    EXPECT_TRUE(GameContext::missingResources().empty());
+    EXPECT_TRUE(app::GameContext::missingResources().empty());
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
+    // The loading screen's sheets at once, the others during its frames.
+    for (const std::string& sheet : LoadingScene::sheets())
+        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    auto* shell = static_cast<app::GameContext*>(context);
+    EXPECT_TRUE(shell->hasPendingSheets());
+    loadPendingSheets(host);
+    EXPECT_FALSE(shell->hasPendingSheets());
     expectSheetsLoaded();
     expectArmaturesLoaded();
     for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
@@ -128,16 +148,14 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     expectSheetsLoaded();
 }
 
-// The sheets and pictures decoded on worker threads are all uploaded before
-// the first frame, which shows the loading screen whole; no decoded picture
-// is kept after its upload.
+// What the first frame shows is uploaded before it, and it shows the loading
+// screen whole; the other sheets, decoded on worker threads meanwhile, are
+// uploaded by the loading screen's frames, and no decoded picture is kept
+// after its upload.
 TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 1136));
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    EXPECT_FALSE(cache->isPreloading());
-    EXPECT_EQ(Image::getLiveBytes(), 0);
-    expectSheetsLoaded();
     expectArmaturesLoaded();
 
     host.frame(1);
@@ -147,6 +165,12 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     GEEAGLView* view = host.surface();
     EXPECT_TRUE(game_test::matchesReference("loading_first_frame", view->readPixels(0, 0, view->getWidth(), view->getHeight()),
                                             view->getWidth(), view->getHeight()));
+
+    loadPendingSheets(host);
+    expectSheetsLoaded();
+    EXPECT_FALSE(cache->isPreloading());
+    EXPECT_EQ(Image::getLiveBytes(), 0);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), scene) << "still the loading screen";
 }
 
 // The purge on entering the background drops the sheets no node shows; the
@@ -155,7 +179,7 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
 TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 960));
-    host.frame(1);
+    loadPendingSheets(host);
     TextureCache* cache = Director::getInstance()->getTextureCache();
     struct Picture {
         const char* file;
@@ -202,7 +226,8 @@ TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
     writePicture(bundle / "Default-Portrait~ipad.png", 100, 200, 200);
 
     launch(Size(640, 1136));
-    GameContext::getInstance()->showLaunchImage();
+    // The launch made the application's context, the only kind there is.
+    static_cast<app::GameContext*>(GameContext::getInstance())->showLaunchImage();
     // 1363 design points high, so 681.5 wide around the centre: on this
     // screen (768 visible points across 640 pixels) pixels 37 to 603.
     const struct {
@@ -275,13 +300,13 @@ TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
     TempFolder bundle;
     useBundle(bundle.path());
     bundle.write("localizable", "{\"font_name\": ");
-    const std::vector<std::string> missing = GameContext::missingResources();
+    const std::vector<std::string> missing = app::GameContext::missingResources();
     for (const char* name : {"localizable", "erasbd.ttf", "LondrinaSolid-Regular.ttf", "grids.plist", "p_1_ani.plist",
                              "p_11_ani.plist"}) {
         EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
     }
     EXPECT_EQ(std::find(missing.begin(), missing.end(), "font_name"), missing.end()) << "a key is no file";
-    const std::string message = GameContext::missingResourcesMessage(missing);
+    const std::string message = app::GameContext::missingResourcesMessage(missing);
     EXPECT_NE(message.find("grids.plist"), std::string::npos);
     EXPECT_NE(message.find("make play"), std::string::npos);
 
@@ -289,7 +314,7 @@ TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
     Localization::destroyInstance();
     FileUtils::getInstance()->purgeCachedEntries();
     bundle.write("localizable", "{\"font_name\": \"NoSuchFont.ttf\"}");
-    const std::vector<std::string> again = GameContext::missingResources();
+    const std::vector<std::string> again = app::GameContext::missingResources();
     EXPECT_EQ(std::count(again.begin(), again.end(), "localizable"), 0);
     EXPECT_EQ(std::count(again.begin(), again.end(), "NoSuchFont.ttf"), 1);
 }
