@@ -8,7 +8,7 @@ set(GE_PKG_MODULES
   alsa
   libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp
-  freetype2 fontconfig pangocairo pangoft2 cairo
+  freetype2 fontconfig pangocairo pangoft2 cairo gio-2.0
   tinyxml2 minizip libxxhash libcjson libsecret-1)
 
 foreach(mod IN LISTS GE_PKG_MODULES)

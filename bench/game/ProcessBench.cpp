@@ -19,12 +19,8 @@
 // and the anonymous rest: the driver's other memory, the game's own and the
 // allocator's slack); "menu_*": the same at the menu of the second run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,8 +31,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/CounterName.h"
-
-extern char** environ;
+#include "support/XvfbServer.h"
 
 namespace {
 
@@ -50,59 +45,11 @@ fs::path freshFolder(const std::string& name) {
     return folder;
 }
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
-    for (size_t start = 0; start <= rest.size();) {
-        const size_t end = rest.find(':', start);
-        const std::string dir = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
+// An X server of the benchmarks' own, for the life of the process.
+const ge::test::XvfbServer& xServer() {
+    static const ge::test::XvfbServer server;
+    return server;
 }
-
-// An X server of the benchmarks' own on display :<number>, for the life of
-// the process; null without Xvfb.
-struct XServer {
-    static const XServer* get() {
-        static XServer* server = start();
-        return server;
-    }
-    std::string display;
-
-private:
-    static XServer* start() {
-        if (!onPath("Xvfb")) return nullptr;
-        for (int number = 71; number < 90; ++number) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
-            const std::string display = ":" + std::to_string(number);
-            pid_t pid = -1;
-            std::string program = "Xvfb", screen = "-screen", size = "0", geometry = "1280x1024x24", nolisten = "-nolisten",
-                        tcp = "tcp";
-            std::string displayArg = display;
-            char* argv[] = {program.data(), displayArg.data(), screen.data(), size.data(), geometry.data(),
-                            nolisten.data(), tcp.data(), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) return nullptr;
-            // Ready when its socket is there.
-            for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
-                ::usleep(20000);
-            static pid_t serverPid = pid;
-            std::atexit([] { ::kill(serverPid, SIGTERM); });
-            auto* server = new XServer();
-            server->display = display;
-            return server;
-        }
-        return nullptr;
-    }
-};
 
 // The rest of the line of `output` that follows `text`; empty without one.
 std::string lineAfter(const std::string& output, const std::string& text) {
@@ -141,13 +88,13 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     const bool window = state.range(0) == 1;
     std::vector<std::string> env{"ALSOFT_DRIVERS=null"};
     if (window) {
-        const XServer* server = XServer::get();
-        if (!server) {
-            state.SkipWithError("no Xvfb here: install the package xvfb for the figure in a window");
+        const ge::test::XvfbServer& server = xServer();
+        if (!server.started()) {
+            state.SkipWithError((server.problem() + " for the figure in a window").c_str());
             return;
         }
         env.push_back("SDL_VIDEODRIVER=x11");
-        env.push_back("DISPLAY=" + server->display);
+        env.push_back("DISPLAY=" + server.display());
     } else {
         env.push_back("SDL_VIDEODRIVER=offscreen");
     }

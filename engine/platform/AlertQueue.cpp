@@ -4,8 +4,10 @@
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/Log.h"
 #include "base/Touch.h"
 #include "math/Mat4.h"
+#include "platform/Device.h"
 #include "platform/GLView.h"
 
 namespace ge {
@@ -31,14 +33,30 @@ void AlertQueue::dismiss() {
     _pressingTouch = -1;
 }
 
+// A content scale factor already prepared is not loaded again.
+void AlertQueue::prepare(GLView* view) {
+    if (view->getContentScaleFactor() == _preparedScale) return;
+    _preparedScale = view->getContentScaleFactor();
+    Device::prepareSystemFont(AlertView::FONT_NAME, AlertView::fontSizes(_preparedScale));
+}
+
 void AlertQueue::visit(Renderer* renderer, GLView* view) {
-    if (_alerts.empty() || !view) return;
-    const AlertView::Frame frame{view->getVisibleRect(), view->getScaleX(), view->getScaleY()};
+    if (!view) return;
+    prepare(view);
+    if (_alerts.empty()) return;
+    const AlertView::Frame frame{view->getVisibleRect(), view->getScaleX(), view->getScaleY(),
+                                 view->getContentScaleFactor()};
     if (!_view || _view->getFrame() != frame) {
         _view = AlertView::create(_alerts.front(), frame);
         if (!_view) return;
     }
     _view->visit(renderer, Mat4::IDENTITY, 0);
+}
+
+void AlertQueue::logTaken(const Touch* touch) const {
+    const Vec2 at = touch->getLocation();
+    log("AlertQueue: the touch at (%.0f, %.0f) went to the alert \"%s\", not to the game", at.x, at.y,
+        _alerts.empty() ? "" : _alerts.front().title.c_str());
 }
 
 void AlertQueue::listen() {
@@ -54,6 +72,8 @@ void AlertQueue::listen() {
             _pressingTouch = touch->getId();
             _pressSerial = _shownSerial;
             _view->setButtonPressed(true);
+        } else {
+            logTaken(touch);
         }
         return true;
     };
@@ -66,7 +86,11 @@ void AlertQueue::listen() {
         _pressingTouch = -1;
         if (!_view || !stillShows(_pressSerial)) return;
         _view->setButtonPressed(false);
-        if (ended && _view->isOnButton(touch->getLocation())) dismiss();
+        if (ended && _view->isOnButton(touch->getLocation())) {
+            dismiss();
+        } else {
+            logTaken(touch);
+        }
     };
     _touches->onTouchEnded = [release](Touch* touch, Event*) { release(touch, true); };
     _touches->onTouchCancelled = [release](Touch* touch, Event*) { release(touch, false); };

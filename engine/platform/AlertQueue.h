@@ -4,9 +4,10 @@
 // director draws the shown one after the scene each frame, outside the
 // scene graph, so a change of scene keeps it). Asking returns at once and
 // the frame loop goes on. While an alert shows it takes every touch, so the
-// game under it hears none; its button closes it with a click (pressed and
-// released on the button) or the Return key (pressed and released while it
-// shows), and the next one shows. The director owns the queue; its
+// game under it hears none (each touch that does not close it is a log
+// line); its button closes it with a click (pressed and released on the
+// button) or the Return key (pressed and released while it shows), and the
+// next one shows. The director owns the queue; its
 // listeners are added with the first alert. Main thread only.
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,7 @@ class EventDispatcher;
 class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 class GLView;
+class Touch;
 class Renderer;
 
 class AlertQueue {
@@ -41,19 +43,27 @@ public:
     void dismiss();
 
     // Draws the alert on screen over the view's visible area (laid out again
-    // when that changed); nothing without a view or an alert.
+    // when that changed); nothing without a view or an alert. The first call
+    // with a view (the first frame) starts loading the alerts' font at the
+    // view's sizes off the main thread, after the start's own work, so that
+    // the first alert of a run is drawn without waiting for the system-font
+    // renderer to start.
     void visit(Renderer* renderer, GLView* view);
     // The picture of the alert on screen as last drawn, or null.
     AlertView* getView() const { return _view.get(); }
 
 private:
+    void prepare(GLView* view);
     void listen();
+    // The log line of a touch that the alert on screen took without closing.
+    void logTaken(const Touch* touch) const;
     // Whether the press that began on alert `serial` may close the one on
     // screen.
     bool stillShows(uint64_t serial) const { return !_alerts.empty() && serial == _shownSerial; }
 
     EventDispatcher* _dispatcher;
     std::deque<Alert> _alerts;
+    float _preparedScale = 0;  // the content scale factor prepared (0: none)
     // Alerts are numbered as they come to the front, from 1.
     uint64_t _shownSerial = 1;
     RefPtr<AlertView> _view;

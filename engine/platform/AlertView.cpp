@@ -12,7 +12,7 @@ namespace ge {
 
 namespace {
 
-// Sizes in pixels.
+// Sizes in points; the view's content scale factor turns them into pixels.
 constexpr float kWindowMargin = 16;  // the least room between panel and window edge
 constexpr float kMaxPanelWidth = 360;
 constexpr float kPadding = 16;
@@ -24,7 +24,7 @@ constexpr float kButtonSize = 17;
 // The message's sizes, tried in turn until the panel fits the window.
 constexpr float kMessageSizes[] = {14, 13, 12, 11};
 
-const char* const kFont = "Helvetica";
+const char* const kFont = AlertView::FONT_NAME;
 const Color4F kBackdrop(0, 0, 0, 0.4f);  // premultiplied
 const Color4F kPanel(0.96f, 0.96f, 0.96f, 1);
 const Color4F kSeparator(0.78f, 0.78f, 0.8f, 1);
@@ -61,6 +61,9 @@ std::vector<Vec2> roundedRect(const Rect& r, float top, float bottom) {
 void fill(DrawNode* node, const std::vector<Vec2>& polygon, const Color4F& color) {
     node->drawPolygon(polygon.data(), static_cast<int>(polygon.size()), color, 0, Color4F());
 }
+
+// A font size in whole pixels.
+float pixelSize(float points, float contentScale) { return std::max(1.0f, std::round(points * contentScale)); }
 
 Label* textLabel(const std::string& text, float size, float width, const Color4B& color) {
     Label* label =
@@ -112,58 +115,77 @@ AlertView* AlertView::create(const Alert& alert, const Frame& frame) {
     return nullptr;
 }
 
+std::vector<int> AlertView::fontSizes(float contentScale) {
+    std::vector<int> sizes;
+    for (float points : {kTitleSize, kButtonSize, kMessageSizes[0], kMessageSizes[1], kMessageSizes[2],
+                         kMessageSizes[3]}) {
+        const int size = static_cast<int>(pixelSize(points, contentScale));
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+    return sizes;
+}
+
 bool AlertView::init(const Alert& alert, const Frame& frame) {
     if (!Node::init()) return false;
     const float width = std::floor(frame.visible.size.width * frame.scaleX);
     const float height = std::floor(frame.visible.size.height * frame.scaleY);
-    if (width < 1 || height < 1 || frame.scaleX <= 0 || frame.scaleY <= 0) return false;
+    if (width < 1 || height < 1 || frame.scaleX <= 0 || frame.scaleY <= 0 || frame.contentScale <= 0) return false;
     _frame = frame;
     setPosition(frame.visible.origin);
     setScaleX(1 / frame.scaleX);
     setScaleY(1 / frame.scaleY);
     setContentSize(Size(width, height));
 
-    const float panelWidth = std::max(1.0f, std::min(kMaxPanelWidth, width - 2 * kWindowMargin));
-    const float textWidth = std::max(1.0f, panelWidth - 2 * kPadding);
-    const float fixed = 2 * kPadding + 1 + kButtonHeight;
+    // Lengths in pixels.
+    const float s = frame.contentScale;
+    const float margin = std::round(kWindowMargin * s);
+    const float padding = std::round(kPadding * s);
+    const float titleGap = std::round(kTitleGap * s);
+    const float buttonHeight = std::round(kButtonHeight * s);
+    const float cornerRadius = std::round(kCornerRadius * s);
+    const float line = std::max(1.0f, std::round(s));
+    const float panelWidth = std::max(1.0f, std::min(std::round(kMaxPanelWidth * s), width - 2 * margin));
+    const float textWidth = std::max(1.0f, panelWidth - 2 * padding);
+    const float fixed = 2 * padding + line + buttonHeight;
 
     // The texts share what the window leaves beside the fixed parts, the
     // title served first; the message takes the largest size that fits, and
     // what does not fit at the smallest is cut.
-    float available = std::floor(std::max(0.0f, height - 2 * kWindowMargin) - fixed);
-    const std::string title = fitted(alert.title, kTitleSize, textWidth, available);
+    float available = std::floor(std::max(0.0f, height - 2 * margin) - fixed);
+    const float titleSize = pixelSize(kTitleSize, s);
+    const std::string title = fitted(alert.title, titleSize, textWidth, available);
     if (!title.empty()) {
-        _title = textLabel(title, kTitleSize, textWidth, kTitleColor);
-        available -= _title->getContentSize().height + kTitleGap;
+        _title = textLabel(title, titleSize, textWidth, kTitleColor);
+        available -= _title->getContentSize().height + titleGap;
     }
-    float size = kMessageSizes[0];
+    float size = pixelSize(kMessageSizes[0], s);
     for (float candidate : kMessageSizes) {
-        size = candidate;
+        size = pixelSize(candidate, s);
         if (heightOf(alert.message, size, textWidth) <= available) break;
     }
     const std::string message = fitted(alert.message, size, textWidth, available);
     if (!message.empty()) _message = textLabel(message, size, textWidth, kMessageColor);
     const float titleHeight = _title ? _title->getContentSize().height : 0;
     const float messageHeight = _message ? _message->getContentSize().height : 0;
-    const float textGap = _title && _message ? kTitleGap : 0;
+    const float textGap = _title && _message ? titleGap : 0;
 
     const float panelHeight = fixed + titleHeight + textGap + messageHeight;
     _panelRect = Rect(std::floor((width - panelWidth) / 2), std::floor((height - panelHeight) / 2), panelWidth,
                       panelHeight);
-    _buttonRect = Rect(_panelRect.origin.x, _panelRect.origin.y, panelWidth, kButtonHeight);
+    _buttonRect = Rect(_panelRect.origin.x, _panelRect.origin.y, panelWidth, buttonHeight);
 
     DrawNode* shapes = DrawNode::create();
     fill(shapes, roundedRect(Rect(0, 0, width, height), 0, 0), kBackdrop);
-    fill(shapes, roundedRect(_panelRect, kCornerRadius, kCornerRadius), kPanel);
-    fill(shapes, roundedRect(Rect(_panelRect.origin.x, _buttonRect.getMaxY(), panelWidth, 1), 0, 0), kSeparator);
+    fill(shapes, roundedRect(_panelRect, cornerRadius, cornerRadius), kPanel);
+    fill(shapes, roundedRect(Rect(_panelRect.origin.x, _buttonRect.getMaxY(), panelWidth, line), 0, 0), kSeparator);
     addChild(shapes);
     _pressedLook = DrawNode::create();
-    fill(_pressedLook, roundedRect(_buttonRect, 0, kCornerRadius), kPressed);
+    fill(_pressedLook, roundedRect(_buttonRect, 0, cornerRadius), kPressed);
     _pressedLook->setVisible(false);
     addChild(_pressedLook);
 
-    float top = _panelRect.getMaxY() - kPadding;
-    const float textX = _panelRect.origin.x + kPadding;
+    float top = _panelRect.getMaxY() - padding;
+    const float textX = _panelRect.origin.x + padding;
     if (_title) {
         _title->setPosition(Vec2(textX, top));
         addChild(_title);
@@ -173,10 +195,10 @@ bool AlertView::init(const Alert& alert, const Frame& frame) {
         _message->setPosition(Vec2(textX, top));
         addChild(_message);
     }
-    _buttonLabel = textLabel(alert.button, kButtonSize, panelWidth, kButtonColor);
+    _buttonLabel = textLabel(alert.button, pixelSize(kButtonSize, s), panelWidth, kButtonColor);
     const float buttonTextHeight = _buttonLabel->getContentSize().height;
     _buttonLabel->setPosition(
-        Vec2(_buttonRect.origin.x, _buttonRect.origin.y + std::floor((kButtonHeight + buttonTextHeight) / 2)));
+        Vec2(_buttonRect.origin.x, _buttonRect.origin.y + std::floor((buttonHeight + buttonTextHeight) / 2)));
     addChild(_buttonLabel);
     return true;
 }

@@ -58,14 +58,7 @@ std::string applicationFontFile(const std::string& name, const std::string& base
 // serif; empty when there is no font at all.
 std::string resolveFamily(const std::string& fontName) {
     const std::string base = baseFontName(fontName);
-    const std::string file = applicationFontFile(fontName, base);
-    if (!file.empty()) {
-        std::string family = PangoTextRenderer::registerApplicationFont(file);
-        if (!family.empty()) return family;
-    }
-    if (PangoTextRenderer::hasFamily(base)) return base;
-    const std::string matched = PangoTextRenderer::matchedFamily(base);
-    return matched.empty() ? PangoTextRenderer::defaultFamily() : matched;
+    return PangoTextRenderer::familyFor(base, applicationFontFile(fontName, base));
 }
 
 int64_t largestTextureSide() {
@@ -75,6 +68,11 @@ int64_t largestTextureSide() {
 }
 
 }  // namespace
+
+void Device::prepareSystemFont(const std::string& fontName, const std::vector<int>& pixelSizes) {
+    const std::string base = baseFontName(fontName);
+    PangoTextRenderer::prepareInBackground(base, applicationFontFile(fontName, base), pixelSizes);
+}
 
 Size Device::measureText(const std::string& text, const std::string& fontName, int fontSize,
                          const Size& constraint) {

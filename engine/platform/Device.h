@@ -4,6 +4,7 @@
 // event dispatcher) and system-font text rendered into RGBA bitmaps for
 // system-font labels and text textures.
 #include <string>
+#include <vector>
 
 #include "base/Data.h"
 #include "math/Geometry.h"
@@ -43,6 +44,10 @@ public:
     // the constraint (a side of 0 or less is unbounded), in whole pixels.
     static Size measureText(const std::string& text, const std::string& fontName, int fontSize,
                             const Size& constraint);
+    // Starts loading the font (as getTextureDataForText finds it) at these
+    // sizes off the calling thread, so that its first text later does not
+    // wait for the loading. Returns at once.
+    static void prepareSystemFont(const std::string& fontName, const std::vector<int>& pixelSizes);
 
 private:
     Device() = delete;

@@ -2,7 +2,8 @@
 // game's services), checks that the resources the game cannot run without
 // are there, runs the shell until the window closes (closing takes the
 // background path, so the game is saved), then takes everything down again in
-// reverse order.
+// reverse order. A start that cannot go on says why on standard error and,
+// when there is a display, in a message box of the desktop.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/GameContext.h"
 #include "app/StartupPhases.h"
 #include "platform/linux/AudioEnvironment.h"
+#include "platform/linux/DesktopMessageBox.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/SDLGLWindow.h"
 
@@ -26,6 +28,19 @@ namespace {
 
 // How the game shows in the desktop's sound mixer.
 const ge::AudioIdentity kAudioIdentity{"Quorvel Varn", "quorvel-varn", "quorvel-varn"};
+
+// A player who started the game from a desktop launcher sees no standard
+// error: the box tells them.
+void cannotStart(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    ge::showDesktopErrorBox(AppDelegate::kTitle, message);
+}
+
+std::string windowFailureMessage() {
+    const std::string& why = ge::SDLGLWindow::lastFailure();
+    return "The game cannot start: its window with OpenGL ES 2.0 cannot open on this desktop" +
+           (why.empty() ? std::string() : " (SDL: " + why + ")") + ".";
+}
 
 // One line when the first frame has been drawn: how long the start took (the
 // start-up benchmark waits for it), and one with the start-up's phases. The
@@ -65,13 +80,17 @@ int main() {
     StartupPhases::get().begin("resource check");
     const std::vector<std::string> missing = app::GameContext::missingResources();
     if (!missing.empty()) {
-        std::fprintf(stderr, "%s\n", app::GameContext::missingResourcesMessage(missing).c_str());
+        cannotStart(app::GameContext::missingResourcesMessage(missing));
     } else {
         StartupPhases::get().begin("platform");
         ge::PlatformApplication platform(AppDelegate::kTitle);
         AppController controller;
         logFirstFrame(start);
-        if (platform.launch(&controller)) status = platform.run();
+        if (platform.launch(&controller)) {
+            status = platform.run();
+        } else {
+            cannotStart(windowFailureMessage());
+        }
 
         // The director ends with its GL view and display link while the
         // surface's context still exists.

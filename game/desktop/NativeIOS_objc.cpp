@@ -3,15 +3,14 @@
 #include <strings.h>
 
 #include "base/Log.h"
-#include "desktop/ProcessLauncher.h"
+#include "desktop/AlertTexts.h"
+#include "platform/MessageBox.h"
 #include "platform/linux/UrlOpener.h"
 
 namespace {
 
 // The store page of an item is this address followed by its identifier.
 const char* const kStorePagePrefix = "https://apps.apple.com/app/id";
-
-bool openInBrowser(const std::string& url) { return launchDetached({"xdg-open", url}); }
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {
     const size_t n = std::char_traits<char>::length(prefix);
@@ -49,15 +48,26 @@ void NativeIOS_objc::openStore(const std::string& itemId) {
         ge::log("NativeIOS: refused to open the store page of \"%s\": not a store identifier", itemId.c_str());
         return;
     }
-    openLink(url);
+    showPage(url);
 }
 
-bool NativeIOS_objc::openLink(const std::string& url) {
+bool NativeIOS_objc::openLink(const std::string& url, std::string* problem) {
+    std::string why;
     if (!isOpenableUrl(url)) {
         ge::log("NativeIOS: refused to open \"%s\": only http and https addresses are opened", url.c_str());
-        return false;
+    } else if (_opener ? _opener(url, &why) : ge::openUrlWithDesktop(url, &why)) {
+        return true;
+    } else {
+        ge::log("NativeIOS: could not open %s: %s", url.c_str(), why.c_str());
     }
-    const bool opened = _opener ? _opener(url) : openInBrowser(url);
-    if (!opened) ge::log("NativeIOS: could not open %s", url.c_str());
-    return opened;
+    if (problem) *problem = why;
+    return false;
+}
+
+void NativeIOS_objc::showPage(const std::string& url) {
+    std::string problem;
+    if (openLink(url, &problem) || problem.empty()) return;
+    const std::string message = url + " cannot open: " + problem + ".";
+    ge::MessageBox(message.c_str(), localizedAlertText("alert_error_title", "Something went wrong").c_str(),
+                   alertOkButton().c_str());
 }

@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include "base/Log.h"
+#include "desktop/AlertTexts.h"
 #include "desktop/NativeIOS_objc.h"
 #include "desktop/WebRequest.h"
 #include "platform/MessageBox.h"
@@ -107,18 +108,19 @@ bool OAuthSignIn::begin(const Provider& provider, std::function<void()> onTimeou
     _verifier = randomText(64);
     _waiting = true;
     ge::log("Sign-in: %s opens in the browser", provider.name.c_str());
-    if (!NativeIOS_objc::sharedNative()->openLink(authorizeAddress())) {
+    std::string problem;
+    if (!NativeIOS_objc::sharedNative()->openLink(authorizeAddress(), &problem)) {
         cancel();
-        *error = "no web browser could be opened";
+        *error = problem.empty() ? "the page's address is refused" : problem;
         ge::log("Sign-in: %s", error->c_str());
         return false;
     }
     return true;
 }
 
-void OAuthSignIn::alertCannotOpen(const std::string& reason, const std::string& button) const {
+void OAuthSignIn::alertCannotOpen(const std::string& reason) const {
     const std::string message = "The " + _provider.name + " sign-in page cannot open: " + reason + ".";
-    ge::MessageBox(message.c_str(), _provider.name.c_str(), button.c_str());
+    ge::MessageBox(message.c_str(), _provider.name.c_str(), alertOkButton().c_str());
 }
 
 std::string OAuthSignIn::authorizeAddress() const {

@@ -54,9 +54,8 @@ public:
     // came in time.
     bool begin(const Provider& provider, std::function<void()> onTimeout, std::string* error);
     // Tells the player that the page of the last begin() cannot open and why
-    // (begin's `error`), in an alert titled with the provider's name and a
-    // button reading `button`.
-    void alertCannotOpen(const std::string& reason, const std::string& button) const;
+    // (begin's `error`), in an alert titled with the provider's name.
+    void alertCannotOpen(const std::string& reason) const;
     // For an address the platform opened: true when it is this sign-in's
     // answer, which then ends the sign-in.
     bool takeAnswer(const std::string& url, Answer* answer);

@@ -6,7 +6,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "common/JsonConverter.h"
-#include "common/Localization.h"
+#include "desktop/AlertTexts.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/WebRequest.h"
 #include "platform/FileUtils.h"
@@ -24,26 +24,22 @@ const char* const kActionPath = "/me/zudedurazidur:share";
 // The network's code for an access token that is no longer valid.
 const int kInvalidTokenCode = 190;
 
+bool isInvalidToken(const ge::ValueMap& reply) { return web::replyErrorCode(reply) == kInvalidTokenCode; }
+
 // The error of a web interface reply in the network's words ("error" with
 // its "message"), else the transport's, else what the reply lacks.
-std::string replyError(const web::Result& result, const ge::ValueMap& reply, const char* wanted) {
-    const std::string message = web::replyErrorMessage(reply);
-    if (!message.empty()) return message;
-    if (!result.ok) return result.error;
-    return std::string("no \"") + wanted + "\" in the reply";
+SocialFacebook_objc::StepError replyError(const web::Result& result, const ge::ValueMap& reply, const char* wanted) {
+    SocialFacebook_objc::StepError error;
+    error.invalidToken = isInvalidToken(reply);
+    error.message = web::replyErrorMessage(reply);
+    if (error.message.empty()) {
+        error.message = !result.ok ? result.error : std::string("no \"") + wanted + "\" in the reply";
+    }
+    return error;
 }
-
-// The alerts' texts that the string table holds in the player's language;
-// these English ones when it has none.
-std::string localized(const char* key, const char* english) {
-    ge::Localization* table = ge::Localization::getInstance();
-    return table->hasString(key) ? table->getString(key) : english;
-}
-
-std::string okButton() { return localized("alert_ok", "OK!"); }
 
 std::string retryMessage(const std::string& error) {
-    std::string text = localized(
+    std::string text = localizedAlertText(
         "alert_retry_message",
         "Please retry. \n\n If the problem persists contact us and mention this error code: %s");
     const size_t mark = text.find("%s");
@@ -105,7 +101,7 @@ void SocialFacebook_objc::openWithSignIn() {
         },
         &problem);
     if (!started) {
-        _signIn.alertCannotOpen(problem, okButton());
+        _signIn.alertCannotOpen(problem);
         SessionError error;
         error.replyMessage = problem;
         _state = SessionState::CLOSED_LOGIN_FAILED;
@@ -160,10 +156,7 @@ void SocialFacebook_objc::onToken(bool ok, const ge::ValueMap& reply, const std:
     if (_state != SessionState::CREATED_OPENING) return;  // closed meanwhile
     if (!ok) {
         SessionError error;
-        auto details = reply.find("error");
-        error.sessionMustReopen = details != reply.end() &&
-                                  details->second.asValueMap().count("code") > 0 &&
-                                  details->second.asValueMap().at("code").asInt() == kInvalidTokenCode;
+        error.sessionMustReopen = isInvalidToken(reply);
         error.replyMessage = problem;
         sessionStateChanged(_state, &error);
         return;
@@ -188,14 +181,15 @@ void SocialFacebook_objc::sessionStateChanged(SessionState state, const SessionE
     }
     if (!error) return;
     ge::log("Error");
-    const std::string wrong = localized("alert_error_title", "Something went wrong");
+    const std::string wrong = localizedAlertText("alert_error_title", "Something went wrong");
     if (error->userMustBeTold) {
         showMessage(error->userMessage, wrong);
     } else if (error->userCancelled) {
         ge::log("User cancelled login");
     } else if (error->sessionMustReopen) {
-        showMessage(localized("alert_session_message", "Your current session is no longer valid. Please log in again."),
-                    localized("alert_session_title", "Session Error"));
+        showMessage(localizedAlertText("alert_session_message",
+                                       "Your current session is no longer valid. Please log in again."),
+                    localizedAlertText("alert_session_title", "Session Error"));
     } else {
         showMessage(retryMessage(error->replyMessage), wrong);
     }
@@ -228,14 +222,14 @@ void SocialFacebook_objc::userLoggedIn() {
 void SocialFacebook_objc::userLoggedOut() { SocialFacebook::getInstance()->onLoggedOut(); }
 
 void SocialFacebook_objc::showMessage(const std::string& message, const std::string& title) {
-    ge::MessageBox(message.c_str(), title.c_str(), okButton().c_str());
+    ge::MessageBox(message.c_str(), title.c_str(), alertOkButton().c_str());
 }
 
 // ---- sharing ------------------------------------------------------------------
 
 void SocialFacebook_objc::requestSharePermission() {
     const unsigned serial = ++_shareSerial;
-    checkPublishPermission([this, serial](bool ok, bool granted, const std::string& error) {
+    checkPublishPermission([this, serial](bool ok, bool granted, const StepError& error) {
         if (serial != _shareSerial) return;
         if (!ok) {
             shareFailed("Encountered an error checking permissions: ", error);
@@ -263,7 +257,7 @@ void SocialFacebook_objc::checkPublishPermission(PermissionHandler done) {
                      granted = granted || (web::replyMember(permission, "permission") == kPublishPermission &&
                                            web::replyMember(permission, "status") == "granted");
                  }
-                 done(true, granted, std::string());
+                 done(true, granted, StepError());
              });
 }
 
@@ -286,7 +280,7 @@ void SocialFacebook_objc::requestPublishPermission() {
         &problem);
     if (!started) {
         ge::log("Encountered an error requesting permissions: %s", problem.c_str());
-        _publishSignIn.alertCannotOpen(problem, okButton());
+        _publishSignIn.alertCannotOpen(problem);
     }
 }
 
@@ -304,7 +298,7 @@ void SocialFacebook_objc::onPublishAnswer(const OAuthSignIn::Answer& answer) {
             permissionNotGranted();
             break;
         case OAuthSignIn::Answer::Kind::FAILED:
-            shareFailed("Encountered an error requesting permissions: ", answer.error);
+            shareFailed("Encountered an error requesting permissions: ", StepError{answer.error, false});
             break;
     }
 }
@@ -313,13 +307,13 @@ void SocialFacebook_objc::onPublishAnswer(const OAuthSignIn::Answer& answer) {
 // permission when the player granted it.
 void SocialFacebook_objc::onPublishToken(bool ok, const ge::ValueMap& reply, const std::string& error) {
     if (!ok) {
-        shareFailed("Encountered an error requesting permissions: ", error);
+        shareFailed("Encountered an error requesting permissions: ", StepError{error, isInvalidToken(reply)});
         return;
     }
     _token = web::replyMember(reply, "access_token");
     CredentialStore::getInstance()->store(TOKEN_NAME, _token);
     const unsigned serial = _shareSerial;
-    checkPublishPermission([this, serial](bool checked, bool granted, const std::string& problem) {
+    checkPublishPermission([this, serial](bool checked, bool granted, const StepError& problem) {
         if (serial != _shareSerial) return;
         if (!checked) {
             shareFailed("Encountered an error requesting permissions: ", problem);
@@ -335,7 +329,7 @@ void SocialFacebook_objc::share() {
     const std::string path = SocialFacebook::getInstance()->getSharePath();
     const ge::Data picture = ge::FileUtils::getInstance()->getDataFromFile(path);
     if (picture.isNull()) {
-        shareFailed("Error staging an image: ", path + " cannot be read");
+        shareFailed("Error staging an image: ", StepError{path + " cannot be read", false});
         return;
     }
     web::FilePart file;
@@ -401,11 +395,20 @@ void SocialFacebook_objc::postGraphForId(const std::string& path, const web::For
 
 void SocialFacebook_objc::permissionNotGranted() {
     ge::log("Permission not granted, we will not share to Facebook.");
-    showMessage(localized("alert_share_refused", "Permission not granted, we will not share to Facebook."),
+    showMessage(localizedAlertText("alert_share_refused", "Permission not granted, we will not share to Facebook."),
                 "Facebook");
 }
 
-void SocialFacebook_objc::shareFailed(const char* what, const std::string& error) {
-    ge::log("%s%s", what, error.c_str());
-    showMessage(retryMessage(error), localized("alert_error_title", "Something went wrong"));
+// A refused token ends the session as it does at a sign-in: the player is
+// asked to log in again.
+void SocialFacebook_objc::shareFailed(const char* what, const StepError& error) {
+    ge::log("%s%s", what, error.message.c_str());
+    if (error.invalidToken) {
+        SessionError sessionError;
+        sessionError.sessionMustReopen = true;
+        sessionError.replyMessage = error.message;
+        sessionStateChanged(_state, &sessionError);
+        return;
+    }
+    showMessage(retryMessage(error.message), localizedAlertText("alert_error_title", "Something went wrong"));
 }

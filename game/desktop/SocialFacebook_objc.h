@@ -11,7 +11,8 @@
 // token then replaces the session's. With it, the picture is staged, an Open
 // Graph object made of it and an action posted with the object. A share that
 // fails or is refused is logged and told to the player in an alert; a closed
-// session ends the share under way.
+// session ends the share under way. A token that the network no longer takes
+// ends the session as at a sign-in.
 #include <functional>
 #include <string>
 
@@ -37,6 +38,13 @@ public:
         bool userCancelled = false;
         bool sessionMustReopen = false;  // the stored token is no longer valid
         std::string replyMessage;        // the message of the network's reply
+    };
+
+    // A step of a share that failed: the network's or the transport's words,
+    // and whether the network refused the session's token.
+    struct StepError {
+        std::string message;
+        bool invalidToken = false;
     };
 
     static constexpr const char* TOKEN_NAME = "quorvel_varn_facebook_token";
@@ -77,7 +85,7 @@ private:
 
     // The share chain. Each step goes on only while the share it belongs to
     // is the current one.
-    using PermissionHandler = std::function<void(bool ok, bool granted, const std::string& error)>;
+    using PermissionHandler = std::function<void(bool ok, bool granted, const StepError& error)>;
     void checkPublishPermission(PermissionHandler done);
     void requestPublishPermission();
     void onPublishAnswer(const OAuthSignIn::Answer& answer);
@@ -89,8 +97,9 @@ private:
     void postGraphForId(const std::string& path, const web::FormFields& fields,
                         std::function<void(const std::string&, const std::string&)> then);
     void permissionNotGranted();
-    // Logs `what` followed by the error, and tells the player.
-    void shareFailed(const char* what, const std::string& error);
+    // Logs `what` followed by the error, and tells the player; a refused
+    // token closes the session.
+    void shareFailed(const char* what, const StepError& error);
     std::string authorization() const { return "Authorization: Bearer " + _token; }
 
     SessionState _state = SessionState::CREATED;

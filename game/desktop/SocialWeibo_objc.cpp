@@ -92,7 +92,7 @@ void SocialWeibo_objc::login() {
         },
         &problem);
     if (!started) {
-        _signIn.alertCannotOpen(problem, "OK");
+        _signIn.alertCannotOpen(problem);
         AuthorizeResponse response;
         response.statusCode = AuthorizeResponse::SENT_FAIL;
         response.description = problem;

@@ -71,6 +71,14 @@ std::string replyErrorMessage(const ge::ValueMap& reply) {
     return message == details.end() ? std::string() : message->second.asString();
 }
 
+int replyErrorCode(const ge::ValueMap& reply) {
+    auto error = reply.find("error");
+    if (error == reply.end() || error->second.getType() != ge::Value::Type::MAP) return 0;
+    const ge::ValueMap& details = error->second.asValueMap();
+    auto code = details.find("code");
+    return code == details.end() ? 0 : code->second.asInt();
+}
+
 void get(const std::string& url, const FormFields& query, const std::vector<std::string>& headers,
          ResultHandler done) {
     send(HttpRequest::Type::GET, withQuery(url, query), std::string(), headers, std::move(done));

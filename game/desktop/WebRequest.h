@@ -50,5 +50,8 @@ std::string replyMember(const ge::ValueMap& reply, const char* name);
 // The network's own words for a failure: the "message" of the reply's
 // "error" object; empty when there is none.
 std::string replyErrorMessage(const ge::ValueMap& reply);
+// The network's number for a failure: the "code" of the reply's "error"
+// object; 0 when there is none.
+int replyErrorCode(const ge::ValueMap& reply);
 
 }  // namespace web

@@ -8,7 +8,7 @@ class NativeIOS::Impl {
 public:
     double getCurrentTime() { return GameClock::now(); }
     void openStore(const std::string& itemId) { NativeIOS_objc::sharedNative()->openStore(itemId); }
-    void openLink(const std::string& url) { NativeIOS_objc::sharedNative()->openLink(url); }
+    void openLink(const std::string& url) { NativeIOS_objc::sharedNative()->showPage(url); }
 };
 
 NativeIOS::NativeIOS() : _impl(std::make_unique<Impl>()) {}

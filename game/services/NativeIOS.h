@@ -15,9 +15,10 @@ public:
 
     // Seconds since 1 January 1970, with fraction.
     double getCurrentTime();
-    // Shows the store page of the item.
+    // Shows the store page of the item (as a web page, see openLink).
     void openStore(const std::string& itemId);
-    // Opens a web address (http or https) outside the game.
+    // Opens a web address (http or https) outside the game; when the desktop
+    // cannot, an alert tells the player why.
     void openLink(const std::string& url);
 
 private:

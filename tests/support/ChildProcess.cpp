@@ -106,11 +106,22 @@ int ChildProcess::terminate(rusage* usage) {
     return wait(usage);
 }
 
+// Until the output ends or the process does: a program it started may hold
+// the output open after it ended.
 int ChildProcess::wait(rusage* usage) {
     if (_ended || _pid <= 0) return _status;
-    while (_out >= 0) readSome(-1);
     rusage ignored;
-    ::wait4(_pid, &_status, 0, usage ? usage : &ignored);
+    rusage* used = usage ? usage : &ignored;
+    while (_out >= 0) {
+        if (::wait4(_pid, &_status, WNOHANG, used) == _pid) {
+            _ended = true;
+            break;
+        }
+        readSome(50);
+    }
+    while (readSome(0)) {
+    }
+    if (!_ended) ::wait4(_pid, &_status, 0, used);
     _ended = true;
     return _status;
 }

@@ -41,7 +41,8 @@ public:
     // SIGTERM, then its status as wait reports it.
     int terminate(rusage* usage = nullptr);
     // Its status as wait reports it, once it has ended (reading its output
-    // meanwhile, so that it never blocks on a full pipe).
+    // meanwhile, so that it never blocks on a full pipe; what it wrote is
+    // read in full).
     int wait(rusage* usage = nullptr);
 
 private:

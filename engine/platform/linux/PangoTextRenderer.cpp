@@ -7,9 +7,16 @@
 #include <pango/pangofc-fontmap.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ge {
 
@@ -21,6 +28,10 @@ struct FontSystem {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     std::map<std::string, std::string> applicationFonts;  // path -> family
+    std::vector<PreparedFont> prepared;
+    // (name, application font path) -> the family that serves it, until the
+    // configuration changes.
+    std::map<std::pair<std::string, std::string>, std::string> families;
 
     FontSystem() {
         config = FcInitLoadConfigAndFonts();
@@ -48,9 +59,114 @@ struct FontSystem {
 
 FontSystem* s_fonts = nullptr;
 
+// Held by every call that touches the font system, from whichever thread.
+std::mutex& fontLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The rule files added to the configuration, with a lock of their own: a
+// file already added is known without waiting for the font system.
+struct ConfigFiles {
+    std::mutex lock;
+    std::set<std::string> added;
+};
+
+ConfigFiles& configFiles() {
+    static ConfigFiles files;
+    return files;
+}
+
+// With the lock held.
 FontSystem& fonts() {
     if (!s_fonts) s_fonts = new FontSystem();
     return *s_fonts;
+}
+
+// Fonts to load ahead of their first text, on a thread of their own: the
+// requests wait in a queue that the thread works through, and each is kept
+// so that it can be loaded again after the configuration changed (which
+// drops what Pango had loaded).
+struct Preparation {
+    std::string name;
+    std::string applicationFontPath;
+    std::vector<int> pixelSizes;
+    bool operator==(const Preparation& other) const {
+        return name == other.name && applicationFontPath == other.applicationFontPath &&
+               pixelSizes == other.pixelSizes;
+    }
+};
+
+class Preparer {
+public:
+    ~Preparer() { join(); }
+
+    // A font already prepared is not loaded again (until the configuration
+    // changes).
+    void add(const Preparation& preparation) {
+        std::lock_guard<std::mutex> guard(_lock);
+        if (std::find(_prepared.begin(), _prepared.end(), preparation) != _prepared.end()) return;
+        _prepared.push_back(preparation);
+        queueLocked(preparation);
+    }
+    // After a change of the configuration: everything prepared, once more.
+    void again() {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (const Preparation& preparation : _prepared) queueLocked(preparation);
+    }
+    // Waits for the queue to be worked through (`drop`: for the request
+    // under way only).
+    void join(bool drop = true) {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            if (drop) _waiting.clear();
+            thread = std::move(_thread);
+        }
+        if (thread.joinable()) thread.join();
+    }
+    void forget() {
+        join();
+        std::lock_guard<std::mutex> guard(_lock);
+        _prepared.clear();
+    }
+
+private:
+    void queueLocked(const Preparation& preparation) {
+        _waiting.push_back(preparation);
+        if (_running) return;
+        // The last thread has ended (or never started): a new one.
+        if (_thread.joinable()) _thread.join();
+        _running = true;
+        _thread = std::thread([this] { run(); });
+    }
+    void run() {
+        for (;;) {
+            Preparation next;
+            {
+                std::lock_guard<std::mutex> guard(_lock);
+                if (_waiting.empty()) {
+                    _running = false;
+                    return;
+                }
+                next = _waiting.front();
+                _waiting.pop_front();
+            }
+            PangoTextRenderer::prepare(next.name, next.applicationFontPath, next.pixelSizes);
+        }
+    }
+
+    std::mutex _lock;
+    std::deque<Preparation> _waiting;
+    std::vector<Preparation> _prepared;
+    std::thread _thread;
+    bool _running = false;
+};
+
+Preparer& preparer() {
+    fontLock();  // made first, so that it outlives the preparer's thread
+    static Preparer instance;
+    return instance;
 }
 
 // Pango takes valid UTF-8 only.
@@ -85,9 +201,13 @@ PangoLayout* makeLayout(const std::string& text, const TextFont& font, int wrapW
     return layout;
 }
 
-}  // namespace
+// Pango drops what it loaded; the families are looked up again.
+void configChanged(FontSystem& system) {
+    system.families.clear();
+    if (system.fontMap) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(system.fontMap));
+}
 
-std::string PangoTextRenderer::registerApplicationFont(const std::string& fullPath) {
+std::string registerFont(const std::string& fullPath, bool* changed) {
     FontSystem& system = fonts();
     auto it = system.applicationFonts.find(fullPath);
     if (it != system.applicationFonts.end()) return it->second;
@@ -103,7 +223,8 @@ std::string PangoTextRenderer::registerApplicationFont(const std::string& fullPa
         FcPatternDestroy(pattern);
     }
     if (!family.empty() && system.config && FcConfigAppFontAddFile(system.config, file)) {
-        if (system.fontMap) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(system.fontMap));
+        configChanged(system);
+        *changed = true;
     } else {
         family.clear();
     }
@@ -111,7 +232,7 @@ std::string PangoTextRenderer::registerApplicationFont(const std::string& fullPa
     return family;
 }
 
-bool PangoTextRenderer::hasFamily(const std::string& family) {
+bool findFamily(const std::string& family) {
     FontSystem& system = fonts();
     if (!system.config || family.empty()) return false;
     FcPattern* pattern = FcPatternCreate();
@@ -132,9 +253,7 @@ bool PangoTextRenderer::hasFamily(const std::string& family) {
     return found;
 }
 
-std::string PangoTextRenderer::defaultFamily() { return matchedFamily("sans-serif"); }
-
-std::string PangoTextRenderer::matchedFamily(const std::string& name) {
+std::string matchFamily(const std::string& name) {
     FontSystem& system = fonts();
     if (!system.config || name.empty()) return "";
     FcPattern* pattern = FcPatternCreate();
@@ -153,16 +272,7 @@ std::string PangoTextRenderer::matchedFamily(const std::string& name) {
     return family;
 }
 
-bool PangoTextRenderer::addConfigFile(const std::string& path) {
-    FontSystem& system = fonts();
-    if (!system.config) return false;
-    if (!FcConfigParseAndLoad(system.config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue)) return false;
-    if (system.fontMap) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(system.fontMap));
-    return true;
-}
-
-void PangoTextRenderer::measure(const std::string& text, const TextFont& font, int maxWidth, int& outWidth,
-                                int& outHeight) {
+void measureLocked(const std::string& text, const TextFont& font, int maxWidth, int& outWidth, int& outHeight) {
     outWidth = outHeight = 0;
     PangoLayout* layout = makeLayout(text, font, maxWidth, TextAlignment::LEFT);
     if (!layout) return;
@@ -173,7 +283,7 @@ void PangoTextRenderer::measure(const std::string& text, const TextFont& font, i
     g_object_unref(layout);
 }
 
-bool PangoTextRenderer::draw(const TextDrawing& drawing, unsigned char* rgba) {
+bool drawLocked(const TextDrawing& drawing, unsigned char* rgba) {
     const int stride = drawing.width * 4;
     std::memset(rgba, 0, static_cast<size_t>(stride) * static_cast<size_t>(drawing.height));
     cairo_surface_t* surface =
@@ -219,9 +329,129 @@ bool PangoTextRenderer::draw(const TextDrawing& drawing, unsigned char* rgba) {
     return true;
 }
 
+std::string familyLocked(const std::string& name, const std::string& applicationFontPath, bool* changed) {
+    FontSystem& system = fonts();
+    const auto key = std::make_pair(name, applicationFontPath);
+    auto known = system.families.find(key);
+    if (known != system.families.end()) return known->second;
+    std::string family;
+    if (!applicationFontPath.empty()) family = registerFont(applicationFontPath, changed);
+    if (family.empty() && findFamily(name)) family = name;
+    if (family.empty()) family = matchFamily(name);
+    if (family.empty()) family = matchFamily("sans-serif");
+    system.families[key] = family;
+    return family;
+}
+
+}  // namespace
+
+std::string PangoTextRenderer::registerApplicationFont(const std::string& fullPath) {
+    bool changed = false;
+    std::string family;
+    {
+        std::lock_guard<std::mutex> guard(fontLock());
+        family = registerFont(fullPath, &changed);
+    }
+    if (changed) preparer().again();
+    return family;
+}
+
+bool PangoTextRenderer::hasFamily(const std::string& family) {
+    std::lock_guard<std::mutex> guard(fontLock());
+    return findFamily(family);
+}
+
+std::string PangoTextRenderer::defaultFamily() { return matchedFamily("sans-serif"); }
+
+std::string PangoTextRenderer::matchedFamily(const std::string& name) {
+    std::lock_guard<std::mutex> guard(fontLock());
+    return matchFamily(name);
+}
+
+std::string PangoTextRenderer::familyFor(const std::string& name, const std::string& applicationFontPath) {
+    bool changed = false;
+    std::string family;
+    {
+        std::lock_guard<std::mutex> guard(fontLock());
+        family = familyLocked(name, applicationFontPath, &changed);
+    }
+    if (changed) preparer().again();
+    return family;
+}
+
+bool PangoTextRenderer::addConfigFile(const std::string& path) {
+    ConfigFiles& files = configFiles();
+    {
+        std::lock_guard<std::mutex> guard(files.lock);
+        if (files.added.count(path)) return true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(fontLock());
+        FontSystem& system = fonts();
+        if (!system.config) return false;
+        if (!FcConfigParseAndLoad(system.config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue)) return false;
+        configChanged(system);
+        std::lock_guard<std::mutex> added(files.lock);
+        files.added.insert(path);
+    }
+    preparer().again();
+    return true;
+}
+
+void PangoTextRenderer::measure(const std::string& text, const TextFont& font, int maxWidth, int& outWidth,
+                                int& outHeight) {
+    std::lock_guard<std::mutex> guard(fontLock());
+    measureLocked(text, font, maxWidth, outWidth, outHeight);
+}
+
+bool PangoTextRenderer::draw(const TextDrawing& drawing, unsigned char* rgba) {
+    std::lock_guard<std::mutex> guard(fontLock());
+    return drawLocked(drawing, rgba);
+}
+
+void PangoTextRenderer::prepareInBackground(const std::string& name, const std::string& applicationFontPath,
+                                            const std::vector<int>& pixelSizes) {
+    preparer().add(Preparation{name, applicationFontPath, pixelSizes});
+}
+
+// What a first text in a font costs is loading: fontconfig's configuration
+// and font list, the sorted fonts of each size (its fallbacks included), the
+// font files and their shaping tables, the glyphs. A short text of Latin
+// letters, an ellipsis and a Chinese character, measured and drawn at each
+// size, loads them. The lock is taken for each step, so that the main
+// thread waits at most for one.
+void PangoTextRenderer::prepare(const std::string& name, const std::string& applicationFontPath,
+                                const std::vector<int>& pixelSizes) {
+    const std::string family = familyFor(name, applicationFontPath);
+    if (family.empty()) return;
+    const std::string sample = "Ag\u2026\u4e2d";
+    for (int size : pixelSizes) {
+        std::lock_guard<std::mutex> guard(fontLock());
+        TextDrawing drawing;
+        drawing.text = &sample;
+        drawing.font = TextFont{family, size};
+        measureLocked(sample, drawing.font, 0, drawing.width, drawing.height);
+        if (drawing.width <= 0 || drawing.height <= 0) continue;
+        std::vector<unsigned char> pixels(static_cast<size_t>(drawing.width) * static_cast<size_t>(drawing.height) * 4);
+        drawLocked(drawing, pixels.data());
+        fonts().prepared.push_back(PreparedFont{family, size, std::this_thread::get_id()});
+    }
+}
+
+void PangoTextRenderer::waitForPreparation() { preparer().join(false); }
+
+std::vector<PreparedFont> PangoTextRenderer::prepared() {
+    std::lock_guard<std::mutex> guard(fontLock());
+    return fonts().prepared;
+}
+
 void PangoTextRenderer::reset() {
+    preparer().forget();
+    std::lock_guard<std::mutex> guard(fontLock());
     delete s_fonts;
     s_fonts = nullptr;
+    std::lock_guard<std::mutex> files(configFiles().lock);
+    configFiles().added.clear();
 }
 
 }  // namespace ge

@@ -3,9 +3,13 @@
 // (application font files registered by path, installed families by name,
 // the default sans serif otherwise), measuring with word wrapping, and
 // drawing into an RGBA bitmap with alignment, fill colour and an optional
-// stroke. Main thread only.
+// stroke. There is one font system for the process; each call holds it
+// while it runs, so calls may come from any thread. Fonts can be loaded
+// ahead of their first text on a thread of their own.
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace ge {
 
@@ -15,6 +19,13 @@ struct TextFont {
 };
 
 enum class TextAlignment { LEFT, CENTER, RIGHT };
+
+// A font loaded ahead of its first text, and the thread that loaded it.
+struct PreparedFont {
+    std::string family;
+    int pixelSize = 0;
+    std::thread::id thread;
+};
 
 struct TextDrawing {
     const std::string* text = nullptr;  // UTF-8; invalid sequences are replaced
@@ -41,10 +52,32 @@ public:
     // The family of the installed font that fontconfig picks for a name,
     // its substitution rules (aliases) applied; empty when it picks none.
     static std::string matchedFamily(const std::string& family);
+    // The family that serves a font name: the family of the application's
+    // font file `applicationFontPath` (registered; empty: none), an installed
+    // family of that name, the family fontconfig picks for it, the default
+    // sans serif; empty when there is no font at all. Kept until the
+    // configuration changes.
+    static std::string familyFor(const std::string& name, const std::string& applicationFontPath);
     // Adds the rules of a fontconfig file (such as family aliases) to the
-    // process's font configuration, for the text laid out afterwards. False
-    // when the file cannot be read or parsed.
+    // process's font configuration, for the text laid out afterwards; a file
+    // already added is not read again. False when the file cannot be read or
+    // parsed.
     static bool addConfigFile(const std::string& path);
+
+    // Loads on a thread of its own what the first text in the family for the
+    // name (see familyFor) at these sizes in pixels would load: the fonts of
+    // each size, their fallbacks, files and glyphs. Returns at once; a text
+    // drawn meanwhile waits for the step under way only. Loaded again after
+    // the configuration changes.
+    static void prepareInBackground(const std::string& name, const std::string& applicationFontPath,
+                                    const std::vector<int>& pixelSizes);
+    // The same, now, on the calling thread.
+    static void prepare(const std::string& name, const std::string& applicationFontPath,
+                        const std::vector<int>& pixelSizes);
+    // Waits until everything asked for has been loaded.
+    static void waitForPreparation();
+    // What has been loaded ahead so far, in order (until reset).
+    static std::vector<PreparedFont> prepared();
 
     // The logical size of the text wrapped at maxWidth (0: no wrapping), each
     // side rounded up to a whole pixel.
@@ -54,7 +87,8 @@ public:
     // False when Cairo cannot make the surface.
     static bool draw(const TextDrawing& drawing, unsigned char* rgba);
 
-    // Forgets the registered fonts and the font map (tests).
+    // Waits for the loading under way, then forgets what is to be loaded,
+    // the registered fonts and the font map (tests).
     static void reset();
 };
 

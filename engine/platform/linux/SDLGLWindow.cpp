@@ -14,6 +14,13 @@ namespace ge {
 namespace {
 
 int g_videoUsers = 0;
+std::string g_lastFailure;
+
+// One line on standard error, kept as the last failure.
+void failed(const std::string& what) {
+    g_lastFailure = what;
+    std::fprintf(stderr, "SDL: %s\n", what.c_str());
+}
 
 bool acquireVideo(bool headless) {
     if (g_videoUsers > 0) {
@@ -27,7 +34,7 @@ bool acquireVideo(bool headless) {
     }
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL: video init failed: %s\n", SDL_GetError());
+        failed(std::string("video init failed: ") + SDL_GetError());
         return false;
     }
     g_videoUsers = 1;
@@ -39,6 +46,8 @@ void releaseVideo() {
 }
 
 }  // namespace
+
+const std::string& SDLGLWindow::lastFailure() { return g_lastFailure; }
 
 void* SDLGLWindow::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
@@ -71,20 +80,20 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     const int y = config.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : config.y;
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
     if (!window) {
-        std::fprintf(stderr, "SDL: window creation failed: %s\n", SDL_GetError());
+        failed(std::string("window creation failed: ") + SDL_GetError());
         releaseVideo();
         return nullptr;
     }
     self->_window = window;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        std::fprintf(stderr, "SDL: GL ES 2.0 context creation failed: %s\n", SDL_GetError());
+        failed(std::string("GL ES 2.0 context creation failed: ") + SDL_GetError());
         return nullptr;  // destructor closes the window
     }
     self->_context = context;
     if (!self->makeCurrent()) return nullptr;
     if (!loadGLFunctions(&SDLGLWindow::getProcAddress)) {
-        std::fprintf(stderr, "SDL: the GL driver lacks OpenGL ES 2.0 entry points\n");
+        failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
     }
     return self;
@@ -101,7 +110,7 @@ SDLGLWindow::~SDLGLWindow() {
 
 bool SDLGLWindow::makeCurrent() {
     if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context)) != 0) {
-        std::fprintf(stderr, "SDL: making the GL context current failed: %s\n", SDL_GetError());
+        failed(std::string("making the GL context current failed: ") + SDL_GetError());
         return false;
     }
     return true;

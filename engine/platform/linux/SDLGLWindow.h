@@ -32,6 +32,9 @@ public:
     // Opens the window and its context, makes the context current and loads the
     // GL function table. Null (with a log line) when any step fails.
     static std::unique_ptr<SDLGLWindow> create(const SDLGLWindowConfig& config);
+    // What the last failure of the video, a window or its context was, in
+    // SDL's words (its log line without "SDL: "); empty when none failed.
+    static const std::string& lastFailure();
     ~SDLGLWindow();
 
     SDLGLWindow(const SDLGLWindow&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/linux/UrlOpener.h"
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +14,6 @@
 namespace ge {
 
 namespace {
-
-const char* const kDefaultProgram = "xdg-open";
-
-std::string& openerProgram() {
-    static std::string program = kDefaultProgram;
-    return program;
-}
 
 // The length of the accepted scheme with its separator, or 0.
 size_t schemeLength(const std::string& url) {
@@ -86,22 +80,29 @@ bool isOpenableUrl(const std::string& url) {
     return true;
 }
 
-bool openUrlWithDesktop(const std::string& url) {
+std::string missingUrlHandlerProblem(const std::string& url) {
+    return ::strncasecmp(url.c_str(), "mailto:", 7) == 0 ? "no mail program is set up on this desktop"
+                                                          : "no web browser is set up on this desktop";
+}
+
+bool openUrlWithDesktop(const std::string& url, std::string* problem) {
+    if (problem) problem->clear();
     if (!isOpenableUrl(url)) {
         log("Application::openURL: refused \"%s\": only http, https and mailto addresses open", url.c_str());
         return false;
     }
-    const std::string program = openerProgram();
-    const int error = startDetached({program, url});
-    if (error != 0) {
-        log("Application::openURL: cannot start %s: %s", program.c_str(), std::strerror(error));
-        return false;
-    }
-    return true;
-}
-
-void setUrlOpenerProgram(const std::string& program) {
-    openerProgram() = program.empty() ? kDefaultProgram : program;
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return true;
+    const std::string said = error ? error->message : "no reason given";
+    // GIO finds no handler of the scheme, then none of the address's content
+    // either: both end in "not supported".
+    const bool noHandler = !error || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
+                           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
+    if (error) g_error_free(error);
+    const std::string why = noHandler ? missingUrlHandlerProblem(url) : said;
+    log("Application::openURL: cannot open %s: %s (%s)", url.c_str(), why.c_str(), said.c_str());
+    if (problem) *problem = why;
+    return false;
 }
 
 }  // namespace ge

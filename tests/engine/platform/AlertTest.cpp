@@ -4,7 +4,9 @@
 // while one shows; texts wrapped inside the window at any size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "platform/AlertQueue.h"
 #include "platform/GLView.h"
 #include "platform/MessageBox.h"
+#include "platform/device/GEEAGLView.h"
+#include "platform/linux/PangoTextRenderer.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "support/FrameTestSupport.h"
@@ -164,7 +168,8 @@ TEST_F(AlertShellTest, AlertsShowOneAtATimeOverTheRunningGameAndCloseByClickOrRe
 }
 
 // Only a press that begins and ends on the button closes the alert; touches
-// anywhere reach nothing underneath.
+// anywhere reach nothing underneath, and each one the alert took without
+// closing is one log line.
 TEST_F(AlertShellTest, OnlyAClickOnTheButtonClosesAndNothingReachesTheGame) {
     MessageBox("Read me", "Alert");
     frame();
@@ -191,6 +196,7 @@ TEST_F(AlertShellTest, OnlyAClickOnTheButtonClosesAndNothingReachesTheGame) {
         MessageBox("Read me", "Alert");
         frame();
         const size_t count = alerts()->size();
+        testing::internal::CaptureStdout();
         host.mouseDown(c.down.x, c.down.y);
         frame();
         EXPECT_EQ(alerts()->getView()->isButtonPressed(), c.down.equals(ok));
@@ -199,7 +205,12 @@ TEST_F(AlertShellTest, OnlyAClickOnTheButtonClosesAndNothingReachesTheGame) {
         EXPECT_EQ(alerts()->getView()->isButtonPressed(), c.up.equals(ok) && c.down.equals(ok));
         host.mouseUp(c.up.x, c.up.y);
         frame();
+        const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(alerts()->size(), c.closes ? count - 1 : count);
+        const std::string taken = "went to the alert \"Alert\", not to the game\n";
+        size_t lines = 0;
+        for (size_t at = log.find(taken); at != std::string::npos; at = log.find(taken, at + 1)) ++lines;
+        EXPECT_EQ(lines, c.closes ? 0u : 1u) << log;
     }
     // A Return pressed before the alert showed closes nothing when released.
     while (alerts()->size() > 0) alerts()->dismiss();
@@ -271,6 +282,71 @@ TEST_F(AlertShellTest, LongTextsWrapInsideTheWindow) {
             }
             alerts()->dismiss();
         }
+    }
+}
+
+// On a display of two pixels a point the alert is twice as many pixels:
+// panel, button, text and the text's font, as its sizes are points.
+TEST_F(AlertShellTest, AlertsAreSizedInPointsOfTheDisplay) {
+    host.resizeWindow(900, 1000);
+    director->getOpenGLView()->setFrameSize(900, 1000);
+    director->getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
+    struct Shown {
+        Rect panel;
+        Rect button;
+        float titleHeight;
+        float messageFont;
+    };
+    auto show = [this](float contentScale) {
+        host.surface()->setContentScaleFactor(contentScale);
+        MessageBox("Saved.", "The title");
+        frame();
+        AlertView* view = alerts()->getView();
+        EXPECT_NE(view, nullptr);
+        const Shown shown{view->getPanelRect(), view->getButtonRect(), view->getTitleLabel()->getContentSize().height,
+                          view->getMessageLabel()->getSystemFontSize()};
+        alerts()->dismiss();
+        return shown;
+    };
+    const Shown single = show(1);
+    const Shown doubled = show(2);
+    EXPECT_FLOAT_EQ(doubled.panel.size.width, 2 * single.panel.size.width);
+    EXPECT_FLOAT_EQ(doubled.button.size.height, 2 * single.button.size.height);
+    EXPECT_FLOAT_EQ(doubled.messageFont, 2 * single.messageFont);
+    EXPECT_NEAR(doubled.titleHeight, 2 * single.titleHeight, 0.1f * single.titleHeight);
+    EXPECT_NEAR(doubled.panel.size.height, 2 * single.panel.size.height, 0.1f * single.panel.size.height);
+}
+
+// The alerts' font is loaded off the main thread from the first frame on, at
+// every size that an alert of that view can take, so that the first alert of
+// a run loads nothing.
+TEST_F(AlertShellTest, TheAlertsFontIsLoadedAheadOffTheMainThread) {
+    PangoTextRenderer::waitForPreparation();
+    const std::string family = PangoTextRenderer::familyFor(AlertView::FONT_NAME, "");
+    std::vector<int> loaded;
+    for (const PreparedFont& font : PangoTextRenderer::prepared()) {
+        EXPECT_NE(font.thread, std::this_thread::get_id()) << font.family << " " << font.pixelSize;
+        if (font.family == family) loaded.push_back(font.pixelSize);
+    }
+    const std::vector<int> sizes = AlertView::fontSizes(director->getOpenGLView()->getContentScaleFactor());
+    for (int size : sizes) {
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), size), loaded.end()) << "size " << size;
+    }
+    // What alerts draw is among them, a long message's smaller size too.
+    std::string longMessage;
+    for (int i = 0; i < 40; ++i) longMessage += "A sentence of several words that goes on. ";
+    for (const std::string& message : {std::string("Saved."), longMessage}) {
+        testing::internal::CaptureStdout();
+        MessageBox(message.c_str(), "The title");
+        testing::internal::GetCapturedStdout();
+        frame();
+        AlertView* view = alerts()->getView();
+        ASSERT_NE(view, nullptr);
+        for (Label* label : {view->getTitleLabel(), view->getMessageLabel(), view->getButtonLabel()}) {
+            const int size = static_cast<int>(label->getSystemFontSize());
+            EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << label->getString();
+        }
+        alerts()->dismiss();
     }
 }
 

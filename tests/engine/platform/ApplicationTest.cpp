@@ -2,6 +2,7 @@
 // platform, and opening addresses with the desktop's handler.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "TempFolder.h"
 #include "platform/Application.h"
 #include "platform/linux/UrlOpener.h"
+#include "support/ChildProcess.h"
 
 namespace ge::test {
 namespace {
@@ -65,23 +67,36 @@ TEST(ApplicationTest, LanguageComesFromTheFirstPreferredLanguage) {
     EXPECT_EQ(application.getCurrentLanguage(), LanguageType::GERMAN);
 }
 
-// A stand-in for xdg-open that writes its arguments, one a line, to a file.
-class OpenUrlTest : public ::testing::Test {
+// Addresses open with the desktop's application for them, which GIO finds in
+// the desktop's folders. Each address is opened by the probe, a process of
+// its own, with folders of this test's own (nothing of the machine's): a
+// desktop without a browser, one whose browser (a desktop file) writes the
+// address it is given to a file, one whose browser was uninstalled (its
+// desktop file and association left behind).
+class DesktopUrlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        record = folder / "args";
-        const std::string script = folder / "opener";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record
-                              << ".tmp\nmv " << record << ".tmp " << record << "\n";
-        ::chmod(script.c_str(), 0755);
-        setUrlOpenerProgram(script);
-    }
-    void TearDown() override { setUrlOpenerProgram(""); }
+    enum class Desktop { NO_BROWSER, RECORDING_BROWSER, UNINSTALLED_BROWSER };
 
-    // What the opener was given; waits for it, since it runs detached.
+    // The probe's output, for the address on that desktop; its exit status
+    // in `status` (-1 when it did not exit).
+    std::string open(const std::string& url, Desktop desktop, int* status) {
+        if (desktop != Desktop::NO_BROWSER) installBrowser(desktop == Desktop::RECORDING_BROWSER);
+        ChildProcess probe(GE_OPEN_URL_PROBE, {url},
+                           {"HOME=" + folder.path(), "XDG_DATA_HOME=" + folder / "data",
+                            "XDG_DATA_DIRS=" + folder / "system-data", "XDG_CONFIG_HOME=" + folder / "config",
+                            "XDG_CONFIG_DIRS=" + folder / "system-config", "XDG_CURRENT_DESKTOP=",
+                            "GIO_USE_VFS=local", "GIO_MODULE_DIR=" + folder / "no-modules",
+                            // GLib keeps its type system and caches to the end.
+                            "ASAN_OPTIONS=detect_leaks=0"});
+        const int ended = probe.wait();
+        *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+        return probe.output();
+    }
+    // What the recording browser was given; waits for it, as it runs
+    // detached.
     std::string recorded() {
         for (int i = 0; i < 500; ++i) {
-            std::ifstream in(record);
+            std::ifstream in(folder / "record");
             if (in) {
                 std::stringstream text;
                 text << in.rdbuf();
@@ -93,32 +108,67 @@ protected:
     }
 
     TempFolder folder;
-    std::string record;
-    TestApplication application;
+
+private:
+    void installBrowser(bool recording) {
+        const std::string script = folder / "browser";
+        const std::string record = folder / "record";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record
+                              << ".tmp\nmv " << record << ".tmp " << record << "\n";
+        ::chmod(script.c_str(), 0755);
+        folder.write("data/applications/recording-browser.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" +
+                         (recording ? script : folder / "uninstalled-browser") +
+                         " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        folder.write("config/mimeapps.list",
+                     "[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\n"
+                     "x-scheme-handler/https=recording-browser.desktop\n");
+    }
 };
 
-TEST_F(OpenUrlTest, TheAddressIsTheOpenersOneArgument) {
+TEST_F(DesktopUrlTest, TheAddressIsTheBrowsersOneArgument) {
     const std::string url = "https://example.com/a?q=1;touch${IFS}x&b='c'|$(id)";
-    EXPECT_TRUE(application.openURL(url));
+    int status = -1;
+    const std::string output = open(url, Desktop::RECORDING_BROWSER, &status);
+    EXPECT_EQ(output, "opened\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(recorded(), url + "\n");
 }
 
-TEST_F(OpenUrlTest, OnlyWebAndMailAddressesOpen) {
+// "No browser" (none set up, or one uninstalled) is told, and apart from an
+// address that is refused before the desktop sees it.
+TEST_F(DesktopUrlTest, WhatStandsInTheWayIsTold) {
+    const struct {
+        const char* url;
+        Desktop desktop;
+        const char* output;
+    } cases[] = {
+        {"https://example.com", Desktop::NO_BROWSER, "not opened: no web browser is set up on this desktop\n"},
+        {"mailto:someone@example.com", Desktop::NO_BROWSER, "not opened: no mail program is set up on this desktop\n"},
+        {"https://example.com", Desktop::UNINSTALLED_BROWSER, "not opened: no web browser is set up on this desktop\n"},
+        {"file:///etc/passwd", Desktop::RECORDING_BROWSER, "not opened: \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        int status = -1;
+        const std::string output = open(c.url, c.desktop, &status);
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+        EXPECT_EQ(status, 1);
+    }
+    EXPECT_FALSE(std::ifstream(folder / "record").good()) << "nothing reached the browser";
+}
+
+TEST(ApplicationUrlTest, OnlyWebAndMailAddressesOpen) {
     for (const char* url : {"http://example.com", "HTTPS://example.com/x", "mailto:someone@example.com"}) {
         EXPECT_TRUE(isOpenableUrl(url)) << url;
     }
+    // Refused before the desktop is asked.
+    TestApplication application;
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "--help", "http://", "", "ftp://example.com",
                             "http://example.com/a b", "http://example.com/\nx", "example.com"}) {
+        EXPECT_FALSE(isOpenableUrl(url)) << url;
         EXPECT_FALSE(application.openURL(url)) << url;
     }
-    // None of them started the opener.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(std::ifstream(record).good());
-}
-
-TEST_F(OpenUrlTest, AMissingOpenerIsAFailure) {
-    setUrlOpenerProgram(folder / "no-such-program");
-    EXPECT_FALSE(application.openURL("https://example.com"));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // a closed port on this machine): it draws its first frame, says what it
 // cannot use (the sound libraries say nothing), and on SIGTERM (as on closing
 // its window) saves and ends cleanly, leaving the player's record in the XDG
-// data folder. Without a display, the game in a window ends at once.
+// data folder. Without a display, the game in a window ends at once; a start
+// that cannot go on tells the player in a message box of the desktop.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,12 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "E2ETestSupport.h"
 #include "model/SaveFiles.h"
 #include "support/AudioTestSupport.h"
 #include "support/ChildProcess.h"
+#include "support/XvfbServer.h"
 
 namespace game_test {
 namespace {
@@ -66,6 +69,61 @@ TEST_F(ExecutableTest, WithoutADisplayItSaysSoInOneLineAndFails) {
         EXPECT_NE(out.find(named), std::string::npos) << named << " in: " << out;
     }
     EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "nothing of the player's is made";
+}
+
+// A start that cannot go on (resources missing, no OpenGL ES 2.0 window)
+// says why on standard error and, with a display (an X server of the test's
+// own), in a message box of the desktop that waits for the player; with
+// SDL's offscreen driver there is none and the game ends at once.
+TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
+    ge::test::XvfbServer x;
+    if (!x.started()) GTEST_SKIP() << x.problem();
+    const std::string noResources = "GE_RESOURCE_DIR=" + folder / "no-resources";
+    folder.write("no-resources/.keep", "");
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* line;
+        bool box;
+    } cases[] = {
+        {"resources missing", {"SDL_VIDEODRIVER=x11", noResources},
+         "The game cannot start: these resources are missing", true},
+        {"no GL", {"SDL_VIDEODRIVER=x11", "SDL_VIDEO_EGL_DRIVER=" + folder / "no-egl.so"},
+         "The game cannot start: its window with OpenGL ES 2.0 cannot open on this desktop (SDL: ", true},
+        {"resources missing, offscreen", {"SDL_VIDEODRIVER=offscreen", noResources},
+         "The game cannot start: these resources are missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> environment = {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "ALSOFT_DRIVERS=null",
+                                                "ASAN_OPTIONS=detect_leaks=0"};
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        ge::test::ChildProcess game(GE_GAME_EXECUTABLE, environment);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.waitForLine(c.line, std::chrono::seconds(60))) << game.output();
+        if (!c.box) {
+            const int status = game.wait();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+            continue;
+        }
+        // The box carries the game's title and waits for the player; once it
+        // is closed, the game ends.
+        std::string box;
+        for (int i = 0; i < 300 && box.empty(); ++i) {
+            for (const ge::test::XvfbServer::Window& window : x.windows()) {
+                if (window.name == "Quorvel: Varn") box = window.id;
+            }
+            if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(box.empty()) << game.output();
+        EXPECT_FALSE(game.poll()) << "the game waits while the box shows";
+        ASSERT_TRUE(x.closeClient(box));
+        bool ended = false;
+        for (int i = 0; i < 300 && !(ended = game.poll()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(ended) << game.output();
+        EXPECT_TRUE(WIFEXITED(game.wait()) && WEXITSTATUS(game.wait()) == 1) << "status " << game.wait();
+    }
 }
 
 }  // namespace

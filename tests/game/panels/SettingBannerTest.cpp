@@ -166,7 +166,8 @@ TEST_F(SettingBannerTest, ARefusedLoginBringsTheConnectButtonsBack) {
 
 // A log-in that cannot start, or that the network refuses, is told in an
 // alert over the game, in the string table's language where the alert's text
-// is the game's own; its button closes it and the row can connect again.
+// is the game's own (the button of either network's alert always is); its
+// button closes it and the row can connect again.
 TEST_F(SettingBannerTest, LogInsThatFailAreToldInTheWindow) {
     using D = game_test::FakeSocialNetworks::Decision;
     const struct {
@@ -183,7 +184,9 @@ TEST_F(SettingBannerTest, LogInsThatFailAreToldInTheWindow) {
         {"facebook without an application id", "", SettingBanner::FACEBOOK_TAG, false, true, D::APPROVE, "Facebook",
          "The Facebook sign-in page cannot open: no application id is set for Facebook.", "OK!"},
         {"weibo without a browser", "", SettingBanner::WEIBO_TAG, true, false, D::APPROVE, "Weibo",
-         "The Weibo sign-in page cannot open: no web browser could be opened.", "OK"},
+         "The Weibo sign-in page cannot open: no web browser is set up on this desktop.", "OK!"},
+        {"weibo without an application key, in Chinese", "zh_CN.UTF-8", SettingBanner::WEIBO_TAG, false, true,
+         D::APPROVE, "Weibo", "The Weibo sign-in page cannot open: no application id is set for Weibo.", "好的！"},
         {"facebook's page fails, in Chinese", "zh_CN.UTF-8", SettingBanner::FACEBOOK_TAG, true, true, D::FAIL,
          "出错了", "Sign-in is closed today.", "好的！"},
     };

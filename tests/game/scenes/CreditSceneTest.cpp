@@ -27,7 +27,7 @@ protected:
         load(kCreditResources);
         BaseScene::setScreen<scene_test::MenuScreen>(GameScreen::MENU);
         BaseScene::setScreen<scene_test::GuideScreen>(GameScreen::GUIDE);
-        NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url) {
+        NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url, std::string*) {
             opened.push_back(url);
             return true;
         });

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,15 +39,17 @@ TEST(NativeIOSTest, CurrentTimeComesFromTheGameClock) {
 class NativeLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url) {
+        NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url, std::string* why) {
             opened.push_back(url);
-            return true;
+            *why = problem;
+            return problem.empty();
         });
     }
     void TearDown() override { NativeIOS_objc::sharedNative()->setUrlOpener(nullptr); }
 
     NativeIOS native;
     std::vector<std::string> opened;
+    std::string problem;  // the opener's answer: empty when it opens
 };
 
 TEST_F(NativeLinkTest, OpensHttpAndHttpsLinks) {
@@ -68,6 +71,41 @@ TEST_F(NativeLinkTest, StorePageOfAnItem) {
     native.openStore("1234567890");
     for (const char* id : {"", "12 34", "../1", "1;reboot", "1/2", "1?x=2"}) native.openStore(id);
     EXPECT_EQ(opened, std::vector<std::string>{"https://apps.apple.com/app/id1234567890"});
+}
+
+// A page the desktop cannot open is told to the player with the reason; an
+// address refused before it reached the desktop only in the log.
+TEST_F(NativeLinkTest, APageTheDesktopCannotOpenIsToldInAnAlert) {
+    problem = "no web browser is set up on this desktop";
+    struct Case {
+        std::function<void()> open;
+        std::string alert;  // empty: none
+    };
+    const Case cases[] = {
+        {[this] { native.openLink("https://example.org/makers"); },
+         "Alert: Something went wrong: https://example.org/makers cannot open: no web browser is set up on this "
+         "desktop.\n"},
+        {[this] { native.openStore("1234567890"); },
+         "Alert: Something went wrong: https://apps.apple.com/app/id1234567890 cannot open: no web browser is set up "
+         "on this desktop.\n"},
+        {[this] { native.openLink("ftp://example.org"); }, ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        c.open();
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (c.alert.empty()) {
+            EXPECT_EQ(log.find("Alert:"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(c.alert), std::string::npos) << log;
+        }
+    }
+    // The sign-in asks without an alert of its own and gets the reason.
+    std::string why;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(NativeIOS_objc::sharedNative()->openLink("https://example.org/sign-in", &why));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Alert:"), std::string::npos);
+    EXPECT_EQ(why, problem);
 }
 
 // The real launcher: no shell, each argument as it is, and the error of a

@@ -218,4 +218,39 @@ TEST_F(FacebookSharingTest, ARefusalAnErrorReplyOrADeadServerEndsTheShareWithAnA
     }
 }
 
+
+// The network no longer takes the session's token (its code 190) at any
+// step of a share: the player is asked to log in again, as at a sign-in,
+// and the session ends; nothing more is sent.
+TEST_F(FacebookSharingTest, ATokenTheNetworkNoLongerTakesEndsTheSessionAsAtSignIn) {
+    const char* const kTokenAddress = "/facebook/oauth/access_token";
+    const std::string refusal =
+        R"({"error":{"message":"Error validating access token: the session has been invalidated.",)"
+        R"("type":"OAuthException","code":190}})";
+    const struct {
+        const char* path;
+        bool granted;  // the publish permission, before the share
+    } cases[] = {
+        {"/facebook/me/permissions", true}, {kTokenAddress, false}, {kStaging, true}, {kObject, true}, {kAction, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        logInAgain(c.granted);
+        fakes->networks.override(c.path, ge::test::ScriptedReply(400, refusal));
+        testing::internal::CaptureStdout();
+        social()->share(picture);
+        const bool ended = runUntil([this] { return social()->getState() == SocialState::NONE; });
+        runFor(std::chrono::milliseconds(100));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended) << log;
+        EXPECT_NE(log.find("Alert: Session Error: Your current session is no longer valid. Please log in again.\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Please retry"), std::string::npos) << log;
+        EXPECT_EQ(fakes->networks.requests().back().pathOnly(), c.path) << "nothing after the refused step";
+        EXPECT_EQ(social()->getPlatform(), "");
+        EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialFacebook_objc::TOKEN_NAME), "");
+    }
+}
+
 }  // namespace

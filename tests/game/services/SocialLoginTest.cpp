@@ -8,6 +8,8 @@
 
 #include "OnlineTestSupport.h"
 #include "base/Base64.h"
+#include "common/Localization.h"
+#include "platform/AlertQueue.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/SocialFacebook_objc.h"
 #include "desktop/SocialWeibo_objc.h"
@@ -197,14 +199,14 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
         {"facebook: no application id", "fb", D::APPROVE, true, false, true, "no application id is set for Facebook",
          "Alert: Facebook: The Facebook sign-in page cannot open: no application id is set for Facebook.\n"},
         {"facebook: no browser", "fb", D::APPROVE, true, true, false, "NativeIOS: could not open",
-         "Alert: Facebook: The Facebook sign-in page cannot open: no web browser could be opened.\n"},
+         "Alert: Facebook: The Facebook sign-in page cannot open: no web browser is set up on this desktop.\n"},
         {"weibo: the player says no", "wb", D::DENY, true, true, true, "The player said no.", nullptr},
         {"weibo: the page fails", "wb", D::FAIL, true, true, true, "Sign-in is closed today.", nullptr},
         {"weibo: the page is closed", "wb", D::APPROVE, false, true, true, "not answered in time", nullptr},
         {"weibo: no application key", "wb", D::APPROVE, true, false, true, "no application id is set for Weibo",
          "Alert: Weibo: The Weibo sign-in page cannot open: no application id is set for Weibo.\n"},
         {"weibo: no browser", "wb", D::APPROVE, true, true, false, "NativeIOS: could not open",
-         "Alert: Weibo: The Weibo sign-in page cannot open: no web browser could be opened.\n"},
+         "Alert: Weibo: The Weibo sign-in page cannot open: no web browser is set up on this desktop.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +241,29 @@ TEST_F(SocialLoginTest, SignInsThatFail) {
     EXPECT_TRUE(fakes->gameServer.received().empty());
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialWeibo_objc::TOKEN_NAME), "");
     EXPECT_EQ(CredentialStore::getInstance()->lookup(SocialFacebook_objc::TOKEN_NAME), "");
+}
+
+// Both networks' alerts read their button from the string table, in the
+// player's language.
+TEST_F(SocialLoginTest, BothNetworksAlertsTakeTheirButtonFromTheStringTable) {
+    folder.write("resources/localizable", R"({"alert_ok": "Understood"})");
+    ge::Localization::destroyInstance();
+    ge::test::FakeGLView* view = ge::test::FakeGLView::create(640, 960);
+    director->setOpenGLView(view);
+    fakes->browser.installed = false;
+    for (const char* platform : {"fb", "wb"}) {
+        SCOPED_TRACE(platform);
+        startGame();
+        testing::internal::CaptureStdout();
+        std::string(platform) == "fb" ? social()->loginFacebook() : social()->loginWeibo();
+        testing::internal::GetCapturedStdout();
+        const ge::Alert* alert = director->getAlertQueue()->current();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->button, "Understood");
+        director->getAlertQueue()->dismiss();
+        stopGame();
+    }
+    ge::Localization::destroyInstance();
 }
 
 // The token address refuses the sign-in's code: the player is told, in the

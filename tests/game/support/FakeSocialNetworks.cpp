@@ -7,6 +7,7 @@
 
 #include "common/JsonConverter.h"
 #include "desktop/NativeIOS_objc.h"
+#include "platform/linux/UrlOpener.h"
 #include "services/WebForm.h"
 
 using ge::Value;
@@ -282,8 +283,11 @@ ScriptedReply FakeSocialNetworks::token(const ReceivedRequest& request, const ch
 // ---- the browser ---------------------------------------------------------------
 
 FakeBrowser::FakeBrowser() {
-    NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url) {
-        if (!installed) return false;
+    NativeIOS_objc::sharedNative()->setUrlOpener([this](const std::string& url, std::string* problem) {
+        if (!installed) {
+            *problem = ge::missingUrlHandlerProblem(url);
+            return false;
+        }
         std::lock_guard<std::mutex> lock(_mutex);
         _opened.push_back(url);
         if (answers) _visits.emplace_back(&FakeBrowser::visit, this, url);
