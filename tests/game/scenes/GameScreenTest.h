@@ -105,9 +105,12 @@ protected:
 
     // Frames of `step` seconds (the HTTP client's answers arriving between
     // them) until the condition holds; false after `seconds` of game time or
-    // 15 s of real time.
+    // 60 s of real time. A frame waits for the movie decoder to reach the
+    // clock, and decoding the intro video with the sanitizers on a loaded
+    // machine takes several times its length: the real-time bound only keeps
+    // a broken run from hanging.
     bool runUntil(const std::function<bool()>& done, float seconds, float step = 0.1f) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (float t = 0; !done(); t += step) {
             if (t > seconds || std::chrono::steady_clock::now() > deadline) return false;
             frame(step);
