@@ -25,7 +25,7 @@ void* allocate(size_t size) {
     Header* header = nullptr;
     size_t mapped = 0;
     if (size >= kPagedBlockMinimum) {
-        void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (pages == MAP_FAILED) return nullptr;
         header = static_cast<Header*>(pages);
         mapped = total;
