@@ -215,7 +215,7 @@ TEST_F(Texture2DTest, NewTextureAndLimits) {
     EXPECT_FALSE(texture->initWithImage(nullptr));
 
     // Formats without a row and empty level lists fail.
-    EXPECT_FALSE(texture->initWithData(kSource.data(), 24, PF::ETC, 2, 2, Size()));
+    EXPECT_FALSE(texture->initWithData(kSource.data(), 24, PF::ATC_RGB, 2, 2, Size()));
     EXPECT_FALSE(texture->initWithMipmaps(nullptr, 0, PF::RGBA8888, 2, 2));
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
 }
