@@ -47,8 +47,7 @@ public:
     // For tests: makes supportsShareableVAO answer `supported` whatever the
     // driver reports, until this instance is destroyed.
     void setShareableVAOOverride(bool supported) { _shareableVAOOverride = supported ? 1 : 0; }
-    // ETC1 textures are never used on this platform, whatever the driver says.
-    bool supportsETC() const { return false; }
+    bool supportsETC() const { return _supportsETC1; }
 
     int getMaxSupportDirLightInShader() const { return _maxDirLightInShader; }
     int getMaxSupportPointLightInShader() const { return _maxPointLightInShader; }

@@ -115,6 +115,8 @@ bool ZipUtils::isGEZBuffer(const unsigned char* buffer, ssize_t length) {
            buffer[2] == 'Z' && (buffer[3] == '!' || buffer[3] == 'p');
 }
 
+const ZipUtils::Allocator ZipUtils::kMalloc = {std::malloc, std::realloc, std::free};
+
 ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out) {
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
 }
@@ -122,17 +124,17 @@ ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsig
 namespace {
 
 ssize_t inflateBounded(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t outLengthHint,
-                       ssize_t maxLength) {
+                       ssize_t maxLength, const ZipUtils::Allocator& allocator) {
     *out = nullptr;
     if (!in || inLength <= 0 || maxLength <= 0) return 0;
 
     size_t capacity = static_cast<size_t>(std::min(std::max(outLengthHint, kMinimumInflateBuffer), maxLength));
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    auto* buffer = static_cast<unsigned char*>(allocator.allocate(capacity));
     if (!buffer) return 0;
 
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 32) != Z_OK) {  // zlib or gzip header
-        std::free(buffer);
+        allocator.release(buffer);
         return 0;
     }
     size_t inputLeft = static_cast<size_t>(inLength);
@@ -162,7 +164,7 @@ ssize_t inflateBounded(const unsigned char* in, ssize_t inLength, unsigned char*
             if (capacity >= static_cast<size_t>(maxLength)) break;  // more than allowed
             const size_t grownCapacity =
                 capacity > static_cast<size_t>(maxLength) / 2 ? static_cast<size_t>(maxLength) : capacity * 2;
-            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, grownCapacity));
+            auto* grown = static_cast<unsigned char*>(allocator.resize(buffer, grownCapacity));
             if (!grown) break;
             buffer = grown;
             capacity = grownCapacity;
@@ -174,7 +176,7 @@ ssize_t inflateBounded(const unsigned char* in, ssize_t inLength, unsigned char*
     }
     inflateEnd(&stream);
     if (!ok) {
-        std::free(buffer);
+        allocator.release(buffer);
         return 0;
     }
     *out = buffer;
@@ -185,15 +187,25 @@ ssize_t inflateBounded(const unsigned char* in, ssize_t inLength, unsigned char*
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                         ssize_t outLengthHint) {
-    return inflateBounded(in, inLength, out, outLengthHint, SSIZE_MAX);
+    return inflateBounded(in, inLength, out, outLengthHint, SSIZE_MAX, kMalloc);
 }
 
 ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t maxLength) {
-    return inflateBounded(in, inLength, out, std::min(kDefaultInflateHint, maxLength), maxLength);
+    return inflateBounded(in, inLength, out, std::min(kDefaultInflateHint, maxLength), maxLength, kMalloc);
+}
+
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                const Allocator& allocator) {
+    return inflateBounded(in, inLength, out, kDefaultInflateHint, SSIZE_MAX, allocator);
 }
 
 ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out) {
+    return inflateGEZBuffer(buffer, bufferLength, out, kMalloc);
+}
+
+ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out,
+                                   const Allocator& allocator) {
     *out = nullptr;
     if (!buffer || bufferLength < static_cast<ssize_t>(kHeaderSize) || !readableGEZHeader(buffer)) return -1;
     const size_t length = static_cast<size_t>(bufferLength);
@@ -211,12 +223,12 @@ ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLe
     const size_t payloadLength = length - kHeaderSize;
     if (declared == 0 || declared > payloadLength * kMaxDeflateRatio) return -1;
 
-    auto* output = static_cast<unsigned char*>(std::malloc(declared));
+    auto* output = static_cast<unsigned char*>(allocator.allocate(declared));
     if (!output) return -1;
     uLongf inflated = declared;
     const int status = uncompress(output, &inflated, body + (kHeaderSize - kCipheredOffset), payloadLength);
     if (status != Z_OK || inflated != declared) {
-        std::free(output);
+        allocator.release(output);
         return -1;
     }
     *out = output;

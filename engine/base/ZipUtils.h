@@ -5,12 +5,22 @@
 // reserved, uncompressed length) in front of a zlib stream.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ge {
 
 class ZipUtils {
 public:
+    // Where an inflated buffer is put: malloc's family by default, and the
+    // caller frees the buffer with `release`.
+    struct Allocator {
+        void* (*allocate)(size_t);
+        void* (*resize)(void*, size_t);
+        void (*release)(void*);
+    };
+    static const Allocator kMalloc;
+
     // At least 2 bytes beginning 0x1F 0x8B.
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
     // At least 16 bytes beginning "GEZ!" or "GEZp".
@@ -18,6 +28,8 @@ public:
 
     // Inflates a zlib or gzip stream, starting with a 256 KB buffer.
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                 const Allocator& allocator);
     // Inflates a zlib or gzip stream into a buffer that starts at
     // `outLengthHint` bytes and doubles as needed. Returns the inflated length
     // with *out a malloc'ed buffer the caller frees; 0 with *out null on
@@ -33,6 +45,8 @@ public:
     // with *out a malloc'ed buffer the caller frees; -1 with *out null on
     // failure. The caller's buffer is never modified.
     static ssize_t inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out);
+    static ssize_t inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out,
+                                    const Allocator& allocator);
     // The uncompressed length a container's header declares (deciphered for
     // the enciphered kind), without inflating; 0 when the buffer is no
     // container of a kind inflateGEZBuffer reads.

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/TGALoader.h"
 
@@ -15,6 +16,10 @@ namespace ge {
 namespace {
 
 std::atomic<int64_t> s_liveBytes{0};
+
+// Pixels and unwrapped files live in paged blocks: a freed picture goes back
+// to the system at once, whichever worker decoded it.
+const ZipUtils::Allocator kPagedAllocator = {allocatePagedBlock, resizePagedBlock, freePagedBlock};
 
 }  // namespace
 
@@ -29,10 +34,10 @@ void Image::releaseContent() {
     unsigned char* block = _dataBlock ? _dataBlock : _data;
     if (block == _unwrapped) block = nullptr;
     if (_unpack) {
-        for (int i = 0; i < _numberOfMipmaps; ++i) std::free(_mipmaps[i].address);
-        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) std::free(block);
+        for (int i = 0; i < _numberOfMipmaps; ++i) freePagedBlock(_mipmaps[i].address);
+        if (_numberOfMipmaps == 0 || _data != _mipmaps[0].address) freePagedBlock(block);
     } else {
-        std::free(block);
+        freePagedBlock(block);
     }
     _data = nullptr;
     _dataBlock = nullptr;
@@ -60,7 +65,7 @@ void Image::countContent() {
 }
 
 bool Image::copyData(const unsigned char* bytes, size_t length) {
-    _data = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
+    _data = static_cast<unsigned char*>(allocatePagedBlock(length > 0 ? length : 1));
     if (_data == nullptr) return false;
     if (length > 0) std::memcpy(_data, bytes, length);
     _dataLen = ssize_t(length);
@@ -85,7 +90,7 @@ bool Image::addMipmap(unsigned char* address, size_t len) {
 
 void Image::adoptDecodedLevels() {
     unsigned char* block = _dataBlock ? _dataBlock : _data;
-    if (block != _unwrapped) std::free(block);
+    if (block != _unwrapped) freePagedBlock(block);
     _dataBlock = nullptr;
     _data = _mipmaps[0].address;
     _dataLen = _mipmaps[0].len;
@@ -120,15 +125,15 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     ssize_t inflatedLen = dataLen;
     const unsigned char* bytes = data;
     if (ZipUtils::isGEZBuffer(data, dataLen)) {
-        inflatedLen = ZipUtils::inflateGEZBuffer(data, dataLen, &inflated);
+        inflatedLen = ZipUtils::inflateGEZBuffer(data, dataLen, &inflated, kPagedAllocator);
         bytes = inflated;
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
-        inflatedLen = ZipUtils::inflateMemory(data, dataLen, &inflated);
+        inflatedLen = ZipUtils::inflateMemory(data, dataLen, &inflated, kPagedAllocator);
         bytes = inflated;
     }
     if (bytes == nullptr || inflatedLen < 1) {
         log("Image: the compressed image data could not be unwrapped");
-        std::free(inflated);
+        freePagedBlock(inflated);
         return false;
     }
 
@@ -158,7 +163,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
             break;
         }
     }
-    if (_unwrapped != _dataBlock) std::free(_unwrapped);  // unless a reader kept it
+    if (_unwrapped != _dataBlock) freePagedBlock(_unwrapped);  // unless a reader kept it
     _unwrapped = nullptr;
     _unwrappedLen = 0;
     countContent();

@@ -1,6 +1,6 @@
-// ETC1 in PKM, S3TC in DDS, ATITC in KTX, and TGA. The GPU takes none of
-// ETC1 here, so it is always decoded; S3TC and ATITC are kept compressed when
-// the GPU supports them and decoded to RGBA8888 otherwise. These kinds carry
+// ETC1 in PKM, S3TC in DDS, ATITC in KTX, and TGA. ETC1, S3TC and ATITC are
+// kept compressed when the GPU supports them and decoded otherwise (ETC1 to
+// RGB888, the others to RGBA8888). These kinds carry
 // straight (not premultiplied) alpha.
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "base/Configuration.h"
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/ATITCDecoder.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"
@@ -80,11 +81,19 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
         log("Image: the PKM data is too short for %u x %u pixels", width, height);
         return false;
     }
+    if (Configuration::getInstance()->supportsETC()) {
+        if (!copyData(data + kPKMHeaderSize, encodedSize)) return false;
+        _width = int(width);
+        _height = int(height);
+        _renderFormat = PF::ETC;
+        _hasPremultipliedAlpha = false;
+        return true;
+    }
     const size_t size = size_t(width) * size_t(height) * 3;
-    _data = static_cast<unsigned char*>(std::malloc(size));
+    _data = static_cast<unsigned char*>(allocatePagedBlock(size));
     if (_data == nullptr) return false;
     if (decodeETC1Image(data + kPKMHeaderSize, _data, width, height, 3, width * 3) != 0) {
-        std::free(_data);
+        freePagedBlock(_data);
         _data = nullptr;
         return false;
     }
@@ -214,8 +223,9 @@ bool Image::takeBlockLevels(uint32_t width, uint32_t height, const unsigned char
     }
     const BlockLevel& last = levels[levelCount - 1];
     const size_t size = last.decodedOffset + last.decodedSize;
-    _data = static_cast<unsigned char*>(std::calloc(size, 1));
+    _data = static_cast<unsigned char*>(allocatePagedBlock(size));
     if (_data == nullptr) return false;
+    std::memset(_data, 0, size);
     _dataLen = ssize_t(size);
     _renderFormat = PF::RGBA8888;
     for (int i = 0; i < levelCount; ++i) {
@@ -242,11 +252,13 @@ bool Image::initWithTGAData(TGAImage* tga) {
         tga->imageData = nullptr;
         return false;
     }
+    const size_t size = size_t(tga->width) * size_t(tga->height) * size_t(tga->pixelDepth / 8);
+    const bool copied = copyData(tga->imageData, size);
+    std::free(tga->imageData);
+    tga->imageData = nullptr;
+    if (!copied) return false;
     _width = tga->width;
     _height = tga->height;
-    _data = tga->imageData;
-    tga->imageData = nullptr;
-    _dataLen = ssize_t(_width) * _height * (tga->pixelDepth / 8);
     _renderFormat = format;
     _fileType = Format::TGA;
     _hasPremultipliedAlpha = false;

@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
 
@@ -64,7 +65,7 @@ bool readJpeg(jpeg_decompress_struct* cinfo, JpegError* error, const unsigned ch
     result->height = cinfo->output_height;
     const size_t rowBytes = size_t(cinfo->output_width) * size_t(cinfo->output_components);
     result->size = rowBytes * cinfo->output_height;
-    result->pixels = static_cast<unsigned char*>(std::malloc(result->size > 0 ? result->size : 1));
+    result->pixels = static_cast<unsigned char*>(allocatePagedBlock(result->size > 0 ? result->size : 1));
     if (result->pixels == nullptr) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = result->pixels + size_t(cinfo->output_scanline) * rowBytes;
@@ -118,7 +119,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen) {
     bool ok = readJpeg(&cinfo, &error, data, size_t(dataLen), &result);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) {
-        std::free(result.pixels);
+        freePagedBlock(result.pixels);
         return false;
     }
     _renderFormat = result.grey ? Texture2D::PixelFormat::I8 : Texture2D::PixelFormat::RGB888;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
 
@@ -67,7 +68,7 @@ bool readPng(png_structp png, png_infop info, PngResult* result) {
     result->colorType = png_get_color_type(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     result->size = rowBytes * result->height;
-    result->pixels = static_cast<unsigned char*>(std::malloc(result->size));
+    result->pixels = static_cast<unsigned char*>(allocatePagedBlock(result->size));
     result->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * result->height));
     if (result->pixels == nullptr || result->rows == nullptr) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < result->height; ++y) result->rows[y] = result->pixels + y * rowBytes;
@@ -121,7 +122,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(result.rows);
     if (!ok) {
-        std::free(result.pixels);
+        freePagedBlock(result.pixels);
         return false;
     }
 

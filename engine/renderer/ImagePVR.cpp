@@ -1,5 +1,6 @@
 // PVR files, versions 2 and 3: uncompressed levels are kept as they are,
-// PVRTC levels are kept or decoded in software, ETC1 levels are decoded.
+// PVRTC and ETC1 levels are kept where the GPU takes them, else decoded in
+// software.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "base/Configuration.h"
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"
 #include "renderer/PVRTCDecoder.h"
@@ -167,7 +169,7 @@ bool Image::readPVRLevels(Texture2D::PixelFormat fileFormat, uint32_t width, uin
     }
     const LevelKind kind = levelKind(fileFormat);
     const bool pvrtc = kind == LevelKind::PVRTC2 || kind == LevelKind::PVRTC4;
-    const bool decode = pvrtc ? !config->supportsPVRTC() : kind == LevelKind::ETC;
+    const bool decode = pvrtc ? !config->supportsPVRTC() : kind == LevelKind::ETC && !config->supportsETC();
     if (pvrtc && decode && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
         log("Image: PVRTC size %u x %u is not a power of two", width, height);
         return false;
@@ -192,7 +194,7 @@ bool Image::readPVRLevels(Texture2D::PixelFormat fileFormat, uint32_t width, uin
         }
         if (decode) {
             const size_t decodedSize = size_t(w) * size_t(h) * decodedPixelBytes;
-            auto* out = static_cast<unsigned char*>(std::malloc(decodedSize));
+            auto* out = static_cast<unsigned char*>(allocatePagedBlock(decodedSize));
             if (out == nullptr) {
                 releaseContent();
                 return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/Image.h"
 
 namespace ge {
@@ -88,7 +89,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
         log("Image: TIFF size %u x %u is out of range", width, height);
     } else {
         const size_t size = size_t(width) * size_t(height) * 4;
-        _data = static_cast<unsigned char*>(std::malloc(size));
+        _data = static_cast<unsigned char*>(allocatePagedBlock(size));
         if (_data != nullptr) {
             _dataLen = ssize_t(size);
             _width = int(width);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
+#include "platform/linux/PagedBlock.h"
 #include "renderer/Image.h"
 
 namespace ge {
@@ -15,7 +16,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     if (config.input.width <= 0 || config.input.height <= 0) return false;
 
     const size_t size = size_t(config.input.width) * size_t(config.input.height) * 4;
-    _data = static_cast<unsigned char*>(std::malloc(size));
+    _data = static_cast<unsigned char*>(allocatePagedBlock(size));
     if (_data == nullptr) return false;
     _dataLen = ssize_t(size);
     _width = config.input.width;
@@ -30,7 +31,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     if (WebPDecode(data, size_t(dataLen), &config) != VP8_STATUS_OK) {
         log("Image: the WebP data could not be decoded");
         WebPFreeDecBuffer(&config.output);
-        std::free(_data);
+        freePagedBlock(_data);
         _data = nullptr;
         _dataLen = 0;
         return false;

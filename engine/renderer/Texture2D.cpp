@@ -27,6 +27,7 @@ constexpr GLenum kPVRTC2RGBA = 0x8C03;
 constexpr GLenum kDXT1 = 0x83F1;
 constexpr GLenum kDXT3 = 0x83F2;
 constexpr GLenum kDXT5 = 0x83F3;
+constexpr GLenum kETC1 = 0x8D64;
 // Compressed formats have no upload format or type.
 constexpr GLenum kNone = 0xFFFFFFFF;
 
@@ -51,6 +52,8 @@ Texture2D::PixelFormatInfoMap buildTable() {
         {PF::S3TC_DXT1, {kDXT1, kNone, kNone, 4, true, true}},
         {PF::S3TC_DXT3, {kDXT3, kNone, kNone, 8, true, true}},
         {PF::S3TC_DXT5, {kDXT5, kNone, kNone, 8, true, true}},
+        // ETC1 images keep their blocks only when the driver reports ETC1.
+        {PF::ETC, {kETC1, kNone, kNone, 4, true, false}},
     };
 }
 
@@ -67,6 +70,7 @@ bool driverTakes(PF format) {
     Configuration* config = Configuration::getInstance();
     if (isS3TC(format)) return config->supportsS3TC();
     if (isPVRTC(format)) return config->supportsPVRTC();
+    if (format == PF::ETC) return config->supportsETC();
     return config->supportsPVRTC() || config->supportsETC() || config->supportsS3TC() || config->supportsATITC();
 }
 

@@ -64,9 +64,9 @@ public:
 
     // The formats a texture can be uploaded in, with their GL enums, bits per
     // pixel and the compressed and alpha flags. Built on first use, then
-    // never changed. ETC and ATC have no row: images in those formats are
-    // decoded in software. The S3TC rows are used only when the driver
-    // reports S3TC; otherwise DDS images are decoded in software too.
+    // never changed. ATC has no row: images in that format are decoded in
+    // software. The S3TC and ETC rows are used only when the driver reports
+    // the format; otherwise those images are decoded in software too.
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
 
     // The row of `format`, or null when the table has none.

@@ -142,7 +142,7 @@ TEST_F(ConfigurationGLTest, GatheredInformationMatchesTheDriver) {
         const char* extension;
         Flag flag;  // null where the flag has no query of its own
     } flags[] = {
-        {"gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture", nullptr},
+        {"gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture", &Configuration::supportsETC},
         {"gl.supports_S3TC", "GL_EXT_texture_compression_s3tc", &Configuration::supportsS3TC},
         {"gl.supports_ATITC", "GL_AMD_compressed_ATC_texture", &Configuration::supportsATITC},
         {"gl.supports_PVRTC", "GL_IMG_texture_compression_pvrtc", &Configuration::supportsPVRTC},
@@ -161,7 +161,6 @@ TEST_F(ConfigurationGLTest, GatheredInformationMatchesTheDriver) {
     }
     EXPECT_TRUE(config->supportsNPOT());
     EXPECT_EQ(config->getValue("gl.supports_NPOT"), Value(true));
-    EXPECT_FALSE(config->supportsETC());  // whatever the driver says about ETC1
     EXPECT_FALSE(config->checkForGLExtension("GL_NO_SUCH_extension_anywhere"));
 
     std::istringstream names(extensions);

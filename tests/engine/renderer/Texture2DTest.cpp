@@ -1,6 +1,6 @@
 // Textures: upload in every pixel format with read-back through a draw, CPU
 // conversions, image uploads under the default alpha pixel format, mipmaps,
-// limits, and the S3TC rows on drivers with and without S3TC.
+// limits, and the S3TC and ETC1 rows on drivers with and without them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "ImageFixtures.h"
 #include "TextureReadback.h"
 #include "base/Configuration.h"
+#include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "support/RenderTestSupport.h"
@@ -214,7 +215,7 @@ TEST_F(Texture2DTest, NewTextureAndLimits) {
     EXPECT_FALSE(texture->initWithImage(nullptr));
 
     // Formats without a row and empty level lists fail.
-    EXPECT_FALSE(texture->initWithData(kSource.data(), 24, PF::ETC, 2, 2, Size()));
+    EXPECT_FALSE(texture->initWithData(kSource.data(), 24, PF::ATC_RGB, 2, 2, Size()));
     EXPECT_FALSE(texture->initWithMipmaps(nullptr, 0, PF::RGBA8888, 2, 2));
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
 }
@@ -298,6 +299,83 @@ TEST_F(Texture2DTest, S3TCTexturesUploadCompressedOrDecoded) {
         int nonzero = 0;
         for (uint8_t v : a) nonzero += v != 0;
         EXPECT_GT(nonzero, int(a.size()) / 4);
+    }
+}
+
+// ETC1 blocks of an 8 x 8 picture: any eight bytes are a valid block.
+std::vector<uint8_t> etc1Blocks() {
+    std::vector<uint8_t> blocks(4 * 8);
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = uint8_t(i * 37 + 11);
+    return blocks;
+}
+
+void putLE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// The blocks in a version-3 PVR file (one level, no metadata) and in a PKM file.
+std::vector<uint8_t> etc1Pvr(const std::vector<uint8_t>& blocks) {
+    std::vector<uint8_t> file(52, 0);
+    std::memcpy(file.data(), "PVR\x03", 4);
+    putLE32(file, 8, 6);  // ETC1
+    putLE32(file, 24, 8);
+    putLE32(file, 28, 8);
+    for (size_t field : {32u, 36u, 40u, 44u}) putLE32(file, field, 1);
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    return file;
+}
+
+std::vector<uint8_t> etc1Pkm(const std::vector<uint8_t>& blocks) {
+    std::vector<uint8_t> file = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 8, 0, 8, 0, 8, 0, 8};
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    return file;
+}
+
+// ETC1 files: without the driver's ETC1 the engine decodes them to RGB888;
+// with it the blocks go to the driver and draw like the engine's decode.
+TEST_F(Texture2DTest, Etc1TexturesUploadCompressedOrDecoded) {
+    const std::vector<uint8_t> blocks = etc1Blocks();
+    std::vector<uint8_t> rgb(8 * 8 * 3);
+    ASSERT_EQ(decodeETC1Image(blocks.data(), rgb.data(), 8, 8, 3, 8 * 3), 0);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } files[] = {{"pvr", etc1Pvr(blocks)}, {"pkm", etc1Pkm(blocks)}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Configuration::destroyInstance();  // no extensions read: no ETC1
+        bool ok = false;
+        test::ImagePtr decoded = test::decodeImage(f.file, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(decoded->getRenderFormat(), PF::RGB888);
+        EXPECT_EQ(test::imageBytes(*decoded), rgb);
+        TexturePtr refused(new Texture2D());
+        EXPECT_FALSE(refused->initWithData(blocks.data(), ssize_t(blocks.size()), PF::ETC, 8, 8, Size()));
+
+        Configuration::getInstance()->gatherGPUInfo();
+        if (!Configuration::getInstance()->supportsETC()) {
+            ADD_FAILURE() << "the test's GL context reports no ETC1: the compressed path is not checked";
+            continue;
+        }
+        test::ImagePtr compressed = test::decodeImage(f.file, ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(compressed->getRenderFormat(), PF::ETC);
+        EXPECT_TRUE(compressed->isCompressed());
+        EXPECT_FALSE(compressed->hasAlpha());
+        EXPECT_EQ(test::imageBytes(*compressed), blocks);
+
+        TexturePtr gpu(new Texture2D());
+        gpu->setAliasTexParameters();
+        ASSERT_TRUE(gpu->initWithImage(compressed.get()));
+        EXPECT_EQ(gpu->getPixelFormat(), PF::ETC);
+        const std::vector<uint8_t> drawn = test::readTexture(gpu->getName(), 8, 8);
+        ASSERT_EQ(drawn.size(), size_t(8 * 8 * 4));
+        int bad = 0;
+        for (size_t p = 0; p < 64; ++p) {
+            for (size_t c = 0; c < 3; ++c) bad += std::abs(int(drawn[p * 4 + c]) - int(rgb[p * 3 + c])) > 1;
+            bad += drawn[p * 4 + 3] != 255;
+        }
+        EXPECT_EQ(bad, 0);
     }
 }
 
