@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "OnlineTestSupport.h"
 #include "common/JsonConverter.h"
@@ -28,6 +30,20 @@ protected:
         std::ofstream(picture, std::ios::binary) << pictureBytes;
     }
     size_t shares() const { return fakes->networks.requestsFor("/weibo/2/statuses/share.json").size(); }
+    // With standard output captured: frames until it has shown every line
+    // (15 s at most), then all it showed. A reply is logged once the game has
+    // taken it, so this waits for the game, however loaded the machine.
+    std::string logUntil(const std::vector<std::string>& lines) {
+        std::string out;
+        runUntil([&] {
+            out += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            for (const std::string& line : lines)
+                if (out.find(line) == std::string::npos) return false;
+            return true;
+        });
+        return out + testing::internal::GetCapturedStdout();
+    }
 
     std::string picture;
     std::string pictureBytes;
@@ -38,10 +54,8 @@ TEST_F(SharingTest, WeiboPostsThePictureWithTheGameText) {
     logInWith(Social::WEIBO);
     testing::internal::CaptureStdout();
     social()->share(picture);
-    const bool posted = runUntil([this] { return shares() == 1; });
-    runFor(std::chrono::milliseconds(50));
-    const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(posted);
+    const std::string log = logUntil({"Weibo: the picture is shared"});
+    ASSERT_EQ(shares(), 1u) << log;
 
     const std::string body = fakes->networks.requestsFor("/weibo/2/statuses/share.json")[0].body;
     const std::string text = SocialWeibo_objc::shareText();
@@ -97,10 +111,8 @@ TEST_F(FacebookSharingTest, AGrantedPermissionPostsThePictureAndTheAction) {
         logInAgain(grantedBefore);
         testing::internal::CaptureStdout();
         social()->share(picture);
-        const bool posted = runUntil([this] { return count(kAction) == 1; });
-        runFor(std::chrono::milliseconds(100));
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(posted) << log;
+        const std::string log = logUntil({"OG story posted"});
+        ASSERT_EQ(count(kAction), 1u) << log;
 
         const std::vector<std::string> pages = fakes->browser.opened();
         ASSERT_EQ(pages.size(), grantedBefore ? 1u : 2u) << "the log-in's page, and the permission's";
@@ -194,17 +206,7 @@ TEST_F(FacebookSharingTest, ARefusalAnErrorReplyOrADeadServerEndsTheShareWithAnA
         const size_t before = fakes->networks.requests().size();
         testing::internal::CaptureStdout();
         social()->share(picture);
-        if (c.deadServer) {
-            runFor(std::chrono::milliseconds(500));
-        } else if (std::string(c.lastPath) == kPage) {
-            // The page's answer has come back to the game.
-            runUntil([this] { return fakes->browser.visited() == 2; });
-            runFor(std::chrono::milliseconds(100));
-        } else {
-            runUntil([&] { return count(c.lastPath) == 1; });
-            runFor(std::chrono::milliseconds(100));
-        }
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = logUntil({c.logLine, c.alert});
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
         EXPECT_NE(log.find(c.alert), std::string::npos) << log;
         const std::vector<ge::test::ReceivedRequest> requests = fakes->networks.requests();
@@ -239,13 +241,11 @@ TEST_F(FacebookSharingTest, ATokenTheNetworkNoLongerTakesEndsTheSessionAsAtSignI
         fakes->networks.override(c.path, ge::test::ScriptedReply(400, refusal));
         testing::internal::CaptureStdout();
         social()->share(picture);
-        const bool ended = runUntil([this] { return social()->getState() == SocialState::NONE; });
-        runFor(std::chrono::milliseconds(100));
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(ended) << log;
-        EXPECT_NE(log.find("Alert: Session Error: Your current session is no longer valid. Please log in again.\n"),
-                  std::string::npos)
-            << log;
+        const std::string sessionError =
+            "Alert: Session Error: Your current session is no longer valid. Please log in again.\n";
+        const std::string log = logUntil({sessionError});
+        EXPECT_TRUE(runUntil([this] { return social()->getState() == SocialState::NONE; })) << log;
+        EXPECT_NE(log.find(sessionError), std::string::npos) << log;
         EXPECT_EQ(log.find("Please retry"), std::string::npos) << log;
         EXPECT_EQ(fakes->networks.requests().back().pathOnly(), c.path) << "nothing after the refused step";
         EXPECT_EQ(social()->getPlatform(), "");
