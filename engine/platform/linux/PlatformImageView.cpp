@@ -1,5 +1,6 @@
 #include "platform/linux/PlatformImageView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Director.h"
@@ -7,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/linux/SurfaceQuad.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureContent.h"
 #include "renderer/TextureCache.h"
 
 namespace ge {
@@ -45,6 +47,41 @@ void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
                        corners[i][2] * texture->getMaxS(), corners[i][3] * texture->getMaxT()};
     }
     drawSurfaceQuad(texture->getName(), texture->hasPremultipliedAlpha(), vertices, width, height);
+}
+
+Rect PlatformImageView::drawnPart(const Rect& box) const {
+    if (_path.empty()) return Rect();
+    Director* director = Director::getInstance();
+    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->getTextureForKey(_path) : nullptr;
+    const TextureCoverage* coverage = texture ? textureCoverage(texture->getName()) : nullptr;
+    int texels[4];
+    if (!coverage) return box;
+    if (!coverage->unclearBox(0, 0, coverage->width, coverage->height, texels)) return Rect();
+    // The texel box's corners placed as drawInSurface places the picture's,
+    // with a pixel more each side for the filter's reach.
+    const int quarters = static_cast<int>(std::lround(_rotation / 90.0f)) & 3;
+    const float w = quarters % 2 ? box.size.height : box.size.width;
+    const float h = quarters % 2 ? box.size.width : box.size.height;
+    const float radians = _rotation * 3.14159265f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float cx = box.origin.x + box.size.width / 2, cy = box.origin.y + box.size.height / 2;
+    float x0 = cx, x1 = cx, y0 = cy, y1 = cy;
+    bool first = true;
+    for (int tx : {texels[0], texels[2]}) {
+        for (int ty : {texels[1], texels[3]}) {
+            const float lx = -w / 2 + w * static_cast<float>(tx) / static_cast<float>(coverage->width);
+            const float ly = -h / 2 + h * static_cast<float>(ty) / static_cast<float>(coverage->height);
+            const float x = cx + lx * c - ly * s, y = cy + lx * s + ly * c;
+            x0 = first ? x : std::min(x0, x);
+            x1 = first ? x : std::max(x1, x);
+            y0 = first ? y : std::min(y0, y);
+            y1 = first ? y : std::max(y1, y);
+            first = false;
+        }
+    }
+    const float scaleX = w / static_cast<float>(coverage->width), scaleY = h / static_cast<float>(coverage->height);
+    const float margin = 2.0f * std::max({1.0f, scaleX, scaleY});
+    return Rect(x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
 }  // namespace ge

@@ -26,6 +26,9 @@ public:
     // Draws this view's picture, turned, into `box` (surface pixels, y
     // growing downwards) of a `width` x `height` surface.
     void drawInSurface(const Rect& box, int width, int height) override;
+    bool drawsInSurface() const override { return true; }
+    // Where the picture is not clear, once its texture is loaded.
+    Rect drawnPart(const Rect& box) const override;
 
 private:
     PlatformImageView(const std::string& path, const Rect& frame) : PlatformView(frame), _path(path) {}

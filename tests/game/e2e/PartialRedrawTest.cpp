@@ -1,0 +1,100 @@
+// Frames drawn only where they changed look exactly as the same frames drawn
+// in full: over a scripted run through every screen
+// (tests/data/e2e/every_screen.script), each frame the renderer drew in
+// rectangles is read back with the overlays over it, drawn again in full
+// (overlays too) and read back again; the two must be equal to the byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "E2ETestSupport.h"
+#include "ScriptedRun.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "platform/GLFunctions.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+#include "scene/Scene.h"
+
+namespace game_test {
+namespace {
+
+class PartialRedrawTest : public E2ETest {};
+
+std::vector<uint8_t> readFrame(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    ge::gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    ge::gl().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
+    struct Tally {
+        int partial = 0;
+        int full = 0;
+        int differing = 0;
+    };
+    std::map<std::string, Tally> byScreen;
+    std::string firstDifference;
+    int frame = 0;
+
+    ScriptedRun run({});
+    const std::string script = readScript("every_screen.script");
+    const std::size_t launchEnd = script.find("until LoadingScene");
+    ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
+
+    ge::Director* director = ge::Director::getInstance();
+    ge::Renderer* renderer = director->getRenderer();
+    ASSERT_TRUE(renderer->isPartialRedraw());
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(
+        ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
+            ++frame;
+            ge::Scene* scene = director->getRunningScene();
+            Tally& tally = byScreen[scene ? typeid(*scene).name() : "none"];
+            if (renderer->getLastFrameStats().full) {
+                ++tally.full;
+                return;
+            }
+            ++tally.partial;
+            const ge::Size size = director->getOpenGLView()->getFrameSize();
+            const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+            const std::vector<uint8_t> partial = readFrame(width, height);
+            renderer->redrawLastFrameInFull();
+            director->getOpenGLView()->setFrameDamage(true, {});
+            director->getOpenGLView()->drawOverlays();
+            const std::vector<uint8_t> full = readFrame(width, height);
+            if (partial != full) {
+                ++tally.differing;
+                if (firstDifference.empty()) {
+                    int pixels = 0, at = -1;
+                    for (std::size_t i = 0; i < full.size(); i += 4) {
+                        if (std::memcmp(&full[i], &partial[i], 4) != 0 && pixels++ == 0) at = static_cast<int>(i / 4);
+                    }
+                    firstDifference = "frame " + std::to_string(frame) + ": " + std::to_string(pixels) +
+                                      " pixels differ, the first at (" + std::to_string(at % width) + ", " +
+                                      std::to_string(at / width) + ")";
+                }
+            }
+        });
+    const bool ran = run.run(script.substr(launchEnd));
+    director->getEventDispatcher()->removeEventListener(listener);
+    ASSERT_TRUE(ran) << run.error();
+
+    EXPECT_TRUE(firstDifference.empty()) << firstDifference;
+    int partialFrames = 0;
+    for (const auto& [screen, tally] : byScreen) {
+        EXPECT_EQ(tally.differing, 0) << screen;
+        partialFrames += tally.partial;
+        std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial, tally.full);
+    }
+    // The check checked something: most frames of the run were drawn in part.
+    EXPECT_GT(partialFrames, frame / 2);
+}
+
+}  // namespace
+}  // namespace game_test
