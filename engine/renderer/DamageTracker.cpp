@@ -278,6 +278,25 @@ std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) 
         done.erase(done.begin() + static_cast<std::ptrdiff_t>(bestB));
     }
 
+    // Joined boxes may overlap others: those are joined too, so that no pixel
+    // lies in two rectangles (what is drawn over the frame once per
+    // rectangle would be blended twice there).
+    auto overlaps = [](const Run& a, const Run& b) {
+        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t a = 0; a < done.size() && !joined; ++a) {
+            for (std::size_t b = a + 1; b < done.size(); ++b) {
+                if (!overlaps(done[a], done[b])) continue;
+                done[a] = join(done[a], done[b]);
+                done.erase(done.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+                break;
+            }
+        }
+    }
+
     std::vector<PixelRect> rects;
     rects.reserve(done.size());
     const PixelRect surface{0, 0, _width, _height};

@@ -162,6 +162,10 @@ TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
     }
     EXPECT_EQ(d.changedTiles, 6);
     EXPECT_LT(redrawnArea(d), static_cast<long long>(kW) * kH);
+    // No pixel in two rectangles.
+    for (std::size_t a = 0; a < d.rects.size(); ++a) {
+        for (std::size_t b = a + 1; b < d.rects.size(); ++b) EXPECT_FALSE(d.rects[a].intersects(d.rects[b])) << a << ", " << b;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // (overlays too) and read back again; the two must be equal to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,7 +44,10 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
     std::string firstDifference;
     int frame = 0;
 
-    ScriptedRun run({});
+    std::string step;
+    ScriptedRun::Options options;
+    options.trace = [&step](int line, const std::string& text) { step = std::to_string(line) + ": " + text; };
+    ScriptedRun run(options);
     const std::string script = readScript("every_screen.script");
     const std::size_t launchEnd = script.find("until LoadingScene");
     ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
@@ -71,13 +75,20 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
             if (partial != full) {
                 ++tally.differing;
                 if (firstDifference.empty()) {
-                    int pixels = 0, at = -1;
+                    int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
                     for (std::size_t i = 0; i < full.size(); i += 4) {
-                        if (std::memcmp(&full[i], &partial[i], 4) != 0 && pixels++ == 0) at = static_cast<int>(i / 4);
+                        if (std::memcmp(&full[i], &partial[i], 4) == 0) continue;
+                        ++pixels;
+                        const int x = static_cast<int>(i / 4) % width, y = static_cast<int>(i / 4) / width;
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x);
+                        y1 = std::max(y1, y);
                     }
-                    firstDifference = "frame " + std::to_string(frame) + ": " + std::to_string(pixels) +
-                                      " pixels differ, the first at (" + std::to_string(at % width) + ", " +
-                                      std::to_string(at / width) + ")";
+                    firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " +
+                                      std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " +
+                                      std::to_string(y0) + ") - (" + std::to_string(x1) + ", " + std::to_string(y1) +
+                                      "); " + std::to_string(renderer->getLastFrameStats().rects) + " rectangles";
                 }
             }
         });
