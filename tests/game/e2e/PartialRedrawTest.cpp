@@ -97,14 +97,20 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
     ASSERT_TRUE(ran) << run.error();
 
     EXPECT_TRUE(firstDifference.empty()) << firstDifference;
-    int partialFrames = 0;
     for (const auto& [screen, tally] : byScreen) {
         EXPECT_EQ(tally.differing, 0) << screen;
-        partialFrames += tally.partial;
         std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial, tally.full);
     }
-    // The check checked something: most frames of the run were drawn in part.
-    EXPECT_GT(partialFrames, frame / 2);
+    // The check checked something: the menu, the arena and the game screen
+    // were drawn in part (the intro video and the credits' scrolling text
+    // are drawn in full).
+    for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
+        int partial = 0;
+        for (const auto& [name, tally] : byScreen) {
+            if (name.find(screen) != std::string::npos) partial += tally.partial;
+        }
+        EXPECT_GT(partial, 0) << screen;
+    }
 }
 
 }  // namespace
