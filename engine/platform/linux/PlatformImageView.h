@@ -31,6 +31,8 @@ public:
     Rect drawnPart(const Rect& box) const override;
 
 private:
+    // Where the picture's point (u, v), from 0 to 1 across it, lands in `box`.
+    Vec2 placed(const Rect& box, float u, float v) const;
     PlatformImageView(const std::string& path, const Rect& frame) : PlatformView(frame), _path(path) {}
 
     std::string _path;  // full path; empty when the picture was not found
