@@ -1,11 +1,16 @@
 # One static library per source area. The sources are every .cpp below the
-# area's folder; an area with no sources yet makes no library.
-#   ge_add_area(<target> <folder> [EXCLUDE <file>...])
-function(ge_add_area target folder)
+# area's folders; an area with no sources yet makes no library.
+#   ge_add_area(<target> <folder>... [EXCLUDE <file>...])
+# EXCLUDE names files relative to a folder of the area.
+function(ge_add_area target)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.c")
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources "${folder}/${ex}")
+  set(sources "")
+  foreach(folder IN LISTS ARG_UNPARSED_ARGUMENTS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.c")
+    foreach(ex IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM found "${folder}/${ex}")
+    endforeach()
+    list(APPEND sources ${found})
   endforeach()
   if(NOT sources)
     return()
@@ -18,7 +23,7 @@ endfunction()
 
 # Links the area libraries of a group into one interface target. The areas
 # call each other freely, so they are linked as one group that the linker
-# rescans.
+# rescans. (The engine's; the game links its layers in order instead.)
 function(ge_link_group target group)
   get_property(areas GLOBAL PROPERTY GE_AREA_TARGETS_${group})
   add_library(${target} INTERFACE)

@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 set(GE_PKG_MODULES
-  sdl2 egl glesv2 openal sndfile libpulse
+  sdl2 egl glesv2 openal sndfile libpulse libudev
   alsa
   libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp

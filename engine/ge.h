@@ -92,6 +92,7 @@
 #include "base/Map.h"
 #include "base/ObjectArray.h"
 #include "base/ObjectFactory.h"
+#include "base/RandomGenerator.h"
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/ResourcePacker.h"

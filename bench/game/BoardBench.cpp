@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "model/BoardScene.h"
-#include "model/GameContext.h"
 #include "model/GameRandom.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
@@ -65,10 +65,10 @@ struct GameSetup {
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
         FileUtils::destroyInstance();
         FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
-        context = std::make_unique<GameContext>();
+        context = std::make_unique<app::GameContext>();
         context->init();
     }
-    std::unique_ptr<GameContext> context;
+    std::unique_ptr<app::GameContext> context;
 };
 
 void BM_BoardWholeGame(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/RandomGenerator.h"
 #include "base/Scheduler.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/Texture2D.h"
@@ -17,9 +18,10 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
-// A fresh random number from -1 to 1: 2 × (rand() × 2^-31) − 1 in single precision.
+// A fresh random number from -1 to 1: 2 × (r × 2^-31) − 1 in single precision,
+// r from the engine's generator.
 float randomMinus1To1() {
-    const float unit = static_cast<float>(std::rand()) * (1.0f / 2147483648.0f);
+    const float unit = static_cast<float>(RandomGenerator::shared().next()) * (1.0f / 2147483648.0f);
     return 2.0f * unit - 1.0f;
 }
 

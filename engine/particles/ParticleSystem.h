@@ -8,9 +8,10 @@
 //
 // This class runs the emitter and the simulation in its per-frame update; a
 // subclass turns the live particles into something drawable through the two
-// hooks updateQuadWithParticle and postStep. Random numbers come from the C
-// library's rand(), drawn in a fixed order per particle (see initParticle), so
-// that a run after srand(seed) repeats exactly. Main thread only.
+// hooks updateQuadWithParticle and postStep. Random numbers come from the
+// engine's generator (RandomGenerator::shared), drawn in a fixed order per
+// particle (see initParticle), so that a run after the same seed repeats
+// exactly. Main thread only.
 #include <algorithm>
 #include <string>
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/RandomGenerator.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {
@@ -394,10 +394,11 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     }
     if (_flags.usesRandom) {
         constexpr float kScale = 1.0f / 2147483648.0f;
-        const float r0 = std::rand() * kScale;
-        const float r1 = std::rand() * kScale;
-        const float r2 = std::rand() * kScale;
-        const float r3 = std::rand() * kScale;
+        RandomGenerator& random = RandomGenerator::shared();
+        const float r0 = random.next() * kScale;
+        const float r1 = random.next() * kScale;
+        const float r2 = random.next() * kScale;
+        const float r3 = random.next() * kScale;
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_RANDOM01], r0, r1, r2, r3);
     }
 }

@@ -12,7 +12,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "model/GameContext.h"
+#include "app/GameContext.h"
 #include "app/StartupPhases.h"
 #include "platform/GLView.h"
 #include "platform/device/GLViewImpl.h"
@@ -99,7 +99,7 @@ void endStartupHeap() {
 
 }  // namespace
 
-AppDelegate::AppDelegate() : _context((useStartupHeap(), std::make_unique<GameContext>())) {}
+AppDelegate::AppDelegate() : _context((useStartupHeap(), std::make_unique<app::GameContext>())) {}
 
 AppDelegate::~AppDelegate() {
     if (s_startupHeap.fence) endStartupHeap();

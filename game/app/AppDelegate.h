@@ -8,7 +8,9 @@
 
 #include "platform/Application.h"
 
+namespace app {
 class GameContext;
+}
 
 class AppDelegate : public ge::Application {
 public:
@@ -33,5 +35,5 @@ public:
     void applicationScreenSizeChanged(int width, int height) override;
 
 private:
-    std::unique_ptr<GameContext> _context;
+    std::unique_ptr<app::GameContext> _context;
 };

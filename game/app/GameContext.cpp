@@ -1,4 +1,4 @@
-#include "model/GameContext.h"
+#include "app/GameContext.h"
 
 #include <cstdlib>
 
@@ -37,9 +37,9 @@
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 
-namespace {
+namespace app {
 
-GameContext* s_instance = nullptr;
+namespace {
 
 const char* const kLaunchImage = "Default-Portrait~ipad.png";
 const char* const kFontFiles = "font_files.plist";
@@ -86,15 +86,15 @@ ge::TextureCache* textureCache() { return ge::Director::getInstance()->getTextur
 class ContextBoardServices : public BoardServices {
 public:
     User* getUser() override {
-        GameContext* context = GameContext::getInstance();
+        ::GameContext* context = GameContext::getInstance();
         return context ? context->getUser() : nullptr;
     }
     GameSave* getGameSave() override {
-        GameContext* context = GameContext::getInstance();
+        ::GameContext* context = GameContext::getInstance();
         return context ? context->getGameSave() : nullptr;
     }
     void removeFile(const std::string& path) override {
-        GameContext* context = GameContext::getInstance();
+        ::GameContext* context = GameContext::getInstance();
         if (context && context->getLocalFileUtils()) context->getLocalFileUtils()->removeFile(path);
     }
 };
@@ -105,22 +105,22 @@ public:
 class ContextUserServices : public UserServices {
 public:
     double getCurrentTime() override {
-        GameContext* context = GameContext::getInstance();
+        ::GameContext* context = GameContext::getInstance();
         NativeIOS* native = context ? context->getNativeIOS() : nullptr;
         return native ? native->getCurrentTime() : GameClock::now();
     }
     bool isAutoLogin() override {
-        GameContext* context = GameContext::getInstance();
+        ::GameContext* context = GameContext::getInstance();
         return context && context->getSocial()->isAutoLogin();
     }
     void login() override {
-        if (GameContext* context = GameContext::getInstance()) context->getServer()->login();
+        if (::GameContext* context = GameContext::getInstance()) context->getServer()->login();
     }
     void updateUser() override {
-        if (GameContext* context = GameContext::getInstance()) context->getServer()->updateUser();
+        if (::GameContext* context = GameContext::getInstance()) context->getServer()->updateUser();
     }
     void postScore() override {
-        if (GameContext* context = GameContext::getInstance()) context->getServer()->postScore();
+        if (::GameContext* context = GameContext::getInstance()) context->getServer()->postScore();
     }
 };
 
@@ -133,11 +133,7 @@ bool fontIsInstalled(const std::string& font) {
 
 }  // namespace
 
-GameContext* GameContext::getInstance() { return s_instance; }
-
 GameContext::GameContext() {
-    if (s_instance) ge::log("GameContext: a second context replaces the first");
-    s_instance = this;
     _social = new SocialExt();
     _server = new Server();
     _gameSave = new GameSave();
@@ -145,18 +141,15 @@ GameContext::GameContext() {
     _nativeIOS = new NativeIOS();
     static ContextUserServices userServices;
     _user = new User(&userServices);
+    static ContextBoardServices boardServices;
+    setBoardServices(&boardServices);
     // The browser's sign-in answers reach the networks' glue the way any
     // address opened for the game does.
     OAuthSignIn::setOpenURLHandler(&AppController::openURL);
 }
 
-BoardServices* GameContext::getBoardServices() {
-    static ContextBoardServices services;
-    return &services;
-}
-
 GameContext::~GameContext() {
-    if (s_instance == this) s_instance = nullptr;
+    withdraw();
     delete _user;
     delete _social;
     delete _server;
@@ -367,3 +360,5 @@ std::string GameContext::missingResourcesMessage(const std::vector<std::string>&
            "(cmake --build <build tree> --target ge_game_resources); the fonts come from the Debian packages of "
            "scripts/packages.txt (scripts/install-deps).";
 }
+
+}  // namespace app

@@ -16,7 +16,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
-#include "model/GameContext.h"
+#include "app/GameContext.h"
 #include "app/StartupPhases.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/SDLGLWindow.h"
@@ -57,9 +57,9 @@ int main() {
 
     int status = 1;
     StartupPhases::get().begin("resource check");
-    const std::vector<std::string> missing = GameContext::missingResources();
+    const std::vector<std::string> missing = app::GameContext::missingResources();
     if (!missing.empty()) {
-        std::fprintf(stderr, "%s\n", GameContext::missingResourcesMessage(missing).c_str());
+        std::fprintf(stderr, "%s\n", app::GameContext::missingResourcesMessage(missing).c_str());
     } else {
         StartupPhases::get().begin("platform");
         ge::PlatformApplication platform(AppDelegate::kTitle);

@@ -1,15 +1,14 @@
 #pragma once
 // The one object that owns the game's long-lived services; every scene, panel
-// and service reaches them through GameContext::getInstance. It also does the
-// start-up work: seeds, texture settings, fonts, the preloading of sprite
-// sheets, volumes, the launch image, and the background and foreground steps.
+// and service reaches them through GameContext::getInstance.
 //
-// Declared here, below every layer that reaches it, with getters and forward
-// declarations only; defined at the top, in app/GameContext.cpp, which makes
-// the concrete services and knows the screens. The model does not reach it:
-// the player record and the board are handed what they use.
+// This is what the layers see of it, declared and defined here, below every
+// layer that reaches it: the instance, the getters and what a board uses.
+// The context itself is app::GameContext (app/GameContext.h), at the top: it
+// makes the concrete services, knows the screens and does the start-up work.
+// The model does not reach it: the player record and the board are handed
+// what they use.
 #include <string>
-#include <vector>
 
 class BoardServices;
 class GameSave;
@@ -24,11 +23,6 @@ public:
     // The context, or null before it is constructed.
     static GameContext* getInstance();
 
-    // Sets the instance, then creates the services in order, the player
-    // record last (it reaches the others, through its UserServices, while it
-    // loads).
-    GameContext();
-    ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
 
@@ -41,54 +35,27 @@ public:
 
     // What a board uses (the player record, the game save, the file
     // utilities' removal): those of the context of the moment, looked up at
-    // each use, so a board that outlives its context reaches nothing.
+    // each use, so a board that outlives its context reaches nothing. Null
+    // before the first context is constructed.
     static BoardServices* getBoardServices();
 
-    // Seeds both random generators with 0, sets the texture key and the
-    // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory and gives it to ZVKSpriteURL, preloads the sprite sheets and
-    // the armatures and sets the volumes.
-    void init();
-    // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
-    // is missing or names a missing texture is logged by name and skipped.
-    void loadSpriteFrames();
-    // Loads every armature file of armatureFiles() into the armature
-    // registry; a missing file is logged by name and skipped.
-    void loadArmatures();
     // Music 0.3 and effects 1.0 with sound on (0), both 0 with sound off (1);
     // any other setting changes nothing.
-    void applySoundSetting();
-    // Draws the launch picture into one frame: scaled to the visible height,
-    // centred. A missing picture draws nothing.
-    void showLaunchImage();
-    // Registers the game's screens and runs the first one, the loading
-    // screen, at once (no scene change).
-    void runLoadingScene();
-    // The save notice, then the director's cache purge.
-    void onEnterBackground();
-    // The sprite sheets again (the purge may have dropped frames); then,
-    // without a cached live leaderboard or while logged in, the server's user
-    // data and leaderboard; then the intro video resumes when it is showing.
-    void onEnterForeground();
+    virtual void applySoundSetting() = 0;
 
-    // The preloaded sheets, in loading order.
-    static const std::vector<std::string>& sheetFiles();
-    // The preloaded armature files, in loading order.
-    static const std::vector<std::string>& armatureFiles();
-    // Reads the font mapping of the bundle: the file-name lookup dictionary
-    // of the font files and the fontconfig aliases of the system font names.
-    static void loadFontMapping();
-    // The resources the game cannot run without (the board's sheets with
-    // their textures, the fonts, the string table) that are missing or
-    // unreadable; empty when all are there. Reads the font mapping first.
-    static std::vector<std::string> missingResources();
-    // One message naming the missing resources and how to build them.
-    static std::string missingResourcesMessage(const std::vector<std::string>& missing);
+protected:
+    // Becomes the instance (replacing any other, with a log line).
+    GameContext();
+    // Stops being the instance, if it still is.
+    virtual ~GameContext();
+    // The context is no longer the instance from here on (a destructor that
+    // takes the services down calls it first).
+    void withdraw();
+    // The board services getBoardServices gives from now on; they must
+    // outlive every board.
+    static void setBoardServices(BoardServices* services);
 
-private:
-    // loadSpriteFrames with the sheets' textures known (empty: not complete).
-    void loadSpriteFrames(const std::vector<std::string>& textures);
-
+    // Owned by the context, which makes them.
     User* _user = nullptr;
     Social* _social = nullptr;
     Server* _server = nullptr;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/RandomGenerator.h"
+
 namespace GameRandom {
 
 namespace {
@@ -12,11 +14,12 @@ Source& source() {
 }
 }  // namespace
 
-int next() { return source() ? source()() : std::rand(); }
+int next() { return source() ? source()() : ge::RandomGenerator::shared().next(); }
 
 float unit() { return static_cast<float>(next()) * (1.0f / 2147483648.0f); }
 
 void seed(unsigned int value) {
+    ge::RandomGenerator::shared().seed(value);
     std::srand(value);
     ::srandom(value);
 }

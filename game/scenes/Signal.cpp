@@ -1,10 +1,10 @@
 #include "scenes/Signal.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <new>
 
 #include "base/Director.h"
+#include "model/GameRandom.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -59,7 +59,7 @@ void Signal::setTexture(ge::Texture2D* texture) {
 void Signal::chooseTargets() {
     const float w = _contentSize.width;
     for (int i = 0; i <= ROWS; ++i) {
-        const int r = std::rand() % 10 + 1;
+        const int r = GameRandom::next() % 10 + 1;
         // The angle is a whole number of radians.
         const float a = static_cast<float>(std::cos(static_cast<double>(1200 * i)) * r);
         if (a < 0) {

@@ -48,7 +48,7 @@ public:
 private:
     Signal() = default;
     bool initWithSprite(ge::Sprite* sprite);
-    // New targets for every edge from rand().
+    // New targets for every edge from the game's draws.
     void chooseTargets();
     void onDraw(const ge::Mat4& transform);
 

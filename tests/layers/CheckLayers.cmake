@@ -1,12 +1,12 @@
 # Counts the `#include "<layer>/..."` lines between the game's layers, prints
 # the table and fails on any include that goes up the order below (a layer
 # includes only layers of its own order or lower), and on a folder of game/
-# that has no place in it.
+# that has no place in it. The order is cmake/GameLayers.cmake's.
 #   cmake -DGAME_DIR=<repository>/game -P CheckLayers.cmake
-set(order common:1 model:2 services:3 desktop:3 panels:4 scenes:4 app:5)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameLayers.cmake")
 
 set(layers "")
-foreach(entry IN LISTS order)
+foreach(entry IN LISTS GE_GAME_LAYERS)
   string(REPLACE ":" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 rank_${name})
@@ -17,7 +17,7 @@ set(failed 0)
 file(GLOB folders LIST_DIRECTORIES true RELATIVE "${GAME_DIR}" "${GAME_DIR}/*")
 foreach(folder IN LISTS folders)
   if(IS_DIRECTORY "${GAME_DIR}/${folder}" AND NOT DEFINED rank_${folder})
-    message("game/${folder} has no place in the order of layers (tests/layers/CheckLayers.cmake)")
+    message("game/${folder} has no place in the order of layers (cmake/GameLayers.cmake)")
     math(EXPR failed "${failed} + 1")
   endif()
 endforeach()

@@ -19,6 +19,7 @@ public:
     void setAccelerometerInterval(float interval);
     // One sample: turned, then dispatched synchronously.
     void accelerometer(const MotionSample& sample);
+    MotionSource& motionManager() { return *_motionManager; }
 
 private:
     GEAccelerometerDispatcher();

@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "platform/linux/IioAccelerometer.h"
 #include "platform/linux/MotionDevices.h"
+#include "platform/linux/MotionReader.h"
+#include "platform/linux/UdevDatabase.h"
 
 namespace ge {
 
@@ -35,31 +38,67 @@ void MotionSource::setUpdateInterval(double seconds) {
     if (_loop) _nextFire = RunLoop::now() + intervalMicroseconds();
 }
 
-std::string MotionSource::deviceName() const { return _device ? _device->name() : std::string(); }
-
 void MotionSource::startUpdates(Handler handler) {
     stopUpdates();
     if (!handler) return;
-    std::unique_ptr<MotionDevice> device = openControllerAccelerometer();
-    if (!device) device = openIioAccelerometer(sysfsRoot());
-    if (!device) {
-        log("accelerometer: no motion sensor (no game controller with one, no IIO accelerometer under %s); it stays off",
-            sysfsRoot().c_str());
-        return;
-    }
-    log("accelerometer: reading %s", device->name().c_str());
-    _device = std::move(device);
     _handler = std::move(handler);
     _loop = RunLoop::main();
+    _self = std::make_shared<MotionSource*>(this);
+    _controller = openControllerAccelerometer();
+    if (_controller) {
+        _deviceName = _controller->name();
+        log("accelerometer: reading %s", _deviceName.c_str());
+    } else {
+        startReader(true);
+    }
     _nextFire = RunLoop::now() + intervalMicroseconds();
     _loop->addTimer(this);
+}
+
+void MotionSource::startReader(bool sayNotFound) {
+    _root = sysfsRoot();
+    const std::string root = _root;
+    DeviceProperty property = root == kDefaultSysfsRoot ? udevIioDeviceProperty() : nullptr;
+    auto find = [root, property] { return openIioAccelerometer(root, property); };
+    auto answer = [loop = _loop, self = std::weak_ptr<MotionSource*>(_self)](const MotionReading& reading) {
+        loop->post([self, reading] {
+            if (auto source = self.lock()) (*source)->heard(reading);
+        });
+    };
+    _reader = std::make_unique<MotionReader>(find, answer, sayNotFound);
+    _asked = _reader->request(RunLoop::now(), false);
+    _answered = 0;
+    _sampleAsked = false;
+    _controllerBackoff = MotionReader::kFirstBackoff;
+    _nextControllerLook = RunLoop::now() + _controllerBackoff;
+}
+
+bool MotionSource::lookForController(int64_t now) {
+    if (now < _nextControllerLook) return false;
+    _controller = openControllerAccelerometer();
+    if (!_controller) {
+        _nextControllerLook = now + _controllerBackoff;
+        _controllerBackoff = std::min(_controllerBackoff * 2, MotionReader::kLongestBackoff);
+        return false;
+    }
+    _reader.reset();
+    _asked = _answered = 0;
+    _sampleAsked = false;
+    _deviceName = _controller->name();
+    log("accelerometer: reading %s", _deviceName.c_str());
+    return true;
 }
 
 void MotionSource::stopUpdates() {
     if (_loop) _loop->removeTimer(this);
     _loop = nullptr;
     _handler = nullptr;
-    _device.reset();
+    _reader.reset();
+    _controller.reset();
+    _self.reset();
+    _asked = _answered = 0;
+    _sampleAsked = false;
+    _deviceName.clear();
 }
 
 void MotionSource::detachedFromRunLoop() {
@@ -71,9 +110,57 @@ void MotionSource::fire(int64_t now) {
     // Turns missed while the main thread was busy are skipped.
     _nextFire += intervalMicroseconds();
     if (_nextFire <= now) _nextFire = now + intervalMicroseconds();
-    MotionSample sample;
-    if (!_device || !_device->read(sample.x, sample.y, sample.z)) return;
-    sample.timestamp = static_cast<double>(now) / 1e6;
+    // A controller plugged in while no device is read takes over.
+    if (_reader && _deviceName.empty() && !readPending() && lookForController(now)) return;
+    if (_reader) {
+        // A sample still under way is waited for, not asked for twice.
+        if (!_sampleAsked) {
+            _sampleAsked = true;
+            _asked = _reader->request(now, true);
+        }
+        return;
+    }
+    double x = 0, y = 0, z = 0;
+    switch (_controller ? _controller->read(x, y, z) : MotionRead::Nothing) {
+        case MotionRead::Sample:
+            deliver(x, y, z, now);
+            break;
+        case MotionRead::Nothing:
+            break;
+        case MotionRead::Gone:
+            log("accelerometer: %s is gone; samples stop until one is back", _deviceName.c_str());
+            _controller.reset();
+            _deviceName.clear();
+            startReader(false);
+            break;
+    }
+}
+
+void MotionSource::heard(const MotionReading& reading) {
+    _answered = reading.request;
+    if (_answered == _asked) _sampleAsked = false;
+    switch (reading.news) {
+        case MotionReading::News::None:
+            break;
+        case MotionReading::News::Found:
+            _deviceName = reading.device;
+            log("accelerometer: reading %s", _deviceName.c_str());
+            break;
+        case MotionReading::News::NotFound:
+            log("accelerometer: no motion sensor (no game controller with one, no IIO accelerometer under %s); "
+                "samples start once one is there",
+                _root.c_str());
+            break;
+        case MotionReading::News::Lost:
+            _deviceName.clear();
+            log("accelerometer: %s is gone; samples stop until one is back", reading.device.c_str());
+            break;
+    }
+    if (reading.hasSample) deliver(reading.x, reading.y, reading.z, reading.time);
+}
+
+void MotionSource::deliver(double x, double y, double z, int64_t time) {
+    MotionSample sample{x, y, z, static_cast<double>(time) / 1e6};
     // The handler may stop the updates.
     Handler handler = _handler;
     if (handler) handler(sample);

@@ -1,11 +1,16 @@
 #pragma once
 // The accelerometer of this platform: the motion sensor of a game controller
-// (through SDL), else the first Linux IIO accelerometer (through sysfs; see
-// MotionDevices.h for the units and axes). While updates run, a timer of the
-// main run loop reads the device once every update interval and hands the
-// sample to the handler on the main thread; its timestamp is the run loop's
-// clock in seconds. Without a device, starting the updates says so in one
-// log line and nothing runs.
+// (through SDL), else a Linux IIO accelerometer (through sysfs; see
+// MotionDevices.h for the units and axes, IioAccelerometer.h for which one).
+// While updates run, a timer of the main run loop asks for a sample once
+// every update interval and the handler gets it on the main thread; its
+// timestamp is the run loop's clock, in seconds, at that turn. A controller
+// keeps its readings in memory and is read in the turn itself; an IIO device
+// is read by a MotionReader on a thread of its own, and its sample follows in
+// one of the next turns. Finding a device, losing one, and having none are
+// each said in one log line; a device that goes away is looked for again
+// until one is back: IIO devices by the reader, game controllers by the
+// main thread (SDL's joysticks live there), both with back-off.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +21,8 @@
 namespace ge {
 
 class MotionDevice;
+class MotionReader;
+struct MotionReading;
 
 struct MotionSample {
     double x = 0.0;  // in units of gravity
@@ -31,8 +38,9 @@ public:
     // Shorter update intervals (0 among them) count as this.
     static constexpr double kShortestInterval = 0.01;
 
-    // The root of the sysfs tree that IIO devices are looked for in
-    // ("/sys"; an empty root restores it).
+    // The root of the sysfs tree that IIO devices are looked for in ("/sys";
+    // an empty root restores it). The udev database is asked about devices
+    // of the real /sys only.
     static void setSysfsRoot(const std::string& root);
     static const std::string& sysfsRoot();
 
@@ -45,13 +53,16 @@ public:
     void setUpdateInterval(double seconds);
     double updateInterval() const { return _interval; }
 
-    // Opens the device and starts the updates (stopping earlier ones); the
-    // first sample comes one interval later.
+    // Starts the updates (stopping earlier ones): a game controller is opened
+    // at once, else the search for an IIO accelerometer begins. The first
+    // sample is asked for one interval later.
     void startUpdates(Handler handler);
     void stopUpdates();
     bool isActive() const { return _loop != nullptr; }
     // The device being read; empty when none.
-    std::string deviceName() const;
+    std::string deviceName() const { return _deviceName; }
+    // The reader has not answered the last request yet.
+    bool readPending() const { return _answered != _asked; }
 
     int64_t nextFireTime() const override { return _nextFire; }
     void fire(int64_t now) override;
@@ -59,12 +70,35 @@ public:
 
 private:
     int64_t intervalMicroseconds() const;
+    // Starts the reader of IIO devices and its search for one.
+    void startReader(bool sayNotFound);
+    // The reader's answer, on the main thread.
+    void heard(const MotionReading& reading);
+    void deliver(double x, double y, double z, int64_t time);
+    // Without any device: looks for a game controller again when its time
+    // has come; true when one is read from now on.
+    bool lookForController(int64_t now);
 
     Handler _handler;
-    std::unique_ptr<MotionDevice> _device;
+    std::unique_ptr<MotionDevice> _controller;
+    std::unique_ptr<MotionReader> _reader;
+    // What the reader's answers reach; gone once the updates stop, so that
+    // answers still on their way are dropped.
+    std::shared_ptr<MotionSource*> _self;
+    std::string _deviceName;
+    // The sysfs tree the reader searches.
+    std::string _root;
+    // The numbers of the reader's last request and of the last one answered,
+    // and whether a sample is asked for and not yet answered.
+    uint64_t _asked = 0;
+    uint64_t _answered = 0;
+    bool _sampleAsked = false;
     double _interval = 0.0;
     RunLoop* _loop = nullptr;
     int64_t _nextFire = 0;
+    // When to look for a game controller next, and the wait after that.
+    int64_t _nextControllerLook = 0;
+    int64_t _controllerBackoff = 0;
 };
 
 }  // namespace ge

@@ -301,7 +301,7 @@ TEST_F(ParticleSimulationTest, RandomNumbersAreDrawnInOneOrder) {
             system->setRotatePerSecond(90);
         }
         c.set(system);
-        std::srand(seed);
+        RandomGenerator::shared().seed(seed);
         ASSERT_TRUE(system->addParticle());
         EXPECT_NEAR(c.read(system->getParticles()[0]), c.expected(r[static_cast<size_t>(c.draw)]), 1e-5);
     }
@@ -324,7 +324,7 @@ TEST_F(ParticleSimulationTest, AFixedSeedRepeatsTheRun) {
         system->setSpeedVar(20);
         system->setAngleVar(180);
         system->setRadialAccelVar(10);
-        std::srand(seed);
+        RandomGenerator::shared().seed(seed);
         run(system, 12);
         return std::vector<Particle>(system->getParticles(), system->getParticles() + system->getParticleCount());
     };
@@ -350,7 +350,7 @@ TEST_F(ParticleSimulationTest, VariancesStayWithinValidRanges) {
     system->setStartSizeVar(10);
     system->setEndSize(1);
     system->setEndSizeVar(10);
-    std::srand(5);
+    RandomGenerator::shared().seed(5);
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(system->addParticle());
     for (int i = 0; i < 200; ++i) {
         const Particle& p = system->getParticles()[i];

@@ -1,13 +1,14 @@
 #pragma once
 // Particle systems under test: a system that records where the update puts
 // each live particle, settings for one particle that is easy to follow by
-// hand, and the random numbers a system draws after srand(seed).
+// hand, and the random numbers a system draws after the engine's generator
+// is seeded.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "base/RandomGenerator.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemQuad.h"
 
@@ -70,12 +71,13 @@ inline ::testing::AssertionResult pointNear(const Vec2& actual, float x, float y
                                          << y << ")";
 }
 
-// The random numbers from -1 to 1 that a system draws after srand(seed).
+// The random numbers from -1 to 1 that a system draws after the engine's
+// generator is seeded with `seed`.
 inline std::vector<float> randomSequence(unsigned int seed, int count) {
-    std::srand(seed);
+    RandomGenerator generator(seed);
     std::vector<float> values;
     for (int i = 0; i < count; ++i) {
-        values.push_back(2.0f * (static_cast<float>(std::rand()) / 2147483648.0f) - 1.0f);
+        values.push_back(2.0f * (static_cast<float>(generator.next()) / 2147483648.0f) - 1.0f);
     }
     return values;
 }

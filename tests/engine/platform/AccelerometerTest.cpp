@@ -1,7 +1,7 @@
 // The accelerometer: samples of a real device (an IIO accelerometer of a fake
-// sysfs tree) become acceleration events in units of gravity, once every
-// update interval while enabled, with their axes turned to the interface
-// orientation.
+// sysfs tree) become acceleration events, the pull of gravity in g, once
+// every update interval while enabled, with their axes turned to the
+// interface orientation.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/Acceleration.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
-#include "engine/platform/TempFolder.h"
+#include "engine/platform/FakeIioTree.h"
 #include "platform/Device.h"
 #include "platform/device/GEAccelerometerDispatcher.h"
 #include "platform/linux/MotionSource.h"
@@ -29,7 +29,7 @@ protected:
         attachView(100, 100);  // the dispatcher delivers once a view is attached
         auto* listener = EventListenerAcceleration::create([this](Acceleration* a, Event*) { seen.push_back(MotionSample{a->x, a->y, a->z, a->timestamp}); });
         director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-        MotionSource::setSysfsRoot(sysfs.path());
+        MotionSource::setSysfsRoot(sysfs.root());
     }
     void TearDown() override {
         Device::setAccelerometerEnabled(false);
@@ -38,24 +38,16 @@ protected:
         DirectorTest::TearDown();
     }
 
-    // Writes one file of IIO device `number` of the fake tree.
-    void iio(int number, const std::string& file, const std::string& value) {
-        sysfs.write("bus/iio/devices/iio:device" + std::to_string(number) + "/" + file, value + "\n");
-    }
-    // An accelerometer whose readings are x, y, z times `scale` m/s².
-    void accelerometer(int number, const std::string& scale, int x, int y, int z) {
-        iio(number, "in_accel_scale", scale);
-        iio(number, "in_accel_x_raw", std::to_string(x));
-        iio(number, "in_accel_y_raw", std::to_string(y));
-        iio(number, "in_accel_z_raw", std::to_string(z));
-    }
-    // The main run loop's turn after the clock moved on by `us`.
+    static MotionSource& source() { return GEAccelerometerDispatcher::sharedAccelerometerDispather()->motionManager(); }
+    // The main run loop's turn after the clock moved on by `us`, and the
+    // reader's answer to what it was asked in it.
     void turn(long us) {
         clock.advanceMicroseconds(us);
         RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(readerAnswered(source()));
     }
 
-    TempFolder sysfs;
+    FakeIioTree sysfs;
     std::vector<MotionSample> seen;
 };
 
@@ -83,14 +75,14 @@ TEST_F(AccelerometerTest, SamplesAreTurnedToTheInterfaceOrientation) {
 }
 
 TEST_F(AccelerometerTest, TheFirstIioAccelerometerIsReadEveryIntervalInUnitsOfGravity) {
-    iio(0, "in_illuminance_raw", "300");  // a light sensor comes first
-    accelerometer(10, "1", 900, 900, 900);
-    // Device 2 comes before device 10. One raw unit is 0.01 g; z has a scale
-    // of its own, y an offset.
-    accelerometer(2, "0.0980665", 10, 15, 0);
-    iio(2, "in_accel_y_offset", "5");
-    iio(2, "in_accel_z_scale", "0.196133");
-    iio(2, "in_accel_z_raw", "-45");
+    sysfs.write(0, "in_illuminance_raw", "300");  // a light sensor comes first
+    sysfs.accelerometer(10, "1", 900, 900, 900);
+    // Device 2 comes before device 10. One raw unit is 0.01 g of the push
+    // that holds the device up; z has a scale of its own, y an offset.
+    sysfs.accelerometer(2, "0.0980665", -10, -25, 0);
+    sysfs.write(2, "in_accel_y_offset", "5");
+    sysfs.write(2, "in_accel_z_scale", "0.196133");
+    sysfs.write(2, "in_accel_z_raw", "45");
     PlatformApplication::setStatusBarOrientation(4);  // landscape left
 
     Device::setAccelerometerInterval(0.05f);
@@ -105,7 +97,7 @@ TEST_F(AccelerometerTest, TheFirstIioAccelerometerIsReadEveryIntervalInUnitsOfGr
     EXPECT_DOUBLE_EQ(seen[0].timestamp, 1000.05);
 
     // Every sample is read afresh; one second brings twenty.
-    iio(2, "in_accel_x_raw", "-30");
+    sysfs.write(2, "in_accel_x_raw", "30");
     for (int i = 0; i < 100; ++i) turn(10000);
     EXPECT_EQ(seen.size(), 21u);
     EXPECT_NEAR(seen.back().y, 0.3, 1e-9);
@@ -115,15 +107,22 @@ TEST_F(AccelerometerTest, TheFirstIioAccelerometerIsReadEveryIntervalInUnitsOfGr
     EXPECT_EQ(seen.size(), 21u);
 }
 
-TEST_F(AccelerometerTest, WithoutADeviceItStaysOffAndSaysSo) {
-    iio(0, "in_accel_x_raw", "1");  // no scale, no other axes: not a usable accelerometer
+TEST_F(AccelerometerTest, WithoutADeviceItSaysSoAndReadsOneThatComesLater) {
+    sysfs.write(0, "in_accel_x_raw", "1");  // no scale, no other axes: not a usable accelerometer
     testing::internal::CaptureStdout();
+    Device::setAccelerometerInterval(0.02f);
     Device::setAccelerometerEnabled(true);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "accelerometer: no motion sensor (no game controller with one, no IIO accelerometer under " +
-                          sysfs.path() + "); it stays off\n");
+    ASSERT_TRUE(readerAnswered(source()));
     for (int i = 0; i < 10; ++i) turn(20000);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "accelerometer: no motion sensor (no game controller with one, no IIO accelerometer under " +
+                  sysfs.root() + "); samples start once one is there\n");
     EXPECT_TRUE(seen.empty());
+
+    sysfs.accelerometer(3, "0.0980665", 0, 100, 0);
+    for (int i = 0; i < 100 && seen.empty(); ++i) turn(20000);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NEAR(seen[0].y, -1.0, 1e-9);
 }
 
 // SDL's virtual controllers have no motion sensors: one is passed over.
@@ -138,11 +137,12 @@ TEST_F(AccelerometerTest, AControllerWithoutAMotionSensorLeavesItToTheIioDevice)
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(index, 0) << SDL_GetError();
     EXPECT_TRUE(SDL_IsGameController(index));
-    accelerometer(0, "0.0980665", 0, -100, 0);
+    sysfs.accelerometer(0, "0.0980665", 0, 100, 0);  // upright
 
     Device::setAccelerometerInterval(0.02f);
     testing::internal::CaptureStdout();
     Device::setAccelerometerEnabled(true);
+    ASSERT_TRUE(readerAnswered(source()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "accelerometer: reading iio:device0 (IIO)\n");
     turn(20000);
     ASSERT_EQ(seen.size(), 1u);

@@ -11,7 +11,8 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "engine/platform/TempFolder.h"
+#include "engine/platform/FakeIioTree.h"
+#include "platform/device/GEAccelerometerDispatcher.h"
 #include "platform/linux/MotionSource.h"
 #include "platform/linux/RunLoop.h"
 #include "scene/Layer.h"
@@ -157,16 +158,14 @@ TEST_F(LayerTest, KeyboardBindsOneListenerUntilDisabled) {
 // enabling twice binds one listener, and disabling turns the device off, so
 // not even another listener hears it.
 TEST_F(LayerTest, AccelerometerSwitchesTheDevice) {
-    TempFolder sysfs;
-    for (const char* file : {"in_accel_x_raw 50", "in_accel_y_raw 0", "in_accel_z_raw 0", "in_accel_scale 0.0980665"}) {
-        const std::string entry = file;
-        sysfs.write("bus/iio/devices/iio:device0/" + entry.substr(0, entry.find(' ')), entry.substr(entry.find(' ') + 1));
-    }
-    MotionSource::setSysfsRoot(sysfs.path());
+    FakeIioTree sysfs;
+    sysfs.accelerometer(0, "0.0980665", -50, 0, 0);  // pulled half a g to the right
+    MotionSource::setSysfsRoot(sysfs.root());
     // A second of the main run loop: one sample when the device is on.
     auto aSecond = [this] {
         clock.advanceMicroseconds(1000000);
         RunLoop::main()->runOnce(0);
+        ASSERT_TRUE(readerAnswered(GEAccelerometerDispatcher::sharedAccelerometerDispather()->motionManager()));
     };
 
     layer->setAccelerometerEnabled(true);

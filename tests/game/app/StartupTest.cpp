@@ -11,6 +11,7 @@
 
 #include "ReferenceScreenshot.h"
 #include "ShellTestFixture.h"
+#include "app/GameContext.h"
 #include "armature/ArmatureDataManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -19,7 +20,7 @@
 #include "common/Localization.h"
 #include "engine/platform/TempFolder.h"
 #include "engine/renderer/TextureReadback.h"
-#include "model/GameContext.h"
+#include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/User.h"
 #include "platform/FileUtils.h"
@@ -50,15 +51,15 @@ protected:
 
 // Every sheet is in the sprite-frame cache.
 void expectSheetsLoaded() {
-    EXPECT_EQ(GameContext::sheetFiles().size(), 62u);
-    for (const std::string& sheet : GameContext::sheetFiles())
+    EXPECT_EQ(app::GameContext::sheetFiles().size(), 62u);
+    for (const std::string& sheet : app::GameContext::sheetFiles())
         EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
 }
 
 // Every armature file is in the registry under its name.
 void expectArmaturesLoaded() {
-    EXPECT_EQ(GameContext::armatureFiles().size(), 23u);
-    for (const std::string& file : GameContext::armatureFiles()) {
+    EXPECT_EQ(app::GameContext::armatureFiles().size(), 23u);
+    for (const std::string& file : app::GameContext::armatureFiles()) {
         const std::string name = file.substr(0, file.find('.'));
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
@@ -95,19 +96,22 @@ void writePicture(const std::string& path, int width, int height, int square) {
 
 TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     useBundle(GE_GAME_RESOURCE_DIR);
-    std::srand(12345);
     std::srand(0);
     const int firstDraw = std::rand();
-    std::srand(12345);
+    GameRandom::seed(12345);
 
     launch(Size(640, 1136));
     GameContext* context = GameContext::getInstance();
     ASSERT_NE(context, nullptr);
-    // The draws start over from the seed 0.
+    // The draws start over from the seed 0, the C library's too; the game's
+    // own do whatever other libraries draw from rand() (the sound server's
+    // client draws a dozen as it connects without a runtime folder).
     EXPECT_EQ(std::rand(), firstDraw);
+    for (int i = 0; i < 12; ++i) std::rand();
+    EXPECT_EQ(GameRandom::next(), firstDraw);
 
     FileUtils* files = FileUtils::getInstance();
-    EXPECT_TRUE(GameContext::missingResources().empty());
+    EXPECT_TRUE(app::GameContext::missingResources().empty());
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
     expectSheetsLoaded();
@@ -202,7 +206,8 @@ TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
     writePicture(bundle / "Default-Portrait~ipad.png", 100, 200, 200);
 
     launch(Size(640, 1136));
-    GameContext::getInstance()->showLaunchImage();
+    // The launch made the application's context, the only kind there is.
+    static_cast<app::GameContext*>(GameContext::getInstance())->showLaunchImage();
     // 1363 design points high, so 681.5 wide around the centre: on this
     // screen (768 visible points across 640 pixels) pixels 37 to 603.
     const struct {
@@ -275,13 +280,13 @@ TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
     TempFolder bundle;
     useBundle(bundle.path());
     bundle.write("localizable", "{\"font_name\": ");
-    const std::vector<std::string> missing = GameContext::missingResources();
+    const std::vector<std::string> missing = app::GameContext::missingResources();
     for (const char* name : {"localizable", "erasbd.ttf", "LondrinaSolid-Regular.ttf", "grids.plist", "p_1_ani.plist",
                              "p_11_ani.plist"}) {
         EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
     }
     EXPECT_EQ(std::find(missing.begin(), missing.end(), "font_name"), missing.end()) << "a key is no file";
-    const std::string message = GameContext::missingResourcesMessage(missing);
+    const std::string message = app::GameContext::missingResourcesMessage(missing);
     EXPECT_NE(message.find("grids.plist"), std::string::npos);
     EXPECT_NE(message.find("make play"), std::string::npos);
 
@@ -289,7 +294,7 @@ TEST_F(StartupTest, MissingResourcesAreNamedInOneMessage) {
     Localization::destroyInstance();
     FileUtils::getInstance()->purgeCachedEntries();
     bundle.write("localizable", "{\"font_name\": \"NoSuchFont.ttf\"}");
-    const std::vector<std::string> again = GameContext::missingResources();
+    const std::vector<std::string> again = app::GameContext::missingResources();
     EXPECT_EQ(std::count(again.begin(), again.end(), "localizable"), 0);
     EXPECT_EQ(std::count(again.begin(), again.end(), "NoSuchFont.ttf"), 1);
 }

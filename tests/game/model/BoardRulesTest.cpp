@@ -1,6 +1,7 @@
 // The rules of a turn on hand-made boards: merges and their chains,
 // wildcards, the top piece, bubbles, the generation of new pieces with its
 // draws, the opening position and the final clearing with its score.
+#include <cstdlib>
 #include <deque>
 
 #include "BoardTestSupport.h"
@@ -267,6 +268,23 @@ TEST_F(BoardRulesTest, ANewGameOpensWithThreePiecesOfEachLevelOneToFourAndThreeB
         EXPECT_EQ(board->getEmptyGridCount(), 21);
         EXPECT_EQ(board->getTotalScore(), 0);
     }
+}
+
+// The game draws from a generator of its own: draws from the C library's
+// rand() and a new seed of it in between (as a library may make while the
+// game starts) leave the opening position as it was.
+TEST_F(BoardRulesTest, ANewGameFromSeedZeroIsTheSameWhateverElseDrawsFromRand) {
+    GameRandom::seed(0);
+    boardOf(ge::ValueMap{});
+    settle();
+    const Rows opening = boardText(board);
+
+    GameRandom::seed(0);
+    for (int i = 0; i < 12; ++i) std::rand();
+    std::srand(12345);
+    boardOf(ge::ValueMap{});
+    settle();
+    EXPECT_EQ(boardText(board), opening);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "engine/platform/TempFolder.h"
 #include "model/Board.h"
 #include "model/BoardScene.h"
-#include "model/GameContext.h"
 #include "model/GameRandom.h"
 #include "model/Grid.h"
 #include "model/Piece.h"
@@ -195,7 +195,7 @@ public:
         for (const std::string& sheet : piece_sheets::sheetNames()) {
             ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
-        context = std::make_unique<GameContext>();
+        context = std::make_unique<app::GameContext>();
         GameRandom::seed(0);
 
         screen = ge::Scene::create();
@@ -307,7 +307,7 @@ public:
     ge::test::FakeGLView* view = nullptr;
     ge::Scene* screen = nullptr;
     RecordingScene scene;
-    std::unique_ptr<GameContext> context;
+    std::unique_ptr<app::GameContext> context;
     TestBoard* board = nullptr;
 
 private:

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "app/GameContext.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
-#include "model/GameContext.h"
 #include "support/FrameTestSupport.h"
 
 namespace model_test {
@@ -38,7 +38,7 @@ protected:
             name, [name, seen = std::move(seen)](ge::EventCustom*) { seen(name); }));
     }
 
-    std::unique_ptr<GameContext> context;
+    std::unique_ptr<app::GameContext> context;
     ge::Director* director = nullptr;
     ge::EventDispatcher* dispatcher = nullptr;
 

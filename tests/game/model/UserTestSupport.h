@@ -10,11 +10,11 @@
 
 #include "GameContextTestSupport.h"
 #include "ModelTestSupport.h"
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
-#include "model/GameContext.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
@@ -36,7 +36,7 @@ protected:
 
     // The game context with its player record, read from the user file.
     User& start() {
-        context = std::make_unique<GameContext>();
+        context = std::make_unique<app::GameContext>();
         return *context->getUser();
     }
     // The game closed: the context and its player record go.

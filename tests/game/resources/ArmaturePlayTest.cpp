@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/GameContext.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
 #include "base/ZipUtils.h"
-#include "model/GameContext.h"
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(GameArmatureTest, EveryArmatureIsMadeByNameAndPlays) {
     Scene* scene = runScene();
-    for (const std::string& file : GameContext::armatureFiles()) {
+    for (const std::string& file : app::GameContext::armatureFiles()) {
         const std::string name = file.substr(0, file.find('.'));
         SCOPED_TRACE(name);
         testing::internal::CaptureStdout();

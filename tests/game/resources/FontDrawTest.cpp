@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/GameContext.h"
+#include "app/GameContext.h"
 #include "platform/FileUtils.h"
 #include "platform/device/FileUtilsApple.h"
 #include "platform/linux/PangoTextRenderer.h"
@@ -21,7 +21,7 @@ protected:
         FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR "/");
         RenderTest::SetUp();
         if (HasFatalFailure()) return;
-        GameContext::loadFontMapping();
+        app::GameContext::loadFontMapping();
         scene = runScene();
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "base/Scheduler.h"
 #include "common/ExplodeRibbon.h"
 #include "common/Ribbon.h"
+#include "model/GameRandom.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene/Scene.h"
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(SignalTest, BandsStartUndistortedAndDriftATenthAFrameTowardTheirTargets) {
-    std::srand(0);
+    GameRandom::seed(0);
     Signal* signal = Signal::create(quarters());
     ASSERT_NE(signal, nullptr);
     const float w = 32;
@@ -113,7 +114,7 @@ protected:
         RenderTest::SetUp();
         if (HasFatalFailure()) return;
         scene = runScene();
-        std::srand(0);
+        GameRandom::seed(0);
     }
     // Steps of 1/8 s, exact in binary.
     void advance(float seconds) {

@@ -7,8 +7,8 @@
 #include "GameScreenTest.h"
 #include "ReferenceScreenshot.h"
 #include "TestScreens.h"
+#include "app/GameContext.h"
 #include "base/EventDispatcher.h"
-#include "model/GameContext.h"
 #include "model/User.h"
 #include "scenes/GuideScene.h"
 #include "scenes/LoadingScene.h"
@@ -97,7 +97,7 @@ TEST_F(LoadingSceneTest, AnAutomaticLoginWaitsForTheServersThreeAnswers) {
     ASSERT_TRUE(logInToFacebook());
     // The next run: a new context finds the stored login.
     context.reset();
-    context = std::make_unique<GameContext>();
+    context = std::make_unique<app::GameContext>();
     context->getUser()->setFirstVideo(false);
     const size_t before = fakes->gameServer.received().size();
     fakes->gameServer.answer(ServerRequestType::USER_DATA,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OnlineFakes.h"
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -22,7 +23,6 @@
 #include "desktop/SocialWeibo_objc.h"
 #include "game/model/GameContextTestSupport.h"
 #include "game/model/ModelTestSupport.h"
-#include "model/GameContext.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
@@ -83,7 +83,7 @@ protected:
     }
 
     GameContext& startGame() {
-        context = std::make_unique<GameContext>();
+        context = std::make_unique<app::GameContext>();
         return *context;
     }
     void stopGame() { context.reset(); }

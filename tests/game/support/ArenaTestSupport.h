@@ -26,12 +26,12 @@
 
 #include "OnlineFakes.h"
 #include "ScreenTestSupport.h"
+#include "app/GameContext.h"
 #include "armature/ArmatureDataManager.h"
 #include "base/Base64.h"
 #include "common/GameClock.h"
 #include "desktop/SocialFacebook_objc.h"
 #include "desktop/SocialWeibo_objc.h"
-#include "model/GameContext.h"
 #include "model/User.h"
 #include "network/HttpClient.h"
 #include "panels/ArenaTime.h"
@@ -86,7 +86,7 @@ protected:
     // armatures) reading what the last one saved.
     void restartGame() {
         context.reset();
-        context = std::make_unique<GameContext>();
+        context = std::make_unique<app::GameContext>();
         loadResources();
     }
     void loadResources() {

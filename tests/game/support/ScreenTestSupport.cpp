@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/ZipUtils.h"
 #include "common/Localization.h"
-#include "model/GameContext.h"
+#include "model/GameRandom.h"
 #include "model/TextureKey.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -65,16 +66,16 @@ void ScreenTest::SetUp() {
     std::filesystem::create_directories(ge::FileUtils::getInstance()->getWritablePath() + "upcache");
     ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
-    GameContext::loadFontMapping();
+    app::GameContext::loadFontMapping();
     ge::Localization::destroyInstance();
-    std::srand(0);
+    GameRandom::seed(0);
 
     director = ge::Director::getInstance();
     ge::GL::invalidateStateCache();
     ge::GLView* view = ge::test::PlainGLView::create(kWidth, kHeight);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
-    context = std::make_unique<GameContext>();
+    context = std::make_unique<app::GameContext>();
 }
 
 void ScreenTest::TearDown() {

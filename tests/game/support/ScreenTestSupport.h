@@ -6,8 +6,8 @@
 // with the game's no-border policy, the game's resources (the encrypted
 // sheets readable, the font mapping loaded; sheets are loaded by name with
 // loadSheets, since loading all of them costs seconds), a fresh writable
-// folder with "upcache", English texts, the game context with its player record, rand()
-// seeded with 0, a manual frame clock, a record of the sounds played, and
+// folder with "upcache", English texts, the game context with its player record, the
+// game's draws seeded with 0, a manual frame clock, a record of the sounds played, and
 // touches through the GL view in design points.
 //
 //     class MyScreenTest : public game_test::ScreenTest {};
@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "audio/SimpleAudioEngine.h"
 #include "engine/platform/LocaleEnvironment.h"
 #include "engine/platform/TempFolder.h"
 #include "math/Geometry.h"
-#include "model/GameContext.h"
 #include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
 #include "support/ScopedEnvironment.h"
@@ -121,7 +121,7 @@ protected:
     ge::test::LocaleEnvironment locale;
     ge::test::FakeClock clock;
     ge::test::TempFolder folder;
-    std::unique_ptr<GameContext> context;
+    std::unique_ptr<app::GameContext> context;
     SoundRecorder sounds;
 
 private:

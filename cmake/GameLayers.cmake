@@ -1,0 +1,22 @@
+# The order of the game's layers, bottom up, as <folder of game/>:<order>. A
+# layer includes and calls only layers of a lower order and those of its own
+# (docs/architecture.md); the folders of one order call each other, so they
+# make one library. Read by game/CMakeLists.txt and tests/layers.
+set(GE_GAME_LAYERS common:1 model:2 services:3 desktop:3 panels:4 scenes:4 app:5)
+
+# Sets GE_GAME_ORDERS to the orders, ascending, and GE_GAME_ORDER_<n> to the
+# folders of order n, in the caller's scope.
+macro(ge_game_orders)
+  set(GE_GAME_ORDERS "")
+  foreach(entry IN LISTS GE_GAME_LAYERS)
+    string(REPLACE ":" ";" pair "${entry}")
+    list(GET pair 0 layer_folder)
+    list(GET pair 1 layer_order)
+    if(NOT layer_order IN_LIST GE_GAME_ORDERS)
+      list(APPEND GE_GAME_ORDERS ${layer_order})
+      set(GE_GAME_ORDER_${layer_order} "")
+    endif()
+    list(APPEND GE_GAME_ORDER_${layer_order} ${layer_folder})
+  endforeach()
+  list(SORT GE_GAME_ORDERS COMPARE NATURAL)
+endmacro()

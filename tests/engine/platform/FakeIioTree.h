@@ -1,0 +1,54 @@
+#pragma once
+// A sysfs tree of IIO devices in a fresh folder (for MotionSource's sysfs
+// root), and a wait for the motion reader's answers.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/TempFolder.h"
+#include "platform/linux/MotionSource.h"
+#include "platform/linux/RunLoop.h"
+
+namespace ge::test {
+
+// One raw unit of the fake accelerometers below: a thousandth of g, in m/s².
+inline const char* const kMilliG = "0.00980665";
+
+class FakeIioTree {
+public:
+    const std::string& root() const { return _folder.path(); }
+    std::string folder(int number) const { return _folder / ("bus/iio/devices/iio:device" + std::to_string(number)); }
+
+    // Writes one file of IIO device `number`.
+    void write(int number, const std::string& file, const std::string& value) const {
+        _folder.write("bus/iio/devices/iio:device" + std::to_string(number) + "/" + file, value + "\n");
+    }
+    // An accelerometer whose raw readings are x, y, z, in units of `scale` m/s².
+    void accelerometer(int number, const std::string& scale, int x, int y, int z) const {
+        write(number, "in_accel_scale", scale);
+        rawReadings(number, x, y, z);
+    }
+    void rawReadings(int number, int x, int y, int z) const {
+        write(number, "in_accel_x_raw", std::to_string(x));
+        write(number, "in_accel_y_raw", std::to_string(y));
+        write(number, "in_accel_z_raw", std::to_string(z));
+    }
+    // The device goes away with all its files.
+    void remove(int number) const { std::filesystem::remove_all(folder(number)); }
+
+private:
+    TempFolder _folder;
+};
+
+// Turns the main run loop until the source's reader has answered (up to ten
+// seconds of real time; the clock stands still meanwhile); false if it never does.
+inline bool readerAnswered(const MotionSource& source) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source.readPending()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        RunLoop::main()->runOnce(1000);
+    }
+    return true;
+}
+
+}  // namespace ge::test

@@ -1,0 +1,146 @@
+// Accelerometers as MotionSource finds and reads them, on fake sysfs trees:
+// every kind of sensor gives the pull of gravity in g in the device's axes,
+// whatever way its chip is mounted, and the display's sensor is read before
+// the base's.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FakeIioTree.h"
+#include "platform/linux/IioAccelerometer.h"
+#include "platform/linux/MotionDevices.h"
+
+namespace ge::test {
+namespace {
+
+// udev's database as a table: device -> key -> value.
+using UdevTable = std::map<std::string, std::map<std::string, std::string>>;
+DeviceProperty properties(const UdevTable& table) {
+    return [table](const std::string& device, const std::string& key) {
+        auto it = table.find(device);
+        if (it == table.end()) return std::string();
+        auto value = it->second.find(key);
+        return value == it->second.end() ? std::string() : value->second;
+    };
+}
+
+void expectSample(MotionDevice& device, const double (&expected)[3], const std::string& what) {
+    double sample[3] = {9, 9, 9};
+    ASSERT_EQ(device.read(sample[0], sample[1], sample[2]), MotionRead::Sample) << what;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sample[i], expected[i], 1e-9) << what << ", axis " << i;
+}
+
+// A game controller (SDL: m/s², +g away from the earth) and an IIO
+// accelerometer (the same push, in raw units) held the same way give the same
+// sample.
+TEST(MotionDevicesTest, BothKindsOfSensorGiveThePullOfGravity) {
+    const double g = 9.80665;
+    const struct {
+        const char* pose;
+        float controller[3];
+        int iio[3];
+        double sample[3];
+    } poses[] = {
+        {"upright in portrait", {0, float(g), 0}, {0, 1000, 0}, {0, -1, 0}},
+        {"lying face up", {0, 0, float(g)}, {0, 0, 1000}, {0, 0, -1}},
+        {"lying face down", {0, 0, float(-g)}, {0, 0, -1000}, {0, 0, 1}},
+        {"landscape, top to the left", {float(g), 0, 0}, {1000, 0, 0}, {-1, 0, 0}},
+        {"landscape, top to the right", {float(-g), 0, 0}, {-1000, 0, 0}, {1, 0, 0}},
+        {"tilted back halfway", {0, float(g * 0.6), float(g * 0.8)}, {0, 600, 800}, {0, -0.6, -0.8}},
+    };
+    FakeIioTree tree;
+    tree.accelerometer(0, kMilliG, 0, 0, 0);
+    std::unique_ptr<MotionDevice> iio = openIioAccelerometer(tree.root(), nullptr);
+    ASSERT_TRUE(iio);
+    for (const auto& pose : poses) {
+        double controller[3];
+        sampleFromControllerReading(pose.controller, controller[0], controller[1], controller[2]);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(controller[i], pose.sample[i], 1e-6) << pose.pose << ", axis " << i;
+        tree.rawReadings(0, pose.iio[0], pose.iio[1], pose.iio[2]);
+        expectSample(*iio, pose.sample, pose.pose);
+    }
+}
+
+// The mount matrix turns the chip's axes into the device's: udev's first,
+// then the sensor's own for acceleration, then the one it shares. Each row
+// holds the device upright (or face up), so the chip reads gravity on
+// whatever axis its mounting turns the device's onto.
+TEST(MotionDevicesTest, TheMountMatrixTurnsTheChipsAxesIntoTheDevices) {
+    const char* const turned = "0, 1, 0; -1, 0, 0; 0, 0, 1";      // a quarter turn
+    const char* const upsideDown = "1, 0, 0; 0, -1, 0; 0, 0, -1";  // flipped about x
+    const struct {
+        const char* what;
+        std::string udev, accel, shared;
+        int raw[3];
+        double sample[3];
+    } cases[] = {
+        {"no matrix: mounted straight", "", "", "", {0, 1000, 0}, {0, -1, 0}},
+        {"in_accel_mount_matrix", "", turned, "", {-1000, 0, 0}, {0, -1, 0}},
+        {"in_mount_matrix", "", "", turned, {-1000, 0, 0}, {0, -1, 0}},
+        {"in_mount_matrix, face up", "", "", upsideDown, {0, 0, -1000}, {0, 0, -1}},
+        {"in_accel_mount_matrix before in_mount_matrix", "", turned, upsideDown, {-1000, 0, 0}, {0, -1, 0}},
+        {"udev's before the sensor's", "0, -1, 0; 1, 0, 0; 0, 0, 1", "1, 0, 0; 0, 1, 0; 0, 0, 1", "", {1000, 0, 0},
+         {0, -1, 0}},
+        {"fractions", "", "0.6, -0.8, 0; 0.8, 0.6, 0; 0, 0, 1", "", {800, 600, 0}, {0, -1, 0}},
+        {"one that cannot be read is passed over", "", "1, 0, 0; 0, 1", turned, {-1000, 0, 0}, {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        FakeIioTree tree;
+        tree.accelerometer(0, kMilliG, c.raw[0], c.raw[1], c.raw[2]);
+        if (!c.accel.empty()) tree.write(0, "in_accel_mount_matrix", c.accel);
+        if (!c.shared.empty()) tree.write(0, "in_mount_matrix", c.shared);
+        UdevTable udev;
+        if (!c.udev.empty()) udev["iio:device0"]["ACCEL_MOUNT_MATRIX"] = c.udev;
+        std::unique_ptr<MotionDevice> device = openIioAccelerometer(tree.root(), properties(udev));
+        ASSERT_TRUE(device) << c.what;
+        expectSample(*device, c.sample, c.what);
+    }
+}
+
+// Of several accelerometers, the one in the display is read (a convertible's
+// base has one too): udev's ACCEL_LOCATION says where one sits, else its
+// label.
+TEST(MotionDevicesTest, TheDisplaysAccelerometerIsReadBeforeTheBases) {
+    struct Sensor {
+        int number;
+        std::string label;     // the sysfs label, if any
+        std::string location;  // udev's ACCEL_LOCATION, if any
+        bool usable;           // false: no scale
+    };
+    const struct {
+        const char* what;
+        std::vector<Sensor> sensors;
+        const char* read;
+    } cases[] = {
+        {"labels", {{0, "accel-base", "", true}, {1, "accel-display", "", true}}, "iio:device1"},
+        {"udev's locations", {{0, "", "base", true}, {1, "", "", true}, {2, "", "display", true}}, "iio:device2"},
+        {"udev's location before the label", {{0, "accel-display", "base", true}, {1, "", "", true}}, "iio:device1"},
+        {"one placed nowhere before the base's", {{0, "accel-base", "", true}, {1, "", "", true}}, "iio:device1"},
+        {"the base's when it is the only one", {{0, "accel-base", "", true}}, "iio:device0"},
+        {"the lowest number among equals", {{3, "accel-display", "", true}, {1, "accel-display", "", true}},
+         "iio:device1"},
+        {"the base's when the display's cannot be read",
+         {{0, "accel-base", "", true}, {1, "accel-display", "", false}},
+         "iio:device0"},
+    };
+    for (const auto& c : cases) {
+        FakeIioTree tree;
+        UdevTable udev;
+        for (const Sensor& sensor : c.sensors) {
+            tree.rawReadings(sensor.number, 0, 1000, 0);
+            if (sensor.usable) tree.write(sensor.number, "in_accel_scale", kMilliG);
+            if (!sensor.label.empty()) tree.write(sensor.number, "label", sensor.label);
+            const std::string name = "iio:device" + std::to_string(sensor.number);
+            if (!sensor.location.empty()) udev[name]["ACCEL_LOCATION"] = sensor.location;
+        }
+        std::unique_ptr<MotionDevice> device = openIioAccelerometer(tree.root(), properties(udev));
+        ASSERT_TRUE(device) << c.what;
+        EXPECT_EQ(device->name(), std::string(c.read) + " (IIO)") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace ge::test
