@@ -144,7 +144,7 @@ ALuint GSSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     alSourcef(source, AL_GAIN, gain);
     alSource3f(source, AL_POSITION, pan, 0.0f, 0.0f);
     alGetError();
-    alSourcePlay(source);
+    AudioDevice::playSource(source);
     lastErrorCode_ = alGetError();
     if (lastErrorCode_ == AL_NO_ERROR) {
         _sources[sourceIndex].attachedBufferId = buffer;
@@ -170,7 +170,7 @@ void GSSoundEngine::resumeSound(ALuint sourceId) {
     if (!functioning_ || _sourceIndexOf(sourceId) < 0) return;
     ALint state = 0;
     alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) alSourcePlay(sourceId);
+    if (state == AL_PAUSED) AudioDevice::playSource(sourceId);
     alGetError();
 }
 

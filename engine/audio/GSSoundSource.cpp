@@ -83,7 +83,7 @@ bool GSSoundSource::isPlaying() {
 bool GSSoundSource::play() {
     if (!enabled_) return false;
     alGetError();
-    alSourcePlay(_sourceId);
+    AudioDevice::playSource(_sourceId);
     if (record()) return true;
     if (!AudioDevice::currentContext()) NotificationCenter::getInstance()->postNotification(kCDN_BadAlContext);
     return false;

@@ -1,7 +1,5 @@
 #include "base/Director.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "platform/linux/FreeMemory.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -55,6 +54,10 @@ constexpr std::ptrdiff_t kScenesReserved = 15;
 constexpr double kPausedInterval = 1.0 / 4.0;
 // The texture cache's key of the statistics glyph image.
 const char* const kFPSImagesKey = "/ge_fps_images";
+// A scene was replaced in this frame (the director is one, on the main
+// thread): what it held goes back to the system once the frame's pool has
+// drained.
+bool s_sceneReplaced = false;
 
 // The seconds from then to now, in single precision.
 float secondsBetween(const ClockTime& then, const ClockTime& now) {
@@ -252,6 +255,7 @@ void Director::setNextScene() {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         if (_sendCleanupToScene) _runningScene->cleanup();
+        s_sceneReplaced = true;
     }
     releaseAndForget(_runningScene);
 
@@ -310,6 +314,11 @@ void DisplayLinkDirector::mainLoop() {
     } else if (!_invalid) {
         drawScene();
         PoolManager::getInstance()->getCurrentPool()->clear();
+        if (s_sceneReplaced) {
+            // The old screen's pictures, buffers and nodes are freed by now.
+            s_sceneReplaced = false;
+            returnFreeMemoryToSystem();
+        }
     }
 }
 
@@ -469,7 +478,7 @@ void Director::purgeCachedData() {
     }
     if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
     // What the caches freed goes back to the system.
-    malloc_trim(0);
+    returnFreeMemoryToSystem();
 }
 
 void Director::initTextureCache() {

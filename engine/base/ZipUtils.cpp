@@ -93,6 +93,17 @@ void decipher(unsigned char* region, size_t regionLength) {
     for (size_t w = kFullyCipheredWords; w < words; w += kCipherStride) xorWord(w);
 }
 
+// The signature, version and compression type of a container's first 16
+// bytes are of a kind this reader takes.
+bool readableGEZHeader(const unsigned char* buffer) {
+    if (buffer[0] != 'G' || buffer[1] != 'E' || buffer[2] != 'Z') return false;
+    const uint16_t compression = readBE16(buffer + 4);
+    const uint16_t version = readBE16(buffer + 6);
+    if (buffer[3] == '!') return version <= 2 && compression == 0;
+    if (buffer[3] == 'p') return version == 0 && compression == 0;
+    return false;
+}
+
 }  // namespace
 
 bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length) {
@@ -184,25 +195,16 @@ ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLeng
 
 ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out) {
     *out = nullptr;
-    if (!buffer || bufferLength < static_cast<ssize_t>(kHeaderSize)) return -1;
-    if (buffer[0] != 'G' || buffer[1] != 'E' || buffer[2] != 'Z') return -1;
-
-    const uint16_t compression = readBE16(buffer + 4);
-    const uint16_t version = readBE16(buffer + 6);
+    if (!buffer || bufferLength < static_cast<ssize_t>(kHeaderSize) || !readableGEZHeader(buffer)) return -1;
     const size_t length = static_cast<size_t>(bufferLength);
     const unsigned char* body = buffer + kCipheredOffset;  // length field and payload
     std::unique_ptr<unsigned char[]> deciphered;
-    if (buffer[3] == '!') {
-        if (version > 2 || compression != 0) return -1;
-    } else if (buffer[3] == 'p') {
-        if (version != 0 || compression != 0) return -1;
+    if (buffer[3] == 'p') {
         // Work on a copy: the caller's bytes stay as they were.
         deciphered.reset(new unsigned char[length - kCipheredOffset]);
         std::memcpy(deciphered.get(), body, length - kCipheredOffset);
         decipher(deciphered.get(), length - kCipheredOffset);
         body = deciphered.get();
-    } else {
-        return -1;
     }
 
     const uint32_t declared = readBE32(body);
@@ -219,6 +221,15 @@ ssize_t ZipUtils::inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLe
     }
     *out = output;
     return static_cast<ssize_t>(declared);
+}
+
+size_t ZipUtils::getGEZUncompressedLength(const unsigned char* buffer, ssize_t bufferLength) {
+    if (!buffer || bufferLength < static_cast<ssize_t>(kHeaderSize) || !readableGEZHeader(buffer)) return 0;
+    unsigned char field[4];
+    std::memcpy(field, buffer + kCipheredOffset, sizeof field);
+    // The length field is the first enciphered word.
+    if (buffer[3] == 'p') decipher(field, sizeof field);
+    return readBE32(field);
 }
 
 void ZipUtils::setEncryptionKey(uint32_t k1, uint32_t k2, uint32_t k3, uint32_t k4) {

@@ -33,6 +33,10 @@ public:
     // with *out a malloc'ed buffer the caller frees; -1 with *out null on
     // failure. The caller's buffer is never modified.
     static ssize_t inflateGEZBuffer(const unsigned char* buffer, ssize_t bufferLength, unsigned char** out);
+    // The uncompressed length a container's header declares (deciphered for
+    // the enciphered kind), without inflating; 0 when the buffer is no
+    // container of a kind inflateGEZBuffer reads.
+    static size_t getGEZUncompressedLength(const unsigned char* buffer, ssize_t bufferLength);
 
     // Sets the key of the enciphered containers. Changing any word makes the
     // next enciphered container rebuild the key stream.

@@ -103,10 +103,13 @@ bool Image::initWithImageFile(const std::string& path) {
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr) return false;
-    _filePath = fullPath;
     Data bytes = files->getDataFromFile(fullPath);
-    if (bytes.isNull()) return false;
-    return initWithImageData(bytes.getBytes(), bytes.getSize());
+    return initWithFileBytes(fullPath, bytes.getBytes(), bytes.getSize());
+}
+
+bool Image::initWithFileBytes(const std::string& fullPath, const unsigned char* data, ssize_t dataLen) {
+    _filePath = fullPath;
+    return initWithImageData(data, dataLen);
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {

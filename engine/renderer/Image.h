@@ -57,6 +57,9 @@ public:
     // Reads the file at a full path without any path resolution (the form the
     // texture cache's loader thread uses).
     bool initWithImageFileThreadSafe(const std::string& fullPath);
+    // Decodes the bytes already read from the file at fullPath, which
+    // becomes the image's path.
+    bool initWithFileBytes(const std::string& fullPath, const unsigned char* data, ssize_t dataLen);
     // Unwraps, detects and decodes a whole file's bytes; the caller keeps its
     // buffer.
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
@@ -84,6 +87,11 @@ public:
     // The pixel bytes of every image alive (any thread may ask).
     static int64_t getLiveBytes();
 
+    // The bytes an image decoded from this file's bytes will hold, from the
+    // header alone (for a wrapped file, the unwrapped length it declares);
+    // 0 when the header does not tell.
+    static size_t predictDataLen(const unsigned char* data, ssize_t dataLen);
+
     // Whether version-2 PVR files count as premultiplied (false at start).
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
@@ -94,7 +102,7 @@ public:
     bool saveToFile(const std::string& filename, bool isToRGB = true);
 
 protected:
-    Format detectFormat(const unsigned char* data, ssize_t dataLen);
+    static Format detectFormat(const unsigned char* data, ssize_t dataLen);
     bool initWithPngData(const unsigned char* data, ssize_t dataLen);
     bool initWithJpgData(const unsigned char* data, ssize_t dataLen);
     bool initWithTiffData(const unsigned char* data, ssize_t dataLen);

@@ -17,8 +17,12 @@ unsigned ImagePreloader::availableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned ImagePreloader::defaultWorkers() {
+    return std::min(kMaxDefaultWorkers, std::max(1u, availableCores() - 1));
+}
+
 ImagePreloader::ImagePreloader(unsigned workers, size_t budgetBytes)
-    : _budgetBytes(budgetBytes), _maxWorkers(workers > 0 ? workers : std::max(1u, availableCores() - 1)) {
+    : _budgetBytes(budgetBytes), _maxWorkers(workers > 0 ? workers : defaultWorkers()) {
     // What the readers consult exists before a worker runs: the
     // configuration is made on first use, on this thread.
     Configuration::getInstance();
@@ -69,7 +73,20 @@ size_t ImagePreloader::heldBytes() const {
     return _heldBytes;
 }
 
-ImagePreloader::Item* ImagePreloader::nextQueued() {
+bool ImagePreloader::fits(const Item& item) const {
+    const size_t counted = _heldBytes + _reservedBytes;
+    return item.wanted || counted == 0 || (counted <= _budgetBytes && item.reserved <= _budgetBytes - counted);
+}
+
+ImagePreloader::Item* ImagePreloader::nextWork() {
+    if (_waiting > 0) {
+        for (size_t i = 0; i < _items.size(); ++i) {
+            Item* item = _items[i].get();
+            if (item->state == State::READ && fits(*item)) return item;
+        }
+    }
+    // One file read ahead at a time, and only while the budget has room.
+    if (_reading > 0 || _waiting > 0 || _heldBytes + _reservedBytes >= _budgetBytes) return nullptr;
     while (_firstQueued < _items.size() && _items[_firstQueued]->state != State::QUEUED) ++_firstQueued;
     // Items after the first queued one may have been taken out of turn.
     for (size_t i = _firstQueued; i < _items.size(); ++i) {
@@ -81,18 +98,56 @@ ImagePreloader::Item* ImagePreloader::nextQueued() {
 void ImagePreloader::work() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _changed.wait(lock, [this] { return _quit || (_heldBytes < _budgetBytes && nextQueued() != nullptr); });
+        Item* item = nullptr;
+        _changed.wait(lock, [&] { return _quit || (item = nextWork()) != nullptr; });
         if (_quit) return;
-        Item* item = nextQueued();
-        item->state = State::DECODING;
+        workOn(item, lock);
+    }
+}
+
+void ImagePreloader::workOn(Item* item, std::unique_lock<std::mutex>& lock) {
+    if (item->state == State::QUEUED) {
+        item->state = State::READING;
+        ++_reading;
+        read(item, lock);
+    } else {
         decode(item, lock);
     }
 }
 
-void ImagePreloader::decode(Item* item, std::unique_lock<std::mutex>& lock) {
+void ImagePreloader::read(Item* item, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
-    Image* image = decodeFile(item->path);
+    Data file = FileUtils::getInstance()->getDataFromFile(item->path);
+    // A header that tells nothing reserves the whole budget.
+    size_t reserved = file.isNull() ? 0 : Image::predictDataLen(file.getBytes(), file.getSize());
+    if (reserved == 0 && !file.isNull()) reserved = _budgetBytes;
     lock.lock();
+    --_reading;
+    item->file = std::move(file);
+    item->reserved = reserved;
+    item->state = State::READ;
+    ++_waiting;
+    if (!_quit && fits(*item)) {
+        decode(item, lock);
+    } else {
+        _changed.notify_all();
+    }
+}
+
+void ImagePreloader::decode(Item* item, std::unique_lock<std::mutex>& lock) {
+    --_waiting;
+    item->state = State::DECODING;
+    _reservedBytes += item->reserved;
+    Data file = std::move(item->file);
+    lock.unlock();
+    auto* image = new Image();
+    if (!image->initWithFileBytes(item->path, file.getBytes(), file.getSize())) {
+        image->release();
+        image = nullptr;
+    }
+    file = Data();
+    lock.lock();
+    _reservedBytes -= item->reserved;
     item->image = image;
     item->bytes = image ? size_t(image->getDataLen()) : 0;
     item->state = State::DONE;
@@ -101,21 +156,15 @@ void ImagePreloader::decode(Item* item, std::unique_lock<std::mutex>& lock) {
     _changed.notify_all();
 }
 
-Image* ImagePreloader::decodeFile(const std::string& fullPath) {
-    auto* image = new Image();
-    if (!image->initWithImageFileThreadSafe(fullPath)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
-}
-
 ImagePreloader::Outcome ImagePreloader::take(const std::string& fullPath, Image** image) {
     *image = nullptr;
     std::unique_lock<std::mutex> lock(_mutex);
     auto it = _byPath.find(fullPath);
     if (it == _byPath.end() || it->second->state == State::TAKEN) return Outcome::NOT_PRELOADED;
     Item* item = it->second;
+    // Asked for now: no budget holds it back.
+    item->wanted = true;
+    _changed.notify_all();
     for (;;) {
         switch (item->state) {
             case State::DONE:
@@ -127,17 +176,20 @@ ImagePreloader::Outcome ImagePreloader::take(const std::string& fullPath, Image*
                 _changed.notify_all();  // the budget has room again
                 return *image ? Outcome::DECODED : Outcome::FAILED;
             case State::QUEUED:
-                item->state = State::DECODING;
+                item->state = State::READING;
+                ++_reading;
+                read(item, lock);
+                break;
+            case State::READ:
                 decode(item, lock);
                 break;
             default: {
-                // A worker decodes it. With a single worker this thread
+                // A worker works on it. With a single worker this thread
                 // shares the queue meanwhile; with more, it stays free for
                 // the image it waits for.
-                Item* next = _maxWorkers == 1 && _heldBytes < _budgetBytes ? nextQueued() : nullptr;
+                Item* next = _maxWorkers == 1 ? nextWork() : nullptr;
                 if (next) {
-                    next->state = State::DECODING;
-                    decode(next, lock);
+                    workOn(next, lock);
                 } else {
                     _changed.wait(lock);
                 }

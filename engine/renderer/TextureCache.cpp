@@ -1,12 +1,11 @@
 #include "renderer/TextureCache.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/FreeMemory.h"
 #include "renderer/Image.h"
 #include "renderer/ImagePreloader.h"
 #include "renderer/Texture2D.h"
@@ -108,7 +107,7 @@ void TextureCache::endPreloading() {
     _preloader.reset();
     // The workers' decoding buffers were freed into the allocator's pools of
     // their threads; the system gets those pages back.
-    malloc_trim(0);
+    returnFreeMemoryToSystem();
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {

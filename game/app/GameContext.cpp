@@ -1,5 +1,7 @@
 #include "app/GameContext.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/AppController.h"
@@ -8,6 +10,7 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
 #include "base/ZipUtils.h"
 #include "common/GameClock.h"
 #include "common/JsonConverter.h"
@@ -44,6 +47,9 @@ namespace {
 const char* const kLaunchImage = "Default-Portrait~ipad.png";
 const char* const kFontFiles = "font_files.plist";
 const char* const kFontFamilies = "font_families.conf";
+// The loading screen's frames upload pending sheets for this long each.
+constexpr double kPendingSheetsSlice = 0.006;
+const char* const kPendingSheetsKey = "pending_sheets";
 
 // The texture a sheet names ("metadata" / "textureFileName", beside the
 // sheet), else the sheet's name with ".png"; empty when the sheet cannot be
@@ -150,6 +156,8 @@ GameContext::GameContext() {
 
 GameContext::~GameContext() {
     withdraw();
+    ge::Director* director = ge::Director::getInstanceIfCreated();
+    if (director && director->getScheduler()) director->getScheduler()->unschedule(kPendingSheetsKey, this);
     delete _user;
     delete _social;
     delete _server;
@@ -206,17 +214,33 @@ void GameContext::init() {
     ZVKSpriteURL::setCacheDirectory(pictures);
     StartupPhases& phases = StartupPhases::get();
     phases.begin("sprite sheets");
-    // What the first frame shows is decoded on worker threads from here on,
-    // in the order it is loaded: the sheets, the launch picture, the loading
-    // screen's picture. The loads below only upload.
+    // Decoded on worker threads from here on, in the order they are loaded:
+    // what the first frame shows (the loading screen's sheets, the launch
+    // picture, the loading screen's picture), then the other sheets, which
+    // the loading screen's frames upload. The loads only upload.
     const std::vector<std::string> sheets = sheetTextures();
+    const std::vector<std::string>& first = LoadingScene::sheets();
+    std::vector<bool> now(sheets.size());
+    for (size_t i = 0; i < sheets.size(); ++i)
+        now[i] = std::find(first.begin(), first.end(), sheetFiles()[i]) != first.end();
     if (ge::TextureCache* textures = textureCache()) {
-        std::vector<std::string> pictures = sheets;
+        std::vector<std::string> pictures;
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (now[i]) pictures.push_back(sheets[i]);
         pictures.push_back(kLaunchImage);
         pictures.push_back(LoadingScene::BACKGROUND);
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (!now[i]) pictures.push_back(sheets[i]);
         textures->preloadImages(pictures);
     }
-    loadSpriteFrames(sheets);
+    _pendingSheets.clear();
+    _nextPending = 0;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (now[i])
+            loadSheet(i, sheets[i]);
+        else
+            _pendingSheets.emplace_back(i, sheets[i]);
+    }
     phases.begin("armatures");
     loadArmatures();
     phases.begin("sound");
@@ -235,22 +259,38 @@ void GameContext::loadFontMapping() {
 void GameContext::loadSpriteFrames() { loadSpriteFrames(sheetTextures()); }
 
 void GameContext::loadSpriteFrames(const std::vector<std::string>& textures) {
-    ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+    _pendingSheets.clear();
+    _nextPending = 0;
     // The textures not cached are decoded on worker threads while the loop
     // uploads them in order (or they join the preloads that run already).
     ge::TextureCache* preloads = textureCache();
-    const bool ownPreloads = preloads && !preloads->isPreloading();
     if (preloads) preloads->preloadImages(textures);
-    for (size_t i = 0; i < textures.size(); ++i) {
-        const std::string& sheet = sheetFiles()[i];
-        if (textures[i].empty()) {
-            ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out",
-                    sheet.c_str());
-            continue;
-        }
-        cache->addSpriteFramesWithFile(sheet);
+    for (size_t i = 0; i < textures.size(); ++i) loadSheet(i, textures[i]);
+    if (preloads) preloads->endPreloading();
+}
+
+void GameContext::loadSheet(size_t index, const std::string& texture) {
+    const std::string& sheet = sheetFiles()[index];
+    if (texture.empty()) {
+        ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out", sheet.c_str());
+        return;
     }
-    if (ownPreloads) preloads->endPreloading();
+    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+}
+
+bool GameContext::loadPendingSheets(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (hasPendingSheets()) {
+        const auto& [index, texture] = _pendingSheets[_nextPending++];
+        loadSheet(index, texture);
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    }
+    if (hasPendingSheets()) return false;
+    _pendingSheets.clear();
+    _nextPending = 0;
+    // The start-up's preloads are all taken by now.
+    if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
+    return true;
 }
 
 void GameContext::loadArmatures() {
@@ -320,13 +360,22 @@ void GameContext::onEnterForeground() {
 
 void GameContext::runLoadingScene() {
     registerGameScreens();
+    ge::Director* director = ge::Director::getInstance();
     if (LoadingScene* loading = LoadingScene::create()) {
-        ge::Director::getInstance()->runWithScene(loading);
+        director->runWithScene(loading);
     } else {
         ge::log("GameContext: the loading screen cannot be made");
     }
-    // The start-up's preloads are all taken by now.
-    if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
+    // The other sheets, a slice of each frame while the loading screen
+    // shows (its animations go on meanwhile).
+    if (!loadPendingSheets(kPendingSheetsSlice)) {
+        director->getScheduler()->schedule(
+            [this](float) {
+                if (loadPendingSheets(kPendingSheetsSlice))
+                    ge::Director::getInstance()->getScheduler()->unschedule(kPendingSheetsKey, this);
+            },
+            this, 0.0f, false, kPendingSheetsKey);
+    }
 }
 
 std::vector<std::string> GameContext::missingResources() {

@@ -5,7 +5,9 @@
 // model/BoardServices.h), and does the start-up work: seeds, texture
 // settings, fonts, the preloading of sprite sheets, volumes, the launch
 // image, and the background and foreground steps.
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/GameContext.h"
@@ -22,12 +24,17 @@ public:
 
     // Seeds the random generators with 0, sets the texture key and the
     // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory and gives it to ZVKSpriteURL, preloads the sprite sheets and
-    // the armatures and sets the volumes.
+    // directory and gives it to ZVKSpriteURL, loads the sprite sheets the
+    // loading screen shows (the others, in their loading order, are decoded
+    // meanwhile and left pending: see loadPendingSheets), the armatures, and
+    // sets the volumes.
     void init();
     // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
     // is missing or names a missing texture is logged by name and skipped.
+    // Nothing is pending afterwards.
     void loadSpriteFrames();
+    bool loadPendingSheets(double seconds) override;
+    bool hasPendingSheets() const { return _nextPending < _pendingSheets.size(); }
     // Loads every armature file of armatureFiles() into the armature
     // registry; a missing file is logged by name and skipped.
     void loadArmatures();
@@ -36,7 +43,7 @@ public:
     // centred. A missing picture draws nothing.
     void showLaunchImage();
     // Registers the game's screens and runs the first one, the loading
-    // screen, at once (no scene change).
+    // screen, at once (no scene change); its frames load the pending sheets.
     void runLoadingScene();
     // The save notice, then the director's cache purge.
     void onEnterBackground();
@@ -62,6 +69,13 @@ public:
 private:
     // loadSpriteFrames with the sheets' textures known (empty: not complete).
     void loadSpriteFrames(const std::vector<std::string>& textures);
+    // Adds sheet sheetFiles()[index], whose texture is `texture` (empty: the
+    // sheet is logged as missing).
+    void loadSheet(size_t index, const std::string& texture);
+
+    // Sheets left for the loading screen: {index in sheetFiles(), texture}.
+    std::vector<std::pair<size_t, std::string>> _pendingSheets;
+    size_t _nextPending = 0;
 };
 
 }  // namespace app

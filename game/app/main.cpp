@@ -18,10 +18,14 @@
 #include "base/Log.h"
 #include "app/GameContext.h"
 #include "app/StartupPhases.h"
+#include "platform/linux/AudioEnvironment.h"
 #include "platform/linux/PlatformApplication.h"
 #include "platform/linux/SDLGLWindow.h"
 
 namespace {
+
+// How the game shows in the desktop's sound mixer.
+const ge::AudioIdentity kAudioIdentity{"Quorvel Varn", "quorvel-varn", "quorvel-varn"};
 
 // One line when the first frame has been drawn: how long the start took (the
 // start-up benchmark waits for it), and one with the start-up's phases. The
@@ -42,6 +46,8 @@ void logFirstFrame(std::chrono::steady_clock::time_point start) {
 
 int main() {
     const auto start = std::chrono::steady_clock::now();
+    // Before any thread starts: what the sound libraries read from the environment.
+    ge::prepareAudioEnvironment(kAudioIdentity);
     // The game in a window needs a desktop. Headless runs ask for SDL's
     // offscreen driver themselves (SDL_VIDEODRIVER=offscreen).
     if (!ge::SDLGLWindow::displayFromEnvironment()) {

@@ -1,5 +1,6 @@
 #include "scenes/LoadingScene.h"
 
+#include <limits>
 #include <new>
 
 #include "armature/Armature.h"
@@ -18,6 +19,11 @@
 LoadingScene* LoadingScene::create() {
     auto* scene = new (std::nothrow) LoadingScene();
     return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
+}
+
+const std::vector<std::string>& LoadingScene::sheets() {
+    static const std::vector<std::string> names = {"load_flower0.plist", "load_wave0.plist", "load_circle_w0.plist"};
+    return names;
 }
 
 LoadingScene::~LoadingScene() {
@@ -102,6 +108,9 @@ void LoadingScene::check() {
     _done = true;
     getScheduler()->unschedule(TICK_KEY, this);
     GameContext* context = GameContext::getInstance();
+    // The next screens find every sheet loaded (it is done by now, unless
+    // this thread was starved).
+    if (context) context->loadPendingSheets(std::numeric_limits<double>::infinity());
     if (context && context->getUser() && context->getUser()->isFirstVideo()) {
         goGuide();
     } else {

@@ -9,7 +9,12 @@
 // request 1 when sent, then 1 more, and the leaderboard's answer the fifth; a
 // login that ends logged in counts 1, the leaderboard request 1 when sent,
 // and the answers of the user update, the user data and the leaderboard one
-// each. A failed request still answers.
+// each. A failed request still answers. The game's other sprite sheets load
+// while it shows (GameContext::loadPendingSheets): it leaves with all of
+// them loaded.
+#include <string>
+#include <vector>
+
 #include "scenes/BaseScene.h"
 
 namespace ge {
@@ -21,6 +26,9 @@ public:
     static constexpr const char* TICK_KEY = "loading_tick";
     // The picture behind the animations.
     static constexpr const char* BACKGROUND = "load_bg.png";
+    // The sheets of its animations' skins: the only ones its first frame
+    // needs.
+    static const std::vector<std::string>& sheets();
     // Answers and seconds the scene waits for.
     static constexpr int SIGNALS_NEEDED = 5;
     static constexpr float SECONDS_NEEDED = 2.0f;

@@ -21,6 +21,11 @@ namespace {
 [[maybe_unused]] const bool s_nullDriver = ::setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 }  // namespace
 
+const AudioIdentity& testAudioIdentity() {
+    static const AudioIdentity identity{"Quorvel Varn", "quorvel-varn", "quorvel-varn"};
+    return identity;
+}
+
 std::string writeTone(const std::string& path, int sndfileFormat, int channels, int sampleRate, double seconds,
                       double frequency) {
     SF_INFO info{};

@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "platform/linux/AudioDevice.h"
+#include "platform/linux/AudioEnvironment.h"
 
 namespace ge::test {
+
+// Who the test programs (and the headless runner of the game's scripts) are
+// to the sound server; their main prepares the environment with it.
+const AudioIdentity& testAudioIdentity();
 
 // Writes `seconds` of a sine of `frequency` Hz (amplitude 0.5 of full
 // scale) in the given libsndfile format; every channel carries the same

@@ -28,6 +28,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
     // Reads the output until a line holds `text`; false at its end or after
     // the time-out.
     bool waitForLine(const std::string& text, std::chrono::milliseconds timeout);

@@ -1,6 +1,7 @@
 // The main of every test program. It sets the environment the tests run in
-// (headless video, the null sound driver, no sound server, a home and data
-// folders inside the build tree) and the sanitizers' options, so that a test program behaves the
+// (headless video, the null sound driver, no sound server, the sound
+// libraries' settings, a home and data folders inside the build tree) and the
+// sanitizers' options, so that a test program behaves the
 // same under CTest and when run by hand.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <string>
+
+#include "support/AudioTestSupport.h"
 
 extern "C" {
 // Read by the sanitizer runtimes before main. The leak checker does not follow
@@ -85,6 +88,7 @@ void keepGLDriverLoaded() {
 
 int main(int argc, char** argv) {
     prepareEnvironment();
+    ge::prepareAudioEnvironment(ge::test::testAudioIdentity());
     keepGLDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -166,24 +166,33 @@ std::string sheetPlist(const std::vector<PlacedFrame>& placed, int width, int he
     return s;
 }
 
-std::vector<unsigned char> pvrV2(const Picture& p) {
+namespace {
+
+// A PVR version 2 header of one level of `dataLength` bytes.
+std::vector<unsigned char> pvrV2Header(int width, int height, uint32_t pixelType, uint32_t bits, size_t dataLength,
+                                       const uint32_t masks[4]) {
     constexpr size_t kHeader = 52;
-    const size_t dataLength = static_cast<size_t>(p.width()) * p.height() * 4;
     std::vector<unsigned char> out(kHeader + dataLength, 0);
     putLE32(out, 0, kHeader);
-    putLE32(out, 4, static_cast<uint32_t>(p.height()));
-    putLE32(out, 8, static_cast<uint32_t>(p.width()));
-    putLE32(out, 12, 0);                  // no further mipmap levels
-    putLE32(out, 16, 0x8000u | 0x12u);    // alpha flag, RGBA8888
+    putLE32(out, 4, static_cast<uint32_t>(height));
+    putLE32(out, 8, static_cast<uint32_t>(width));
+    putLE32(out, 12, 0);  // no further mipmap levels
+    putLE32(out, 16, (masks[3] != 0 ? 0x8000u : 0u) | pixelType);
     putLE32(out, 20, static_cast<uint32_t>(dataLength));
-    putLE32(out, 24, 32);
-    putLE32(out, 28, 0xFF000000u);
-    putLE32(out, 32, 0x00FF0000u);
-    putLE32(out, 36, 0x0000FF00u);
-    putLE32(out, 40, 0x000000FFu);
+    putLE32(out, 24, bits);
+    for (int i = 0; i < 4; ++i) putLE32(out, 28 + 4 * i, masks[i]);
     std::memcpy(out.data() + 44, "PVR!", 4);
     putLE32(out, 48, 1);
-    unsigned char* d = out.data() + kHeader;
+    return out;
+}
+
+}  // namespace
+
+std::vector<unsigned char> pvrV2(const Picture& p) {
+    static const uint32_t masks[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    std::vector<unsigned char> out =
+        pvrV2Header(p.width(), p.height(), 0x12, 32, static_cast<size_t>(p.width()) * p.height() * 4, masks);
+    unsigned char* d = out.data() + 52;
     for (int y = 0; y < p.height(); ++y) {
         const uint32_t* r = p.row(y);
         for (int x = 0; x < p.width(); ++x, d += 4) {
@@ -193,6 +202,21 @@ std::vector<unsigned char> pvrV2(const Picture& p) {
             d[2] = static_cast<unsigned char>(v);
             d[3] = static_cast<unsigned char>(v >> 24);
         }
+    }
+    return out;
+}
+
+std::vector<unsigned char> pvrV2(int width, int height, TextureFormat format, const std::vector<uint16_t>& words) {
+    static const uint32_t rgba4444[4] = {0xF000, 0x0F00, 0x00F0, 0x000F};
+    static const uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+    const bool alpha = format == TextureFormat::RGBA4444;
+    const uint32_t type = alpha ? 0x10 : 0x13;
+    const uint32_t* masks = alpha ? rgba4444 : rgb565;
+    std::vector<unsigned char> out = pvrV2Header(width, height, type, 16, words.size() * 2, masks);
+    unsigned char* d = out.data() + 52;
+    for (uint16_t w : words) {
+        *d++ = static_cast<unsigned char>(w);
+        *d++ = static_cast<unsigned char>(w >> 8);
     }
     return out;
 }
@@ -230,7 +254,11 @@ bool writePng(const std::string& path, const Picture& p) {
 
 bool writePreview(const std::string& path, const Sheet& sheet) {
     std::vector<PlacedFrame> placed;
-    const Picture texture = packSheet(sheet.frames(), placed);
+    Picture texture = packSheet(sheet.frames(), placed);
+    // As the game gets it.
+    const FormatChoice choice = chooseFormat(texture);
+    if (choice.format != TextureFormat::RGBA8888)
+        texture = decode16(choice.words, texture.width(), texture.height(), choice.format);
     Canvas c(texture.width(), texture.height());
     cairo_rectangle(c.cr(), 0, 0, c.width(), c.height());
     fill(c.cr(), rgb(120, 130, 140));
@@ -238,7 +266,7 @@ bool writePreview(const std::string& path, const Sheet& sheet) {
     return writePng(path, c.picture());
 }
 
-bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& error) const {
+bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& error, SheetReport* report) const {
     std::set<std::string> names;
     for (const SheetFrame& f : _frames) {
         if (!names.insert(f.name).second) {
@@ -254,7 +282,14 @@ bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& er
     }
     const std::string textureName = _name + ".pvr.gez";
     const std::string plist = sheetPlist(placed, texture.width(), texture.height(), textureName);
-    const std::vector<unsigned char> pvr = pvrV2(texture);
+    const FormatChoice choice = chooseFormat(texture);
+    const std::vector<unsigned char> pvr = choice.format == TextureFormat::RGBA8888
+                                               ? pvrV2(texture)
+                                               : pvrV2(texture.width(), texture.height(), choice.format, choice.words);
+    if (report) {
+        const size_t bytes = size_t(texture.width()) * texture.height() * bitsPerPixel(choice.format) / 8;
+        *report = SheetReport{_name, choice.format, texture.width(), texture.height(), bytes, choice.psnr};
+    }
     ge::GEZKey gezKey;
     std::copy(key, key + 4, gezKey.words);
     std::vector<unsigned char> container;

@@ -2,12 +2,14 @@
 // A sprite sheet: named frames packed into one texture, written as
 // "<name>.plist" (format 2, geometry in pixels, "textureFileName" =
 // "<name>.pvr.gez") and "<name>.pvr.gez" (a PVR version 2 image of
-// premultiplied RGBA8888 inside the enciphered compressed container).
+// premultiplied pixels inside the enciphered compressed container, in the
+// pixel format chosen for the sheet: see TextureFormat.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
+#include "TextureFormat.h"
 
 namespace art {
 
@@ -26,6 +28,16 @@ struct PlacedFrame {
     int sourceW = 0, sourceH = 0;
 };
 
+// What a sheet's texture became: its format, the bytes it takes as a
+// texture and its difference from the RGBA8888 picture.
+struct SheetReport {
+    std::string name;
+    TextureFormat format = TextureFormat::RGBA8888;
+    int width = 0, height = 0;
+    size_t textureBytes = 0;
+    double psnr = 0;
+};
+
 class Sheet {
 public:
     explicit Sheet(std::string name) : _name(std::move(name)) {}
@@ -33,9 +45,10 @@ public:
     void add(const std::string& frameName, Picture picture, bool trim = true);
     const std::vector<SheetFrame>& frames() const { return _frames; }
 
-    // Packs the frames and writes both files into `dir`; false with a
-    // message when a frame is repeated or a file cannot be written.
-    bool write(const std::string& dir, const uint32_t key[4], std::string& error) const;
+    // Packs the frames, chooses the texture's format and writes both files
+    // into `dir`; false with a message when a frame is repeated or a file
+    // cannot be written. `report` (when given) tells the choice.
+    bool write(const std::string& dir, const uint32_t key[4], std::string& error, SheetReport* report = nullptr) const;
 
 private:
     std::string _name;
@@ -48,6 +61,8 @@ Picture packSheet(const std::vector<SheetFrame>& frames, std::vector<PlacedFrame
 std::string sheetPlist(const std::vector<PlacedFrame>& placed, int width, int height, const std::string& texture);
 // A PVR version 2 file of the picture (premultiplied RGBA8888, top row first).
 std::vector<unsigned char> pvrV2(const Picture& p);
+// The same in a 16-bit format, of words made by encode16.
+std::vector<unsigned char> pvrV2(int width, int height, TextureFormat format, const std::vector<uint16_t>& words);
 
 // The packed texture of a sheet on a grey ground, as a PNG file.
 bool writePreview(const std::string& path, const Sheet& sheet);

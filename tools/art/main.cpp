@@ -2,7 +2,9 @@
 //   ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]...
 //          [--preview DIR] [--armatures DIR [--armature-gen PROGRAM]]
 // --only limits the run to the named sheets and files; --preview also writes
-// each sheet's texture as a PNG on a grey ground, for looking at.
+// each sheet's texture, as the game gets it, as a PNG on a grey ground, for
+// looking at. The table of the sheets' texture formats (format, bytes as a
+// texture, difference from the RGBA8888 picture) goes to standard output.
 // --armatures writes the descriptions of the game's armatures into DIR and,
 // with --armature-gen, runs that generator on each of them, which writes the
 // armature files into the --out folder (the skins are this run's sheets).
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,7 @@
 #include "Armatures.h"
 #include "Catalog.h"
 #include "ContactSheet.h"
+#include "Sheet.h"
 #include "model/TextureKey.h"
 
 namespace {
@@ -82,6 +86,28 @@ std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::
     return errors;
 }
 
+// The table of the sheets' texture formats, by sheet name: format, bytes
+// as a texture, and the difference from the RGBA8888 picture.
+void printSheetTable(std::vector<art::SheetReport> reports) {
+    if (reports.empty()) return;
+    std::sort(reports.begin(), reports.end(),
+              [](const art::SheetReport& a, const art::SheetReport& b) { return a.name < b.name; });
+    std::printf("%-20s %-9s %11s %10s %10s\n", "sheet", "format", "size", "bytes", "PSNR (dB)");
+    size_t total = 0, full = 0;
+    for (const art::SheetReport& r : reports) {
+        char size[24];
+        std::snprintf(size, sizeof size, "%dx%d", r.width, r.height);
+        char difference[16] = "-";
+        if (std::isfinite(r.psnr)) std::snprintf(difference, sizeof difference, "%.1f", r.psnr);
+        std::printf("%-20s %-9s %11s %10zu %10s\n", r.name.c_str(), art::formatName(r.format), size, r.textureBytes,
+                    difference);
+        total += r.textureBytes;
+        full += size_t(r.width) * r.height * 4;
+    }
+    std::printf("%zu sheets: %zu bytes as textures (%zu as RGBA8888); floor %.1f dB\n", reports.size(), total, full,
+                art::kMinimumPsnr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +147,7 @@ int main(int argc, char** argv) {
     std::mutex errorsLock;
     std::vector<std::string> errors;
     art::FrameSizes sizes;
+    std::vector<art::SheetReport> reports;
     const size_t total = sheets.size() + images.size();
     auto work = [&]() {
         for (size_t i = nextItem++; i < total; i = nextItem++) {
@@ -136,9 +163,14 @@ int main(int argc, char** argv) {
                     for (const art::SheetFrame& f : sheet.frames())
                         sizes[f.name] = {f.picture.width(), f.picture.height()};
                 }
-                if (wanted(job.name) && !sheet.write(out, kGameTextureKey, error)) {
+                art::SheetReport report;
+                if (wanted(job.name)) {
+                    const bool written = sheet.write(out, kGameTextureKey, error, &report);
                     std::lock_guard<std::mutex> lock(errorsLock);
-                    errors.push_back(error);
+                    if (written)
+                        reports.push_back(report);
+                    else
+                        errors.push_back(error);
                 }
                 if (!preview.empty() && wanted(job.name)) art::writePreview(preview + "/" + job.name + ".png", sheet);
                 if (isPieceSheet(job.name)) pieces[pieceLevel(job.name) - 1] = std::move(sheet);
@@ -157,6 +189,7 @@ int main(int argc, char** argv) {
     work();
     for (std::thread& t : threads) t.join();
 
+    printSheetTable(reports);
     if (!contact.empty() && !art::writePng(contact, art::pieceContactSheet(pieces)))
         errors.push_back("cannot write the contact sheet " + contact);
     if (!armatures.empty()) {

@@ -3,10 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <alsa/asoundlib.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -18,38 +15,8 @@ namespace ge {
 
 namespace {
 
-bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-// Some sound output that OpenAL Soft could open: an ALSA card, a PulseAudio
-// (or PipeWire) server, or an OSS device.
-bool soundOutputPresent() {
-    int card = -1;
-    if (snd_card_next(&card) == 0 && card >= 0) return true;
-    const char* server = std::getenv("PULSE_SERVER");
-    if (server && *server) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtimeDir = runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid());
-    return fileExists(runtimeDir + "/pulse/native") || fileExists("/run/pulse/native") || fileExists("/dev/dsp");
-}
-
-void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// Once, before OpenAL Soft reads its settings. Without any sound output the
-// libraries would only report, at length, that there is none: ALSA's error
-// handler drops its messages and OpenAL Soft logs nothing (unless the user
-// chose a log level), and the engine says so in one line of its own. With an
-// output they report its failures as usual.
-void quietLibrariesWithoutOutput() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (soundOutputPresent()) return;
-        snd_lib_error_set_handler(dropAlsaMessage);
-        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
-    });
-}
-
 // The system's default output. Where OpenAL allows, each device is a
-// SystemAudioOutput, which outlives the output device vanishing; otherwise
+// SystemAudioOutput, which outlives the system's output vanishing; otherwise
 // the output device itself.
 class DefaultAudioDeviceSource : public AudioDeviceSource {
 public:
@@ -143,7 +110,6 @@ void AudioDevice::setSource(std::shared_ptr<AudioDeviceSource> source) {
 }
 
 void* AudioDevice::openDevice() {
-    quietLibrariesWithoutOutput();
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     std::shared_ptr<AudioDeviceSource> source = currentSource(r);
@@ -204,7 +170,6 @@ bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurren
 void* AudioDevice::currentContext() { return alcGetCurrentContext(); }
 
 void* AudioDevice::procAddress(const char* name) {
-    quietLibrariesWithoutOutput();
     return alcGetProcAddress(nullptr, name);
 }
 
@@ -222,6 +187,12 @@ std::string AudioDevice::openDeviceName() {
 
 bool AudioDevice::outputsConnected() { return SystemAudioOutput::allConnected(); }
 
+bool AudioDevice::outputsHeld() { return SystemAudioOutput::anyHeld(); }
+
+void AudioDevice::setApplicationInBackground(bool background) { SystemAudioOutput::setAllInBackground(background); }
+
+void AudioDevice::endOutputs() { SystemAudioOutput::endAll(); }
+
 void AudioDevice::setOutputListener(std::function<void()> listener) {
     SystemAudioOutput::setListener(std::move(listener));
 }
@@ -235,7 +206,6 @@ struct ThreadContextFunctions {
 
 const ThreadContextFunctions& threadContextFunctions() {
     static const ThreadContextFunctions functions = [] {
-        quietLibrariesWithoutOutput();
         ThreadContextFunctions f;
         if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
             f.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
@@ -251,6 +221,16 @@ const ThreadContextFunctions& threadContextFunctions() {
 }
 
 }  // namespace
+
+void AudioDevice::playSource(unsigned int source) {
+    alSourcePlay(source);
+    const ThreadContextFunctions& f = threadContextFunctions();
+    ALCcontext* context = f.get ? f.get() : nullptr;
+    if (!context) context = alcGetCurrentContext();
+    if (!context) return;
+    if (SystemAudioOutput* output = SystemAudioOutput::ofDevice(alcGetContextsDevice(context)))
+        output->sourceStarted(context, source);
+}
 
 ThreadContextScope::ThreadContextScope(void* handle) {
     const ThreadContextFunctions& f = threadContextFunctions();

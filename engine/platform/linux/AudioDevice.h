@@ -1,15 +1,13 @@
 #pragma once
 // The OpenAL output device and its contexts. Every device the engine opens
-// comes from one replaceable source: by default the system's default device
-// (the null driver when ALSOFT_DRIVERS=null) behind a SystemAudioOutput, which
-// opens it again after it vanishes; in tests a loopback device that hands the
+// comes from one replaceable source: by default the system's output behind a
+// SystemAudioOutput (a stream of the desktop's sound server, or OpenAL's
+// default device, the null driver when ALSOFT_DRIVERS=null), which outlives
+// the system's output vanishing; in tests a loopback device that hands the
 // mixed samples back, or a source that has no device at all.
-// On a machine without any sound output (no ALSA card, no PulseAudio server,
-// no OSS device) the sound libraries are kept quiet about it; the engine
-// names the missing device in one line of its own.
 //
-// With SystemAudioOutput, the one place that includes the ALC and ALSA
-// headers: handles are passed as opaque pointers.
+// With the outputs, the one place that includes the ALC headers: handles are
+// passed as opaque pointers.
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,11 +56,23 @@ public:
     static bool hasOpenDevice();
     static std::string openDeviceName();
 
+    // Plays `source` of the calling thread's context (alSourcePlay; the
+    // error is left for the caller to read) and wakes the system output
+    // that context plays on, which sleeps while nothing plays.
+    static void playSource(unsigned int source);
+
     // False while the system output of some open device has vanished (and
-    // not come back yet). The listener hears of every change, on any thread;
-    // empty for none.
+    // not come back yet); true while the sound server holds one back. The
+    // listener hears of every change of either, on any thread; empty for
+    // none.
     static bool outputsConnected();
+    static bool outputsHeld();
     static void setOutputListener(std::function<void()> listener);
+    // While the application is in the background the system outputs sleep.
+    static void setApplicationInBackground(bool background);
+    // At exit: every system output stops for good (streams, devices and
+    // their threads end); the engine's devices and contexts stay.
+    static void endOutputs();
 };
 
 // Makes a context current for the calling thread alone while it lives, over

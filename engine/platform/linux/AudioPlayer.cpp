@@ -1,6 +1,7 @@
 #include "platform/linux/AudioPlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -13,9 +14,17 @@
 namespace ge {
 
 namespace {
-constexpr int kBufferCount = 4;
-constexpr int kBuffersPerSecond = 8;  // so about half a second is queued
-constexpr auto kServiceInterval = std::chrono::milliseconds(10);
+// Two seconds of music are kept decoded ahead of the speaker, in eight
+// buffers of a quarter second: the thread that refills them may be held off
+// that long (a busy machine, a machine swapping) before the music starves.
+// Half a second starved once on a loaded machine; two seconds cost 350 KB.
+constexpr int kBufferCount = 8;
+constexpr int kBuffersPerSecond = 4;
+// Decoded at once when playback starts or jumps: the rest follows on the thread.
+constexpr int kBuffersAtOnce = 2;
+constexpr auto kServiceInterval = std::chrono::milliseconds(50);
+
+std::atomic<bool> s_refillsHeld{false};
 
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -92,12 +101,14 @@ AudioPlayer::~AudioPlayer() {
     if (_scheduler) _scheduler->release();
 }
 
+void AudioPlayer::holdRefills(bool held) { s_refillsHeld = held; }
+
 void AudioPlayer::run() {
     ThreadContextScope scope(_context);
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_quit) {
         if (_state == State::PLAYING) {
-            service();
+            if (!s_refillsHeld) service(kBufferCount);
             _wake.wait_for(lock, kServiceInterval);
         } else {
             _wake.wait(lock, [this] { return _quit || _state == State::PLAYING; });
@@ -107,45 +118,57 @@ void AudioPlayer::run() {
 
 bool AudioPlayer::fillBuffer(ALuint buffer) {
     const int channels = _info.channels;
+    const sf_count_t start = _decodeFrame;
     sf_count_t got = 0;
-    bool rewound = false;
-    while (got == 0) {
-        got = sf_readf_short(_file, _scratch.data(), _framesPerBuffer);
-        if (got > 0) break;
+    bool readSinceRewind = true;
+    // A buffer goes on across the end of a pass into the next one, so that
+    // a short track still keeps the whole queue's time in its buffers.
+    while (got < _framesPerBuffer) {
+        const sf_count_t read = sf_readf_short(_file, _scratch.data() + got * channels, _framesPerBuffer - got);
+        if (read > 0) {
+            got += read;
+            _decodeFrame += read;
+            readSinceRewind = true;
+            continue;
+        }
         // End of the file: another pass when loops are left, else done. An
         // empty file never loops.
-        bool loopsLeft = _numberOfLoops < 0 || _loopsDone < _numberOfLoops;
-        if (!loopsLeft || rewound || _info.frames <= 0) return false;
+        const bool loopsLeft = _numberOfLoops < 0 || _loopsDone < _numberOfLoops;
+        if (!loopsLeft || !readSinceRewind || _info.frames <= 0) break;
         ++_loopsDone;
         seekTo(0);
-        rewound = true;
+        readSinceRewind = false;
     }
+    if (got == 0) return false;
     alBufferData(buffer, _format, _scratch.data(), static_cast<ALsizei>(got * channels * sizeof(short)),
                  _info.samplerate);
     if (alGetError() != AL_NO_ERROR) return false;
     alSourceQueueBuffers(_source, 1, &buffer);
     if (alGetError() != AL_NO_ERROR) return false;
-    _queue.push_back({buffer, _decodeFrame, got});
-    _decodeFrame += got;
+    _queue.push_back({buffer, start, got});
     return true;
 }
 
-void AudioPlayer::service() {
-    reclaimPlayedBuffers(_source, _queue, _freeBuffers);
-    while (!_endOfData && !_freeBuffers.empty()) {
+void AudioPlayer::fillQueue(size_t buffers) {
+    while (!_endOfData && !_freeBuffers.empty() && _queue.size() < buffers) {
         if (!fillBuffer(_freeBuffers.back())) {
             _endOfData = true;
             break;
         }
         _freeBuffers.pop_back();
     }
+}
+
+void AudioPlayer::service(size_t buffers) {
+    reclaimPlayedBuffers(_source, _queue, _freeBuffers);
+    fillQueue(buffers);
     // When the source's context cannot be reached its state cannot be read: then wait.
     ALint sourceState = AL_PLAYING;
     alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
     if (alGetError() != AL_NO_ERROR || sourceState == AL_PLAYING) return;
     if (!_queue.empty()) {
         // Starting, or starved by a stalled thread: go on from the queue.
-        alSourcePlay(_source);
+        AudioDevice::playSource(_source);
         return;
     }
     if (_endOfData) {
@@ -191,25 +214,22 @@ sf_count_t AudioPlayer::positionFrames() const {
     alGetError();
     // The offset counts from the head of the queue, played buffers included.
     sf_count_t remaining = std::max<ALint>(offset, 0);
+    // A buffer that goes on into the next pass counts on past the end of
+    // the file.
+    auto inFile = [this](sf_count_t frame) { return _info.frames > 0 && frame > _info.frames ? frame % _info.frames : frame; };
     for (const Queued& q : _queue) {
-        if (remaining < q.frames) return q.startFrame + remaining;
+        if (remaining < q.frames) return inFile(q.startFrame + remaining);
         remaining -= q.frames;
     }
     const Queued& last = _queue.back();
-    return last.startFrame + last.frames;
+    return inFile(last.startFrame + last.frames);
 }
 
 bool AudioPlayer::prepareToPlay() {
     ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     alGetError();
-    while (!_endOfData && !_freeBuffers.empty()) {
-        if (!fillBuffer(_freeBuffers.back())) {
-            _endOfData = true;
-            break;
-        }
-        _freeBuffers.pop_back();
-    }
+    fillQueue(kBuffersAtOnce);
     return true;
 }
 
@@ -219,7 +239,7 @@ bool AudioPlayer::play() {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_state == State::PLAYING) return true;
         _state = State::PLAYING;
-        service();
+        service(kBuffersAtOnce);
     }
     _wake.notify_all();
     return true;
@@ -261,9 +281,32 @@ void AudioPlayer::setCurrentTime(double seconds) {
         if (!(seconds > 0)) seconds = 0;
         flushQueue();
         seekTo(static_cast<sf_count_t>(std::llround(seconds * _info.samplerate)));
-        if (_state == State::PLAYING) service();
+        if (_state == State::PLAYING) service(kBuffersAtOnce);
     }
     _wake.notify_all();
+}
+
+double AudioPlayer::queuedSeconds() const {
+    ThreadContextScope scope(_context);
+    std::lock_guard<std::mutex> lock(_mutex);
+    sf_count_t frames = 0;
+    for (const Queued& q : _queue) frames += q.frames;
+    ALint state = AL_INITIAL, offset = 0, processed = 0;
+    alGetSourcei(_source, AL_SOURCE_STATE, &state);
+    alGetSourcei(_source, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    alGetError();
+    // The offset counts from the head of the queue, played buffers included;
+    // a source that ran dry has played them all.
+    sf_count_t played = std::max<ALint>(offset, 0);
+    if (state == AL_STOPPED) {
+        played = 0;
+        for (const Queued& q : _queue) {
+            if (processed-- <= 0) break;
+            played += q.frames;
+        }
+    }
+    return static_cast<double>(frames - std::min(frames, played)) / _info.samplerate;
 }
 
 double AudioPlayer::duration() const { return static_cast<double>(_info.frames) / _info.samplerate; }

@@ -4,10 +4,11 @@
 // was made. Like a system audio player it keeps to that context whatever is
 // current later (the audio manager drops the current context during an
 // interruption, and a pause then must still reach the source). Its own thread
-// decodes ahead into a few queued buffers, so a slow frame never starves the
-// music. Control calls come from the main thread; "finished" reaches the
-// delegate on the main thread through the director's scheduler. The thread is
-// stopped and joined when the player goes.
+// keeps two seconds decoded ahead in queued buffers, so neither a slow frame
+// nor a late turn of the thread starves the music; starting or jumping
+// decodes the first half second at once. Control calls come from the main
+// thread; "finished" reaches the delegate on the main thread through the
+// director's scheduler. The thread is stopped and joined when the player goes.
 #include <AL/al.h>
 
 #include <sndfile.h>
@@ -58,6 +59,13 @@ public:
     double currentTime() const;
     void setCurrentTime(double seconds);
     double duration() const;
+    // Seconds decoded and queued that the source has not played yet.
+    double queuedSeconds() const;
+
+    // While held, the players' threads refill nothing, as a thread held off
+    // by a busy machine would; tests hold them to show what the queue
+    // bridges.
+    static void holdRefills(bool held);
 
     float volume() const;
     void setVolume(float volume);
@@ -82,8 +90,10 @@ private:
 
     void run();
     // With the lock held: takes back played buffers, decodes into the free
-    // ones, keeps the source going and notices the end.
-    void service();
+    // ones until `buffers` are queued, keeps the source going and notices
+    // the end.
+    void service(size_t buffers);
+    void fillQueue(size_t buffers);
     bool fillBuffer(ALuint buffer);
     void flushQueue();
     void seekTo(sf_count_t frame);

@@ -1,11 +1,13 @@
 #include "platform/linux/AudioSession.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/Log.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/AudioPlayer.h"
 #include "platform/linux/RunLoop.h"
+#include "platform/linux/SoundServerConnection.h"
 #include "platform/linux/SoundServerMonitor.h"
 
 namespace ge {
@@ -15,9 +17,34 @@ const char* const AudioSession::CATEGORY_SOLO_AMBIENT = "solo_ambient";
 const char* const AudioSession::CATEGORY_PLAYBACK = "playback";
 const char* const AudioSession::CATEGORY_PLAY_AND_RECORD = "play_and_record";
 
+namespace {
+std::mutex s_mutex;
+AudioSession* s_session = nullptr;
+}  // namespace
+
 AudioSession* AudioSession::getInstance() {
-    static AudioSession* session = new AudioSession();
-    return session;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_session) s_session = new AudioSession();
+    return s_session;
+}
+
+void AudioSession::shutdown() {
+    AudioSession* session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        session = s_session;
+    }
+    AudioDevice::setOutputListener(nullptr);
+    if (session) {
+        session->_ended = true;
+        session->_server.reset();
+    }
+    AudioDevice::endOutputs();
+    SoundServerConnection::shutdown();
+}
+
+const char* AudioSession::mediaRole(const std::string& category) {
+    return category == CATEGORY_PLAY_AND_RECORD ? "phone" : "music";
 }
 
 void AudioSession::postFollowSystem() {
@@ -58,15 +85,8 @@ std::string AudioSession::currentRoute() const {
 }
 
 void AudioSession::followSystem() {
-    SoundServerState state;
-    if (_server) {
-        state = _server->state();
-        if (!state.connected && !_serverLossLogged) {
-            log("audio session: lost the sound server; other audio goes unseen and the route is the output device");
-            _serverLossLogged = true;
-        }
-    }
-    const bool held = state.connected && state.ownStreamsHeld;
+    if (_ended) return;
+    const bool held = AudioDevice::outputsHeld();
     const bool outputLost = !AudioDevice::outputsConnected();
     const bool interrupt = held || outputLost;
     if (interrupt == _systemInterrupted) return;

@@ -1,15 +1,15 @@
 #pragma once
 // The application's audio session on Linux, over the desktop's sound server
-// (SoundServerMonitor): other audio is another program's stream playing, the
-// route is the default output with its active port (empty, which reads as
-// muted, when there is none). The category is remembered and activation
-// always succeeds: the game's streams are OpenAL's, whose properties the
-// session cannot change.
+// (SoundServerMonitor): other audio is another program's stream that a
+// person would hear, the route is the default output with its active port
+// (empty, which reads as muted, when there is none). The category is
+// remembered and activation always succeeds.
 //
 // Interruptions come from the system: one begins when the sound server holds
-// the game's streams back (corks or mutes them, as it does for a call) or
-// when the output device of an open OpenAL device vanishes; it ends when
-// both are over (the streams play again, the device is open again). The
+// the game's sound back (mutes or corks its stream, or asks the game to cork
+// it, as it does for a call) or when the system output of an open device
+// vanishes (the sound server went, an output was removed); it ends when both
+// are over. The game stopping or reopening its own output begins none. The
 // news comes on other threads and is handled on the main thread's run loop.
 // Without a sound server the session answers "no other audio" and the open
 // output device as the route, and says so in one log line.
@@ -39,6 +39,17 @@ public:
     static const char* const CATEGORY_PLAY_AND_RECORD;
 
     static AudioSession* getInstance();
+    // At exit, before the main run loop goes: the session stops following
+    // the sound server and the system outputs end (see
+    // AudioDevice::endOutputs), so that no news is posted any more and the
+    // connection's thread has ended. For good.
+    static void shutdown();
+
+    // The media role a category's sound plays in, as the desktop's sound
+    // server names roles: "phone" for play and record; for the others, whose
+    // sound gives way to a call, "music", the role that the servers' stock
+    // policies hold back while a "phone" stream plays.
+    static const char* mediaRole(const std::string& category);
 
     bool setCategory(const std::string& category);
     const std::string& category() const { return _category; }
@@ -82,8 +93,8 @@ private:
     std::vector<AudioPlayer*> _players;
     std::vector<AudioPlayer*> _interrupted;
     std::unique_ptr<SoundServerMonitor> _server;
-    bool _serverLossLogged = false;
     bool _systemInterrupted = false;
+    bool _ended = false;
 };
 
 }  // namespace ge

@@ -106,7 +106,7 @@ void MovieAudioOutput::serviceLocked() {
     ALint state = AL_PLAYING;
     alGetSourcei(_source, AL_SOURCE_STATE, &state);
     // Starting, or starved by a late decoder: go on from the queue.
-    if (alGetError() == AL_NO_ERROR && state != AL_PLAYING) alSourcePlay(_source);
+    if (alGetError() == AL_NO_ERROR && state != AL_PLAYING) AudioDevice::playSource(_source);
 }
 
 double MovieAudioOutput::bufferedSeconds() const {

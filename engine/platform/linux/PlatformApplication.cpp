@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "platform/linux/AudioDevice.h"
+#include "platform/linux/AudioSession.h"
 #include "platform/linux/NotificationCenter.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/SDLEventPump.h"
@@ -27,6 +29,8 @@ PlatformApplication* PlatformApplication::shared() { return s_shared; }
 PlatformApplication::PlatformApplication(const std::string& name) : _name(name) {
     if (s_shared) log("PlatformApplication: a second application replaces the first");
     s_shared = this;
+    // A new application starts in the foreground, whatever one before ended in.
+    AudioDevice::setApplicationInBackground(false);
     _pump = SDLEventPump::create();
     if (_pump) {
         _pump->setAppHandler(this);
@@ -35,6 +39,9 @@ PlatformApplication::PlatformApplication(const std::string& name) : _name(name) 
 }
 
 PlatformApplication::~PlatformApplication() {
+    // The sound server's news and the outputs end while the loop they post
+    // to still exists.
+    AudioSession::shutdown();
     RunLoop::destroyMain();
     _pump.reset();
     if (s_shared == this) s_shared = nullptr;
@@ -67,6 +74,7 @@ void PlatformApplication::onMinimised() {
 
 void PlatformApplication::enterBackground() {
     _inBackground = true;
+    AudioDevice::setApplicationInBackground(true);
     if (_delegate) _delegate->didEnterBackground();
     NotificationCenter::getInstance()->postNotification(kDidEnterBackgroundNotification);
 }
@@ -74,6 +82,7 @@ void PlatformApplication::enterBackground() {
 void PlatformApplication::onRestored() {
     if (!_inBackground || _terminated) return;
     _inBackground = false;
+    AudioDevice::setApplicationInBackground(false);
     if (_delegate) _delegate->willEnterForeground();
 }
 

@@ -3,8 +3,10 @@
 // application object and its main function: it owns the main run loop's
 // event source, launches the delegate, runs the loop and turns the window's
 // life cycle into the delegate's calls. Minimising is entering the
-// background and restoring is returning; closing the window runs the
-// background path, then the termination call, then ends the loop.
+// background (the sound output sleeps meanwhile) and restoring is returning;
+// closing the window runs the background path, then the termination call,
+// then ends the loop. Going, it ends the audio session and the sound outputs
+// before the main run loop.
 #include <memory>
 #include <string>
 

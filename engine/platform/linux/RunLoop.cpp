@@ -36,6 +36,11 @@ void RunLoop::destroyMain() {
     delete loop;
 }
 
+bool RunLoop::mainExists() {
+    std::lock_guard<std::mutex> lock(s_mainMutex);
+    return s_mainLoop != nullptr;
+}
+
 void RunLoop::postToMain(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(s_mainMutex);
     mainLoopLocked()->post(std::move(task));

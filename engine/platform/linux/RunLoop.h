@@ -40,6 +40,8 @@ public:
     // The main thread's loop, made on first use.
     static RunLoop* main();
     static void destroyMain();
+    // Whether the main loop exists now (without making it).
+    static bool mainExists();
     // Posts the task to the main loop from any thread, even while the main
     // thread makes or destroys it.
     static void postToMain(std::function<void()> task);

@@ -1,47 +1,65 @@
 #include "platform/linux/SoundServerMonitor.h"
 
-#include <pulse/pulseaudio.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
+
+#include "platform/linux/SoundServerConnection.h"
 
 namespace ge {
 
 namespace {
 
-constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
+constexpr pa_usec_t kReadTimeout = 5 * PA_USEC_PER_SEC;
 
 struct Stream {
     bool ours = false;
-    bool corked = false;
-    bool muted = false;
+    // Would be heard if its output runs.
+    bool audible = false;
+    uint32_t sink = PA_INVALID_INDEX;
 };
 
 struct Sink {
     std::string name;
     std::string port;
+    bool running = false;
 };
+
+bool propertyIs(const pa_proplist* properties, const char* key, const char* value) {
+    const char* actual = pa_proplist_gets(properties, key);
+    return actual && std::strcmp(actual, value) == 0;
+}
+
+// The own stream of something between the programs and the outputs: a
+// loopback or a filter (an equaliser, an echo canceller, a filter chain),
+// as the server's modules and PipeWire's mark them, or a monitoring stream.
+bool isFilterStream(const pa_proplist* properties) {
+    return propertyIs(properties, PA_PROP_MEDIA_ROLE, "filter") ||
+           propertyIs(properties, PA_PROP_MEDIA_ROLE, "abstract") ||
+           propertyIs(properties, "node.virtual", "true") || propertyIs(properties, "stream.is-loopback", "true") ||
+           propertyIs(properties, "stream.monitor", "true");
+}
 
 }  // namespace
 
-struct SoundServerMonitor::Impl {
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
+struct SoundServerMonitor::Impl : SoundServerClient {
+    SoundServerConnection* connection = nullptr;
     std::function<void()> onChange;
     const std::string ownProcessId = std::to_string(::getpid());
+    PendingOperations operations;
 
-    // The loop's thread writes these; state() reads them from any thread.
+    // libpulse's thread writes these; state() reads them from any thread.
     mutable std::mutex mutex;
     bool connected = false;
     std::map<uint32_t, Stream> streams;
     std::map<uint32_t, Sink> sinks;
     std::string defaultSink;
 
-    // The loop's thread only (or the connecting thread with the loop locked).
+    // With the connection locked.
     SoundServerState reported;
     int pendingQueries = 0;
-    bool timedOut = false;
 
     SoundServerState compute() const {
         std::lock_guard<std::mutex> lock(mutex);
@@ -49,8 +67,9 @@ struct SoundServerMonitor::Impl {
         s.connected = connected;
         for (const auto& entry : streams) {
             const Stream& stream = entry.second;
-            if (!stream.ours && !stream.corked) s.otherAudioPlaying = true;
-            if (stream.ours && (stream.corked || stream.muted)) s.ownStreamsHeld = true;
+            if (stream.ours || !stream.audible) continue;
+            auto sink = sinks.find(stream.sink);
+            if (sink != sinks.end() && sink->second.running) s.otherAudioPlaying = true;
         }
         for (const auto& entry : sinks) {
             const Sink& sink = entry.second;
@@ -69,16 +88,23 @@ struct SoundServerMonitor::Impl {
     }
 
     void queryDone() {
-        if (pendingQueries > 0) --pendingQueries;
-        pa_threaded_mainloop_signal(loop, 0);
+        if (pendingQueries > 0 && --pendingQueries == 0) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                connected = true;
+            }
+            changed();
+        }
+        connection->signal();
     }
 
     void storeStream(const pa_sink_input_info* info) {
         Stream stream;
         const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
         stream.ours = pid && ownProcessId == pid;
-        stream.corked = info->corked != 0;
-        stream.muted = info->mute != 0;
+        stream.audible = !info->corked && !info->mute && info->client != PA_INVALID_INDEX &&
+                         pa_cvolume_max(&info->volume) > PA_VOLUME_MUTED && !isFilterStream(info->proplist);
+        stream.sink = info->sink;
         std::lock_guard<std::mutex> lock(mutex);
         streams[info->index] = stream;
     }
@@ -87,6 +113,7 @@ struct SoundServerMonitor::Impl {
         Sink sink;
         sink.name = info->name ? info->name : "";
         if (info->active_port && info->active_port->name) sink.port = info->active_port->name;
+        sink.running = info->state == PA_SINK_RUNNING;
         std::lock_guard<std::mutex> lock(mutex);
         sinks[info->index] = sink;
     }
@@ -118,131 +145,82 @@ struct SoundServerMonitor::Impl {
         (impl->*done)();
     }
 
-    static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
+    void serverConnected(pa_context* context) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            streams.clear();
+            sinks.clear();
+            defaultSink.clear();
+        }
+        pendingQueries = 3;
+        operations.add(pa_context_get_server_info(context, onServer<&Impl::queryDone>, this));
+        operations.add(pa_context_get_sink_info_list(context, onSink<&Impl::queryDone>, this));
+        operations.add(pa_context_get_sink_input_info_list(context, onStream<&Impl::queryDone>, this));
+    }
+
+    void serverLost() override {
+        pendingQueries = 0;
+        operations.cancelAll();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            connected = false;
+            streams.clear();
+            sinks.clear();
+        }
+        changed();
+    }
+
+    void serverEvent(pa_subscription_event_type_t type, uint32_t index) override {
+        pa_context* context = connection->context();
         const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
             {
-                std::lock_guard<std::mutex> lock(impl->mutex);
-                if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) impl->streams.erase(index);
-                if (facility == PA_SUBSCRIPTION_EVENT_SINK) impl->sinks.erase(index);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) streams.erase(index);
+                if (facility == PA_SUBSCRIPTION_EVENT_SINK) sinks.erase(index);
             }
-            return impl->changed();
+            return changed();
         }
-        pa_operation* op = nullptr;
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) op = pa_context_get_sink_input_info(context, index, onStream<&Impl::changed>, impl);
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK) op = pa_context_get_sink_info_by_index(context, index, onSink<&Impl::changed>, impl);
-        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) op = pa_context_get_server_info(context, onServer<&Impl::changed>, impl);
-        if (op) pa_operation_unref(op);
-    }
-
-    static void onContextState(pa_context* context, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) {
-            {
-                std::lock_guard<std::mutex> lock(impl->mutex);
-                impl->connected = state == PA_CONTEXT_READY;
-            }
-            // Before the first reading is complete nobody listens yet.
-            if (!impl->connected) impl->changed();
-        }
-        pa_threaded_mainloop_signal(impl->loop, 0);
-    }
-
-    static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-        Impl* impl = static_cast<Impl*>(data);
-        impl->timedOut = true;
-        pa_threaded_mainloop_signal(impl->loop, 0);
-    }
-
-    // With the loop locked: waits until `done`, the server's loss or the
-    // time-out; true when `done`.
-    template <class Done>
-    bool waitUntil(Done done) {
-        for (;;) {
-            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return false;
-            if (done()) return true;
-            if (timedOut) return false;
-            pa_threaded_mainloop_wait(loop);
-        }
-    }
-
-    std::string lastError() const { return pa_strerror(pa_context_errno(context)); }
-
-    bool start(std::string* error) {
-        loop = pa_threaded_mainloop_new();
-        if (!loop) {
-            *error = "no libpulse main loop";
-            return false;
-        }
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), nullptr);
-        if (!context) {
-            *error = "no libpulse context";
-            return false;
-        }
-        pa_context_set_state_callback(context, onContextState, this);
-        pa_context_set_subscribe_callback(context, onEvent, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            *error = lastError();
-            return false;
-        }
-        if (pa_threaded_mainloop_start(loop) < 0) {
-            *error = "the libpulse thread did not start";
-            return false;
-        }
-        pa_threaded_mainloop_lock(loop);
-        pa_time_event* timer = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeout, onTimeout, this);
-        bool ok = waitUntil([this] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
-        if (ok) {
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                                  PA_SUBSCRIPTION_MASK_SERVER);
-            pa_operation_unref(pa_context_subscribe(context, mask, nullptr, nullptr));
-            pendingQueries = 3;
-            pa_operation_unref(pa_context_get_server_info(context, onServer<&Impl::queryDone>, this));
-            pa_operation_unref(pa_context_get_sink_info_list(context, onSink<&Impl::queryDone>, this));
-            pa_operation_unref(pa_context_get_sink_input_info_list(context, onStream<&Impl::queryDone>, this));
-            ok = waitUntil([this] { return pendingQueries == 0; });
-        }
-        if (!ok) *error = timedOut ? "the sound server did not answer in time" : lastError();
-        if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
-        if (ok) reported = compute();
-        pa_threaded_mainloop_unlock(loop);
-        return ok;
-    }
-
-    void stop() {
-        if (loop) pa_threaded_mainloop_lock(loop);
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
-        if (loop) {
-            pa_threaded_mainloop_unlock(loop);
-            pa_threaded_mainloop_stop(loop);
-            pa_threaded_mainloop_free(loop);
-            loop = nullptr;
-        }
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT)
+            operations.add(pa_context_get_sink_input_info(context, index, onStream<&Impl::changed>, this));
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK)
+            operations.add(pa_context_get_sink_info_by_index(context, index, onSink<&Impl::changed>, this));
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+            operations.add(pa_context_get_server_info(context, onServer<&Impl::changed>, this));
     }
 };
 
 std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange, std::string* error) {
     std::string reason;
+    SoundServerConnection* connection = SoundServerConnection::shared(&reason);
+    if (!connection) {
+        if (error) *error = reason;
+        return nullptr;
+    }
     std::unique_ptr<SoundServerMonitor> monitor(new SoundServerMonitor());
     monitor->_impl = std::make_unique<Impl>();
-    monitor->_impl->onChange = std::move(onChange);
-    if (!monitor->_impl->start(&reason)) {
-        if (error) *error = reason;
-        return nullptr;  // the destructor stops what started
+    Impl* impl = monitor->_impl.get();
+    impl->connection = connection;
+    SoundServerConnection::Lock lock(connection);
+    connection->addClient(impl);
+    // The first reading, unless the server is being connected again now (it
+    // then comes with the connection).
+    if (!connection->context() ||
+        connection->waitFor([impl] { return impl->reported.connected || impl->pendingQueries == 0; }, kReadTimeout)) {
+        impl->reported = impl->compute();
+        impl->onChange = std::move(onChange);
+        return monitor;
     }
-    return monitor;
+    connection->removeClient(impl);
+    impl->operations.cancelAll();
+    if (error) *error = "the sound server did not answer in time";
+    return nullptr;
 }
 
 SoundServerMonitor::~SoundServerMonitor() {
-    if (_impl) _impl->stop();
+    SoundServerConnection::Lock lock(_impl->connection);
+    _impl->connection->removeClient(_impl.get());
+    _impl->operations.cancelAll();
 }
 
 SoundServerState SoundServerMonitor::state() const { return _impl->compute(); }

@@ -5,27 +5,24 @@
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "platform/linux/ALBufferQueue.h"
 #include "platform/linux/AudioDevice.h"
+#include "platform/linux/DeviceAudioOutput.h"
+#include "platform/linux/SoundServerConnection.h"
+#include "platform/linux/SoundServerOutput.h"
 
 namespace ge {
 
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kChannels = 2;
-// Five buffers of 512 frames: about 58 ms between the mix and the device.
-constexpr int kChunkFrames = 512;
-constexpr int kBufferCount = 5;
-constexpr auto kServiceInterval = std::chrono::milliseconds(4);
-constexpr auto kReopenInterval = std::chrono::milliseconds(500);
+// Half a second: long enough that the stream's buffer holds only silence
+// when it is corked, and that a pause between two clicks keeps it running.
+constexpr long kQuietFramesBeforeSleep = SystemAudioOutput::kSampleRate / 2;
 
 const int kAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                           ALC_FREQUENCY,            kSampleRate,     0,                    0};
+                           ALC_FREQUENCY,            SystemAudioOutput::kSampleRate, 0, 0};
 
 struct Functions {
     LPALCLOOPBACKOPENDEVICESOFT loopbackOpen = nullptr;
@@ -51,6 +48,7 @@ struct Outputs {
     std::mutex mutex;
     std::vector<SystemAudioOutput*> all;
     std::function<void()> listener;
+    bool background = false;
 };
 
 Outputs& outputs() {
@@ -58,39 +56,9 @@ Outputs& outputs() {
     return *o;
 }
 
-void tellListener() {
-    std::function<void()> listener;
-    {
-        std::lock_guard<std::mutex> lock(outputs().mutex);
-        listener = outputs().listener;
-    }
-    if (listener) listener();
-}
-
 ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
 
 }  // namespace
-
-// Outputs still open at exit stop their threads before OpenAL's own clean-up
-// runs (it comes later, with the library's unloading).
-void SystemAudioOutput::stopAllAtExit() {
-    std::vector<SystemAudioOutput*> all;
-    {
-        std::lock_guard<std::mutex> lock(outputs().mutex);
-        all = outputs().all;
-    }
-    for (SystemAudioOutput* output : all) output->stopThread();
-}
-
-void SystemAudioOutput::stopThread() {
-    if (!_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _quit = true;
-    }
-    _wake.notify_all();
-    _thread.join();
-}
 
 bool SystemAudioOutput::available() {
     const Functions& f = functions();
@@ -99,30 +67,26 @@ bool SystemAudioOutput::available() {
 
 std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
     if (!available()) return nullptr;
-    std::unique_ptr<SystemAudioOutput> output(new SystemAudioOutput());
-    if (!output->openOutput()) return nullptr;
-    output->_loopback = functions().loopbackOpen(nullptr);
-    if (!output->_loopback ||
-        !functions().formatSupported(device(output->_loopback), kSampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
-        output->closeOutput();
-        if (output->_loopback) alcCloseDevice(device(output->_loopback));
-        output->_loopback = nullptr;
-        log("audio: OpenAL cannot mix for the sound output");
-        return nullptr;
-    }
-    static const bool s_stopsAtExit = std::atexit(stopAllAtExit) == 0;
-    (void)s_stopsAtExit;
-    {
-        std::lock_guard<std::mutex> lock(outputs().mutex);
-        outputs().all.push_back(output.get());
-    }
-    output->_thread = std::thread(&SystemAudioOutput::run, output.get());
-    return output;
+    if (SoundServerConnection* connection = SoundServerConnection::shared()) return SoundServerOutput::open(connection);
+    return DeviceAudioOutput::open();
+}
+
+bool SystemAudioOutput::openLoopback() {
+    _loopback = functions().loopbackOpen(nullptr);
+    if (_loopback && functions().formatSupported(device(_loopback), kSampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
+        return true;
+    if (_loopback) alcCloseDevice(device(_loopback));
+    _loopback = nullptr;
+    log("audio: OpenAL cannot mix for the sound output");
+    return false;
+}
+
+void SystemAudioOutput::enlist() {
+    std::lock_guard<std::mutex> lock(outputs().mutex);
+    outputs().all.push_back(this);
 }
 
 SystemAudioOutput::~SystemAudioOutput() {
-    stopThread();
-    closeOutput();
     if (_loopback) alcCloseDevice(device(_loopback));
     bool wasListed = false;
     {
@@ -134,9 +98,9 @@ SystemAudioOutput::~SystemAudioOutput() {
             wasListed = true;
         }
     }
-    // A lost output that goes no longer keeps the others from counting as
-    // connected.
-    if (wasListed && !connected()) tellListener();
+    // A lost or held output that goes no longer keeps the others from
+    // counting as connected and free.
+    if (wasListed && (!connected() || held())) tellListener();
 }
 
 void* SystemAudioOutput::createContext() {
@@ -148,18 +112,112 @@ void* SystemAudioOutput::createContext() {
 
 void SystemAudioOutput::destroyContext(void* context) {
     std::lock_guard<std::mutex> lock(_mixMutex);
+    {
+        std::lock_guard<std::mutex> watch(_watchMutex);
+        _watched.erase(std::remove_if(_watched.begin(), _watched.end(),
+                                      [context](const std::pair<void*, unsigned int>& w) { return w.first == context; }),
+                       _watched.end());
+    }
     alcDestroyContext(static_cast<ALCcontext*>(context));
     --_contexts;
 }
 
+bool SystemAudioOutput::anyWatchedSourcePlays() {
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    // Asked so that no error is raised: the error state is the context's,
+    // shared with the thread that plays.
+    auto stopped = [](const std::pair<void*, unsigned int>& w) {
+        ThreadContextScope scope(w.first);
+        if (!alIsSource(w.second)) return true;
+        ALint state = AL_STOPPED;
+        alGetSourcei(w.second, AL_SOURCE_STATE, &state);
+        return state != AL_PLAYING;
+    };
+    _watched.erase(std::remove_if(_watched.begin(), _watched.end(), stopped), _watched.end());
+    return !_watched.empty();
+}
+
+bool SystemAudioOutput::mix(short* out, int frames) {
+    std::lock_guard<std::mutex> lock(_mixMutex);
+    if (_contexts > 0) {
+        functions().render(device(_loopback), out, frames);
+    } else {
+        std::fill(out, out + static_cast<size_t>(frames) * kChannels, short(0));
+    }
+    const bool playing = anyWatchedSourcePlays();
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _quietFrames = playing ? 0 : _quietFrames + frames;
+    return _quietFrames < kQuietFramesBeforeSleep;
+}
+
+void SystemAudioOutput::noteStarted() {
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _quietFrames = 0;
+}
+
+void SystemAudioOutput::sourceStarted(void* context, unsigned int source) {
+    {
+        std::lock_guard<std::mutex> watch(_watchMutex);
+        const std::pair<void*, unsigned int> entry(context, source);
+        if (std::find(_watched.begin(), _watched.end(), entry) == _watched.end()) _watched.push_back(entry);
+        _quietFrames = 0;
+    }
+    wake();
+}
+
 bool SystemAudioOutput::connected() const {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(_stateMutex);
     return _connected;
 }
 
+bool SystemAudioOutput::held() const {
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    return _held;
+}
+
 std::string SystemAudioOutput::outputName() const {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(_stateMutex);
     return _name;
+}
+
+void SystemAudioOutput::setName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    _name = name;
+}
+
+void SystemAudioOutput::setConnected(bool connected) {
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        if (_connected == connected) return;
+        _connected = connected;
+    }
+    tellListener();
+}
+
+void SystemAudioOutput::setHeld(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        if (_held == held) return;
+        _held = held;
+    }
+    tellListener();
+}
+
+void SystemAudioOutput::tellListener() {
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> lock(outputs().mutex);
+        listener = outputs().listener;
+    }
+    if (listener) listener();
+}
+
+SystemAudioOutput* SystemAudioOutput::ofDevice(void* handle) {
+    std::lock_guard<std::mutex> lock(outputs().mutex);
+    for (SystemAudioOutput* output : outputs().all) {
+        if (output->_loopback == handle) return output;
+    }
+    return nullptr;
 }
 
 bool SystemAudioOutput::allConnected() {
@@ -170,129 +228,42 @@ bool SystemAudioOutput::allConnected() {
     return true;
 }
 
+bool SystemAudioOutput::anyHeld() {
+    std::lock_guard<std::mutex> lock(outputs().mutex);
+    for (SystemAudioOutput* output : outputs().all) {
+        if (output->held()) return true;
+    }
+    return false;
+}
+
 void SystemAudioOutput::setListener(std::function<void()> listener) {
     std::lock_guard<std::mutex> lock(outputs().mutex);
     outputs().listener = std::move(listener);
 }
 
-bool SystemAudioOutput::openOutput() {
-    ALCdevice* out = alcOpenDevice(nullptr);
-    if (!out) return false;
-    ALCcontext* context = alcCreateContext(out, nullptr);
-    if (!context) {
-        alcCloseDevice(out);
-        return false;
-    }
-    const ALCchar* name = alcGetString(out, ALC_DEVICE_SPECIFIER);
-    std::lock_guard<std::mutex> lock(_mutex);
-    _output = out;
-    _outputContext = context;
-    _name = name && *name ? name : "OpenAL output";
-    return true;
+bool SystemAudioOutput::inBackground() {
+    std::lock_guard<std::mutex> lock(outputs().mutex);
+    return outputs().background;
 }
 
-bool SystemAudioOutput::prepareOutput() {
-    ThreadContextScope scope(_outputContext);
-    if (!scope.active()) return false;
-    alGetError();
-    alGenSources(1, &_source);
-    if (alGetError() != AL_NO_ERROR) {
-        _source = 0;
-        return false;
-    }
-    _buffers.assign(kBufferCount, 0);
-    alGenBuffers(kBufferCount, _buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-        _buffers.clear();
-        return false;
-    }
-    alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    _freeBuffers = _buffers;
-    _scratch.resize(static_cast<size_t>(kChunkFrames * kChannels));
-    return true;
-}
-
-void SystemAudioOutput::closeOutput() {
-    if (!_output) return;
+void SystemAudioOutput::setAllInBackground(bool background) {
+    std::vector<SystemAudioOutput*> all;
     {
-        ThreadContextScope scope(_outputContext);
-        if (scope.active()) deleteStreamingSource(_source, _buffers);
+        std::lock_guard<std::mutex> lock(outputs().mutex);
+        if (outputs().background == background) return;
+        outputs().background = background;
+        all = outputs().all;
     }
-    _source = 0;
-    _buffers.clear();
-    _freeBuffers.clear();
-    if (_outputContext) alcDestroyContext(static_cast<ALCcontext*>(_outputContext));
-    alcCloseDevice(device(_output));
-    std::lock_guard<std::mutex> lock(_mutex);
-    _outputContext = nullptr;
-    _output = nullptr;
+    for (SystemAudioOutput* output : all) output->backgroundChanged(background);
 }
 
-void SystemAudioOutput::setConnected(bool connected) {
+void SystemAudioOutput::endAll() {
+    std::vector<SystemAudioOutput*> all;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_connected == connected) return;
-        _connected = connected;
+        std::lock_guard<std::mutex> lock(outputs().mutex);
+        all = outputs().all;
     }
-    tellListener();
-}
-
-bool SystemAudioOutput::serviceOutput() {
-    ALCint connected = ALC_TRUE;
-    alcGetIntegerv(device(_output), ALC_CONNECTED, 1, &connected);
-    if (connected != ALC_TRUE) return false;
-    ThreadContextScope scope(_outputContext);
-    if (!scope.active()) return false;
-    reclaimPlayedBuffers(_source, _freeBuffers);
-    std::lock_guard<std::mutex> mix(_mixMutex);
-    for (ALuint buffer : _freeBuffers) {
-        if (_contexts > 0) {
-            functions().render(device(_loopback), _scratch.data(), kChunkFrames);
-        } else {
-            std::fill(_scratch.begin(), _scratch.end(), short(0));
-        }
-        alBufferData(buffer, AL_FORMAT_STEREO16, _scratch.data(),
-                     static_cast<ALsizei>(_scratch.size() * sizeof(short)), kSampleRate);
-        alSourceQueueBuffers(_source, 1, &buffer);
-    }
-    _freeBuffers.clear();
-    ALint state = AL_PLAYING;
-    alGetSourcei(_source, AL_SOURCE_STATE, &state);
-    // Starting, or starved by a late turn of this thread.
-    if (state != AL_PLAYING) alSourcePlay(_source);
-    alGetError();
-    return true;
-}
-
-void SystemAudioOutput::run() {
-    bool ready = prepareOutput();
-    std::unique_lock<std::mutex> lock(_mutex);
-    while (!_quit) {
-        lock.unlock();
-        bool lost = false;
-        bool back = false;
-        if (_output) {
-            if (!ready || !serviceOutput()) {
-                log("audio: the sound output %s is gone; opening one again when it can", outputName().c_str());
-                closeOutput();
-                lost = true;
-            }
-        } else if (openOutput()) {
-            ready = prepareOutput();
-            if (ready) {
-                log("audio: the sound output is back on %s", outputName().c_str());
-                back = true;
-            } else {
-                closeOutput();
-            }
-        }
-        if (lost) setConnected(false);
-        if (back) setConnected(true);
-        lock.lock();
-        _wake.wait_for(lock, _output ? kServiceInterval : kReopenInterval, [this] { return _quit; });
-    }
-    lock.unlock();
-    closeOutput();
+    for (SystemAudioOutput* output : all) output->end();
 }
 
 }  // namespace ge

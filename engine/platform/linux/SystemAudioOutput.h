@@ -1,87 +1,122 @@
 #pragma once
 // The system's sound output behind a loopback device. The engine mixes on the
-// loopback device (its contexts, buffers and sources live there); a thread of
-// the output's own renders that mix into a streaming source on the system's
-// default output device, at the pace the device plays it. When the device
-// vanishes (OpenAL reports it disconnected: the sound server lost its sink, a
-// USB card was pulled) the thread closes it and opens the default output
-// again every half second until one is back. The engine's objects live on
-// untouched meanwhile, and the mix waits, so music keeps its place.
+// loopback device (its contexts, buffers and sources live there); the output
+// renders that mix when the system's output asks for more, so the device sets
+// the pace. Two kinds exist:
+// - a stream of the desktop's sound server (SoundServerOutput), whenever the
+//   process is connected to one: it follows the desktop's default output,
+//   says who plays it, and lets the server hold it back;
+// - OpenAL's default output device fed by a thread (DeviceAudioOutput), on a
+//   machine without a sound server (ALSA only).
+// Either way the engine's objects live on untouched when the output vanishes,
+// and the mix waits meanwhile, so music keeps its place.
+//
+// The output sleeps (the server's stream is corked, the device is not fed)
+// while nothing plays: once no source started through AudioDevice::playSource
+// has played for half a second, and while the application is in the
+// background. A source started on one of its contexts wakes it at once.
 //
 // Every output that exists is known process-wide: the listener hears (on the
 // output's thread, or on the thread that closes an output) whenever one is
-// lost, comes back or goes.
-#include <condition_variable>
+// lost, comes back, is held back by the server or let go, or goes.
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace ge {
 
 class SystemAudioOutput {
 public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+
     // Whether OpenAL can serve such outputs (loopback devices and
     // thread-local contexts).
     static bool available();
-    // The default output with the loopback device over it, its thread
-    // started; null when no output device can be opened.
+    // The system's output with the loopback device over it, running; null
+    // when no output can be had.
     static std::unique_ptr<SystemAudioOutput> open();
-    // Stops the thread and closes both devices.
-    ~SystemAudioOutput();
+    virtual ~SystemAudioOutput();
     SystemAudioOutput(const SystemAudioOutput&) = delete;
     SystemAudioOutput& operator=(const SystemAudioOutput&) = delete;
 
     void* loopbackDevice() const { return _loopback; }
     // Contexts on the loopback device are made and destroyed here: never
-    // while the thread mixes (and before the first one it sends silence).
+    // while the output mixes (and before the first one it sends silence).
     void* createContext();
     void destroyContext(void* context);
+    // The output plays somewhere (it has not vanished).
     bool connected() const;
-    // The name of the output device now open (or open last).
+    // The sound server holds the output back (corked or muted it, or asked
+    // the game to cork it).
+    bool held() const;
+    // The name of the system output it plays on now (or played on last).
     std::string outputName() const;
 
-    // True when no output that exists is disconnected.
+    // `source`, of `context` (one of this output's), has just been started.
+    // Any thread.
+    void sourceStarted(void* context, unsigned int source);
+
+    // The output whose loopback device is `device`, or null.
+    static SystemAudioOutput* ofDevice(void* device);
+    // True when no output that exists is disconnected; true when one is held.
     static bool allConnected();
+    static bool anyHeld();
     // Empty for none.
     static void setListener(std::function<void()> listener);
+    // Every output, those opened later included, sleeps while in the
+    // background.
+    static void setAllInBackground(bool background);
+    // Every output stops for good: its stream or device and its thread end.
+    // The loopback devices and contexts stay; nothing renders their mix.
+    static void endAll();
+
+protected:
+    SystemAudioOutput() = default;
+    // The loopback device; false when OpenAL cannot mix for an output.
+    bool openLoopback();
+    // Lists the output among those that exist (once it runs).
+    void enlist();
+    // Mixes `frames` frames (16-bit, interleaved stereo) into `out`: silence
+    // before the first context. True while something plays, or has played
+    // within the last half second.
+    bool mix(short* out, int frames);
+    // A sound started: the next mix counts as playing.
+    void noteStarted();
+    void setConnected(bool connected);
+    void setHeld(bool held);
+    void setName(const std::string& name);
+    static bool inBackground();
+
+    // A source started while the output may sleep: it wakes.
+    virtual void wake() = 0;
+    virtual void backgroundChanged(bool background) = 0;
+    // Stops the stream or device and its thread for good.
+    virtual void end() = 0;
 
 private:
-    SystemAudioOutput() = default;
-    // Opens the default device and a context on it (not made current).
-    bool openOutput();
-    // On the thread: the source and buffers, made in the output's context.
-    bool prepareOutput();
-    // On the thread, or before it starts: everything of the output device.
-    void closeOutput();
-    void run();
-    // Renders into the processed buffers and keeps the source playing; false
-    // once the device is disconnected.
-    bool serviceOutput();
-    void setConnected(bool connected);
-    void stopThread();
-    static void stopAllAtExit();
+    static void tellListener();
+    bool anyWatchedSourcePlays();
 
     void* _loopback = nullptr;
-    void* _output = nullptr;
-    void* _outputContext = nullptr;
-    unsigned int _source = 0;
-    std::vector<unsigned int> _buffers;
-    std::vector<unsigned int> _freeBuffers;
-    std::vector<short> _scratch;
 
     // Held while mixing and while contexts come and go.
     std::mutex _mixMutex;
     int _contexts = 0;
 
-    mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    bool _quit = false;
+    // The sources started on this output's contexts that may still play,
+    // and the frames mixed since the last of them played.
+    std::mutex _watchMutex;
+    std::vector<std::pair<void*, unsigned int>> _watched;
+    long _quietFrames = 0;
+
+    mutable std::mutex _stateMutex;
     bool _connected = true;
+    bool _held = false;
     std::string _name;
-    std::thread _thread;
 };
 
 }  // namespace ge

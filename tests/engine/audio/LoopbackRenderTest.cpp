@@ -103,6 +103,7 @@ protected:
         ASSERT_TRUE(manager->soundEngine()->functioning());
     }
     void TearDown() override {
+        AudioPlayer::holdRefills(false);
         GSAudioManager::end();
         LoopbackTest::TearDown();
     }
@@ -138,15 +139,23 @@ protected:
     GSAudioManager* manager = nullptr;
 };
 
+// The player's thread may be held off (a busy machine): what it keeps queued
+// plays on meanwhile, across the seams of the loop. Here the thread fills its
+// queue, then refills nothing while 1.5 s are rendered at once: five passes
+// of the 0.3 s track from the queue alone.
 TEST_F(LoopbackMusicTest, LoopingMusicKeepsSoundingPastItsEnd) {
     std::string music = writeTone(folder / "music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, kRate, 0.3, 660.0);
     manager->playBackgroundMusic(music, true);
     ASSERT_TRUE(manager->isBackgroundMusicPlaying());
-    // Three passes of the 0.3 s track later it still plays its tone, and
-    // from its first sample on it never fell silent: no gap at the loop
-    // seams, no starved queue.
-    std::vector<float> all;
-    std::vector<float> late = play(1.0, &all);
+    AudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
+    ASSERT_NE(player, nullptr);
+    const int frames = kRate * 3 / 2;
+    ASSERT_TRUE(waitFor([&] { return player->queuedSeconds() * kRate >= frames; }, 10.0)) << player->queuedSeconds();
+
+    AudioPlayer::holdRefills(true);
+    std::vector<float> all = renderLeft(*device, frames);
+    AudioPlayer::holdRefills(false);
+    const std::vector<float> late(all.end() - kWindow, all.end());
     EXPECT_GT(toneLevel(late, kRate, 660.0), 0.1);
     auto first = std::find_if(all.begin(), all.end(), [](float x) { return std::fabs(x) > 1e-4f; });
     ASSERT_NE(first, all.end());

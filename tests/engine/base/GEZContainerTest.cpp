@@ -124,6 +124,10 @@ TEST_F(GEZEnciphered, RoundTripsAndLeavesTheCallersBufferAlone) {
         const Read r = readContainer(c);
         ASSERT_EQ(r.length, static_cast<ssize_t>(size));
         EXPECT_EQ(r.bytes, data);
+        // The header tells the length without inflating, for both kinds.
+        EXPECT_EQ(ZipUtils::getGEZUncompressedLength(c.data(), ssize_t(c.size())), size);
+        const Bytes p = plainOf(data);
+        EXPECT_EQ(ZipUtils::getGEZUncompressedLength(p.data(), ssize_t(p.size())), size);
         EXPECT_EQ(c, before);
         // A second read of the same bytes gives the same result.
         EXPECT_EQ(readContainer(c).bytes, data);
@@ -224,6 +228,12 @@ TEST_F(GEZEnciphered, HeaderErrorsFail) {
         const Read r = readContainer(b);
         EXPECT_EQ(r.length, -1);
         EXPECT_TRUE(r.null);
+        // A signature, version or kind the reader refuses tells no length
+        // (a whole header with a bad payload still does).
+        const std::string name = c.name;
+        if (name.find("declared") == std::string::npos && name.find("payload") == std::string::npos &&
+            name != "header only")
+            EXPECT_EQ(ZipUtils::getGEZUncompressedLength(b.data(), ssize_t(b.size())), 0u);
     }
     // The versions that a plain container may carry.
     for (unsigned char version : {0, 1, 2}) {

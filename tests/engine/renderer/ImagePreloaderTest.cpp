@@ -1,10 +1,15 @@
 // Images decoded on worker threads ahead of the loads that take them: the
 // same pixels as a load on the calling thread, in any order of taking, with
-// failures reported, a budget that pauses the workers without ever stalling
-// a take, and nothing left behind when the preloader goes.
+// failures reported, a budget that holds the decoded images together with
+// those being decoded without ever stalling a take, and nothing left behind
+// when the preloader goes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +59,50 @@ void expectSameImage(const Image& preloaded, const Image& here, const std::strin
 }
 
 class ImagePreloaderTest : public test::ImageTest {};
+
+// Waits until `count` images are held (a few seconds at most), then a
+// little more, in which no worker that kept to the budget starts another.
+void settle(const ImagePreloader& preloader, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preloader.heldImages() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// Uncompressed PVR files of width x width RGBA8888 pixels in a folder of
+// their own: large enough that several workers decode them at once.
+class LargeFiles {
+public:
+    LargeFiles(int count, int width) {
+        _folder = std::filesystem::temp_directory_path() / ("ge-preloader-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_folder);
+        std::vector<unsigned char> file(52 + size_t(width) * width * 4, 0x40);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        put(0, 52);
+        put(4, uint32_t(width));
+        put(8, uint32_t(width));
+        put(12, 0);
+        put(16, 0x12);  // RGBA8888
+        put(20, uint32_t(width) * width * 4);
+        std::copy_n("PVR!", 4, file.begin() + 44);
+        for (int i = 0; i < count; ++i) {
+            const std::string path = (_folder / ("large_" + std::to_string(i) + ".pvr")).string();
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+            _paths.push_back(path);
+        }
+        _bytes = size_t(width) * width * 4;
+    }
+    ~LargeFiles() { std::filesystem::remove_all(_folder); }
+    const std::vector<std::string>& paths() const { return _paths; }
+    size_t bytesEach() const { return _bytes; }
+
+private:
+    std::filesystem::path _folder;
+    std::vector<std::string> _paths;
+    size_t _bytes = 0;
+};
 
 TEST_F(ImagePreloaderTest, TakenImagesEqualDecodesOnTheCallingThreadInAnyOrder) {
     const struct {
@@ -120,6 +169,59 @@ TEST_F(ImagePreloaderTest, TheBudgetPausesTheWorkersButNeverATake) {
         EXPECT_EQ(preloader.heldImages(), 0u);
         EXPECT_EQ(preloader.heldBytes(), 0u);
     }
+}
+
+TEST_F(ImagePreloaderTest, ImagesBeingDecodedCountAgainstTheBudgetBeforeTheyAreDone) {
+    const LargeFiles files(6, 512);
+    const size_t each = files.bytesEach();
+    const struct {
+        size_t budget;
+        size_t held;  // images that may wait at most
+    } cases[] = {
+        {each, 1},          // room for one image
+        {each * 5 / 2, 2},  // room for two
+        {each / 2, 1},      // one image alone is larger: it still decodes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
+        ImagePreloader preloader(4, c.budget);
+        preloader.add(files.paths());
+        settle(preloader, c.held);
+        EXPECT_EQ(preloader.heldImages(), c.held);
+        EXPECT_LE(preloader.heldBytes(), std::max(c.budget, each));
+        // A take never waits for the budget, in any order.
+        for (auto it = files.paths().rbegin(); it != files.paths().rend(); ++it) {
+            Image* image = nullptr;
+            ASSERT_EQ(preloader.take(*it, &image), Outcome::DECODED) << *it;
+            EXPECT_EQ(size_t(image->getDataLen()), each);
+            image->release();
+        }
+        EXPECT_EQ(preloader.heldBytes(), 0u);
+    }
+}
+
+TEST_F(ImagePreloaderTest, TheHeaderForetellsWhatTheDecodedImageHolds) {
+    // Every kind the loaders read; TIFF's header does not tell.
+    const std::vector<std::string> names = {
+        "rgba.png",         "rgb.png",        "grey.png",       "grey1.png",      "grey_alpha.png",
+        "palette_trns.png", "rgb16.png",      "interlaced.png", "rgb.jpg",        "grey.jpg",
+        "rgba.png.gz",      "rgba.webp",      "v2_rgba8888_mips.pvr.gez",         "v2_rgba8888_mips.pvr",
+        "v2_rgb565.pvr",    "v2_pvrtc4.pvr",  "v3_etc1.pvr",    "v3_pvrtc2.pvr",  "v3_rgba8888.pvr",
+        "etc1_5x3.pkm",     "dxt1_mips.dds",  "dxt5.dds",       "atc_rgb.ktx",    "rgb24.tga",
+        "grey8.tga"};
+    for (const std::string& name : names) {
+        const std::vector<uint8_t> bytes = test::readImageFile(name);
+        const size_t predicted = Image::predictDataLen(bytes.data(), ssize_t(bytes.size()));
+        const int64_t before = Image::getLiveBytes();
+        const ImagePtr image = test::loadImage(name);
+        const auto held = size_t(Image::getLiveBytes() - before);
+        // Never less; for a wrapped PVR the header it keeps with the levels,
+        // for levels decoded in software a full chain.
+        EXPECT_GE(predicted, held) << name;
+        EXPECT_LE(predicted, held * 4 / 3 + 64) << name;
+    }
+    const std::vector<uint8_t> tiff = test::readImageFile("rgba.tif");
+    EXPECT_EQ(Image::predictDataLen(tiff.data(), ssize_t(tiff.size())), 0u);
 }
 
 TEST_F(ImagePreloaderTest, GoingWithImagesNotTakenFreesThemAndStopsTheWorkers) {

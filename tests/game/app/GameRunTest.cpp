@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "OnlineFakes.h"
@@ -175,6 +176,9 @@ std::vector<int> savedLevels(const ValueMap& saved) {
 TEST_F(GameRunTest, AGameIsSavedInTheBackgroundGoesOnOnReturnAndIsSavedWhenTheWindowCloses) {
     launch(kScreen);
     host.frame(1);
+    // Straight to the game, without the loading screen's time: the sheets it
+    // loads meanwhile are loaded first.
+    GameContext::getInstance()->loadPendingSheets(std::numeric_limits<double>::infinity());
     GameScene* game = GameScene::create();
     ASSERT_NE(game, nullptr);
     Director::getInstance()->replaceScene(game);

@@ -1,6 +1,7 @@
 // Start-up through the real launch path with the resources the build made:
 // the game context's work (seeds, fonts, preloaded sheets, volumes, the
-// picture cache's folder), the launch image, the first frame whole; sheets
+// picture cache's folder), the launch image, the first frame whole, the other
+// sheets during the loading screen; sheets
 // dropped by a purge and loaded again; the sound setting; the check of the
 // resources the game cannot run without.
 #include <sys/stat.h>
@@ -29,6 +30,7 @@
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
+#include "scenes/LoadingScene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
 
@@ -48,6 +50,13 @@ protected:
         FileUtilsApple::setResourceDirectory(folder);
     }
 };
+
+// The loading screen's frames until no sheet is pending (a few hundred at
+// most).
+void loadPendingSheets(ShellTestHost& host) {
+    auto* context = static_cast<app::GameContext*>(GameContext::getInstance());
+    for (int i = 0; i < 500 && context && context->hasPendingSheets(); ++i) host.frame(1);
+}
 
 // Every sheet is in the sprite-frame cache.
 void expectSheetsLoaded() {
@@ -114,6 +123,13 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     EXPECT_TRUE(app::GameContext::missingResources().empty());
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
+    // The loading screen's sheets at once, the others during its frames.
+    for (const std::string& sheet : LoadingScene::sheets())
+        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    auto* shell = static_cast<app::GameContext*>(context);
+    EXPECT_TRUE(shell->hasPendingSheets());
+    loadPendingSheets(host);
+    EXPECT_FALSE(shell->hasPendingSheets());
     expectSheetsLoaded();
     expectArmaturesLoaded();
     for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
@@ -132,16 +148,14 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     expectSheetsLoaded();
 }
 
-// The sheets and pictures decoded on worker threads are all uploaded before
-// the first frame, which shows the loading screen whole; no decoded picture
-// is kept after its upload.
+// What the first frame shows is uploaded before it, and it shows the loading
+// screen whole; the other sheets, decoded on worker threads meanwhile, are
+// uploaded by the loading screen's frames, and no decoded picture is kept
+// after its upload.
 TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 1136));
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    EXPECT_FALSE(cache->isPreloading());
-    EXPECT_EQ(Image::getLiveBytes(), 0);
-    expectSheetsLoaded();
     expectArmaturesLoaded();
 
     host.frame(1);
@@ -151,6 +165,12 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     GEEAGLView* view = host.surface();
     EXPECT_TRUE(game_test::matchesReference("loading_first_frame", view->readPixels(0, 0, view->getWidth(), view->getHeight()),
                                             view->getWidth(), view->getHeight()));
+
+    loadPendingSheets(host);
+    expectSheetsLoaded();
+    EXPECT_FALSE(cache->isPreloading());
+    EXPECT_EQ(Image::getLiveBytes(), 0);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), scene) << "still the loading screen";
 }
 
 // The purge on entering the background drops the sheets no node shows; the
@@ -159,7 +179,7 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
 TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 960));
-    host.frame(1);
+    loadPendingSheets(host);
     TextureCache* cache = Director::getInstance()->getTextureCache();
     struct Picture {
         const char* file;

@@ -1,11 +1,13 @@
 // The game's pictures as the build makes them: every sheet the game preloads
 // loads through the sprite-frame cache from the resource folder, with the
 // frames the screens name; frame names are unique across sheets; textures
-// hold premultiplied pixels; the single pictures load; every armature file
-// registers its armature and animation with skins that resolve; and the
-// generators write the same bytes every time.
+// hold premultiplied pixels in the format the tool chose for each; the
+// single pictures load; every armature file registers its armature and
+// animation with skins that resolve; and the generators write the same bytes
+// every time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,7 +218,29 @@ TEST_F(ArtResourceTest, FrameNamesAreUniqueAcrossSheetsAndEachSheetNamesItsTextu
     }
 }
 
+// A texture's pixels as 8-bit RGBA, whichever format the tool chose for it.
+std::vector<std::array<int, 4>> rgbaPixels(const Image& image) {
+    using PF = Texture2D::PixelFormat;
+    std::vector<std::array<int, 4>> out;
+    const unsigned char* p = image.getData();
+    const size_t count = size_t(image.getWidth()) * image.getHeight();
+    auto expand = [](int v, int bits) { return (v * 255 + ((1 << bits) - 1) / 2) / ((1 << bits) - 1); };
+    for (size_t i = 0; i < count; ++i) {
+        if (image.getRenderFormat() == PF::RGBA8888) {
+            out.push_back({p[4 * i], p[4 * i + 1], p[4 * i + 2], p[4 * i + 3]});
+            continue;
+        }
+        const int w = p[2 * i] | p[2 * i + 1] << 8;
+        if (image.getRenderFormat() == PF::RGBA4444)
+            out.push_back({expand(w >> 12, 4), expand((w >> 8) & 15, 4), expand((w >> 4) & 15, 4), expand(w & 15, 4)});
+        else
+            out.push_back({expand(w >> 11, 5), expand((w >> 5) & 63, 6), expand(w & 31, 5), 255});
+    }
+    return out;
+}
+
 TEST_F(ArtResourceTest, TexturesAreEncipheredPvrImagesOfPremultipliedPixels) {
+    using PF = Texture2D::PixelFormat;
     for (const std::string& plist : preloadedSheets()) {
         const std::string texture = kResources + "/" + plist.substr(0, plist.size() - 6) + ".pvr.gez";
         SCOPED_TRACE(texture);
@@ -227,12 +251,12 @@ TEST_F(ArtResourceTest, TexturesAreEncipheredPvrImagesOfPremultipliedPixels) {
         auto* image = new Image();
         ASSERT_TRUE(image->initWithImageFile(texture));
         EXPECT_EQ(image->getFileType(), Image::Format::PVR);
-        EXPECT_EQ(image->getRenderFormat(), Texture2D::PixelFormat::RGBA8888);
+        const PF format = image->getRenderFormat();
+        ASSERT_TRUE(format == PF::RGBA8888 || format == PF::RGBA4444 || format == PF::RGB565)
+            << int(format);
         EXPECT_TRUE(image->hasPremultipliedAlpha());
-        const unsigned char* p = image->getData();
         size_t bad = 0;
-        for (ssize_t i = 0; i + 3 < image->getDataLen(); i += 4)
-            bad += p[i] > p[i + 3] || p[i + 1] > p[i + 3] || p[i + 2] > p[i + 3];
+        for (const auto& px : rgbaPixels(*image)) bad += px[0] > px[3] || px[1] > px[3] || px[2] > px[3];
         EXPECT_EQ(bad, 0u);
         image->release();
     }

@@ -1,0 +1,209 @@
+// How long a sound effect takes from `playEffect` (the sound engine's play)
+// to the sound server's output, on a private PulseAudio daemon: the time
+// from the play call to the read of the first loud sample from the monitor
+// of the daemon's null output, recorded in 2 ms fragments (the recorder's own
+// delay is the same for every path). A null output has no device buffer of
+// its own: a real one adds its latency to each path. A click of 0.1 s plays after a pause of
+// 0.8 s, so an output that sleeps while nothing plays has fallen asleep.
+// BM_EffectLatency/<path>:
+//   0  OpenAL's own stream on the server (alcOpenDevice): the direct output;
+//   1  the loopback mix fed by a thread into OpenAL's stream every 4 ms (the
+//      output of a machine without a sound server, once the game's output
+//      everywhere), kept awake by a silent looping source;
+//   2  the game's stream on the server, woken by the click;
+//   3  the same kept awake by a silent looping source.
+// Counters: the median and the largest latency in ms.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <benchmark/benchmark.h>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/GSSoundEngine.h"
+#include "platform/linux/AudioDevice.h"
+#include "platform/linux/DeviceAudioOutput.h"
+#include "support/PrivateSoundServer.h"
+
+namespace {
+
+using namespace ge;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+
+// OpenAL's own output device, without the engine's loopback.
+class DirectDeviceSource : public AudioDeviceSource {
+public:
+    void* openDevice() override { return alcOpenDevice(nullptr); }
+};
+
+// The loopback mix through a DeviceAudioOutput, whatever server runs.
+class DeviceOutputSource : public AudioDeviceSource {
+public:
+    void* openDevice() override {
+        std::unique_ptr<SystemAudioOutput> output = DeviceAudioOutput::open();
+        if (!output) return nullptr;
+        void* handle = output->loopbackDevice();
+        _outputs[handle] = std::move(output);
+        return handle;
+    }
+    void* createContext(void* device) override {
+        void* context = _outputs[device]->createContext();
+        _contexts[context] = _outputs[device].get();
+        return context;
+    }
+    void destroyContext(void* context) override {
+        _contexts[context]->destroyContext(context);
+        _contexts.erase(context);
+    }
+    void closeDevice(void* device) override { _outputs.erase(device); }
+
+private:
+    std::map<void*, std::unique_ptr<SystemAudioOutput>> _outputs;
+    std::map<void*, SystemAudioOutput*> _contexts;
+};
+
+// Records the monitor of an output and notes when a loud sample comes.
+class MonitorRecorder {
+public:
+    explicit MonitorRecorder(const char* source) {
+        _loop = pa_threaded_mainloop_new();
+        pa_threaded_mainloop_start(_loop);
+        pa_threaded_mainloop_lock(_loop);
+        _context = pa_context_new(pa_threaded_mainloop_get_api(_loop), "latency recorder");
+        pa_context_set_state_callback(_context, onContextState, this);
+        pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        while (pa_context_get_state(_context) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(pa_context_get_state(_context)))
+            pa_threaded_mainloop_wait(_loop);
+        const pa_sample_spec spec = {PA_SAMPLE_S16LE, kRate, 1};
+        pa_buffer_attr attributes;
+        attributes.maxlength = static_cast<uint32_t>(-1);
+        attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(2000, &spec));
+        _stream = pa_stream_new(_context, "latency recorder", &spec, nullptr);
+        pa_stream_set_read_callback(_stream, onRead, this);
+        pa_stream_connect_record(_stream, source, &attributes, PA_STREAM_ADJUST_LATENCY);
+        pa_threaded_mainloop_unlock(_loop);
+    }
+    ~MonitorRecorder() {
+        pa_threaded_mainloop_lock(_loop);
+        pa_stream_disconnect(_stream);
+        pa_stream_unref(_stream);
+        pa_context_disconnect(_context);
+        pa_context_unref(_context);
+        pa_threaded_mainloop_unlock(_loop);
+        pa_threaded_mainloop_stop(_loop);
+        pa_threaded_mainloop_free(_loop);
+    }
+
+    void arm() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _armed = true;
+        _heard = false;
+    }
+    // When the loud sample was read; false after two seconds without one.
+    bool waitHeard(Clock::time_point& when) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (!_wake.wait_for(lock, std::chrono::seconds(2), [this] { return _heard; })) return false;
+        when = _when;
+        return true;
+    }
+
+private:
+    static void onContextState(pa_context*, void* data) {
+        pa_threaded_mainloop_signal(static_cast<MonitorRecorder*>(data)->_loop, 0);
+    }
+    static void onRead(pa_stream* stream, size_t, void* data) {
+        auto* self = static_cast<MonitorRecorder*>(data);
+        const Clock::time_point now = Clock::now();
+        const void* bytes = nullptr;
+        size_t size = 0;
+        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &bytes, &size) == 0 && size > 0) {
+            if (bytes) self->scan(static_cast<const int16_t*>(bytes), size / 2, now);
+            pa_stream_drop(stream);
+        }
+    }
+    // Notes the read that brings the first loud sample (a null output may
+    // hand on what it renders in bursts, so nothing is counted back).
+    void scan(const int16_t* samples, size_t count, Clock::time_point readAt) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_armed) return;
+        for (size_t i = 0; i < count; ++i) {
+            if (std::abs(samples[i]) < 8000) continue;
+            _when = readAt;
+            _armed = false;
+            _heard = true;
+            _wake.notify_all();
+            return;
+        }
+    }
+
+    pa_threaded_mainloop* _loop = nullptr;
+    pa_context* _context = nullptr;
+    pa_stream* _stream = nullptr;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _armed = false;
+    bool _heard = false;
+    Clock::time_point _when;
+};
+
+void BM_EffectLatency(benchmark::State& state) {
+    test::PrivateSoundServer& server = test::PrivateSoundServer::shared();
+    if (!server.running() && !server.start()) {
+        state.SkipWithError(("no private sound server: " + server.failure()).c_str());
+        return;
+    }
+    const int path = static_cast<int>(state.range(0));
+    if (path == 0) AudioDevice::setSource(std::make_shared<DirectDeviceSource>());
+    if (path == 1) AudioDevice::setSource(std::make_shared<DeviceOutputSource>());
+    auto* engine = new GSSoundEngine();
+    if (!engine->functioning()) {
+        state.SkipWithError("no sound output");
+        engine->release();
+        AudioDevice::setSource(nullptr);
+        return;
+    }
+    std::vector<short> click(kRate / 10), silence(kRate / 10, 0);
+    for (size_t i = 0; i < click.size(); ++i) click[i] = (i / 22) % 2 ? 24000 : -24000;
+    engine->loadBufferFromData(0, click.data(), AL_FORMAT_MONO16, static_cast<int>(click.size() * 2), kRate);
+    engine->loadBufferFromData(1, silence.data(), AL_FORMAT_MONO16, static_cast<int>(silence.size() * 2), kRate);
+    if (path == 1 || path == 3) engine->playSound(1, 0, 1, 0, 1, true);
+    MonitorRecorder recorder("game_out.monitor");
+    // Once unmeasured: the recorder and the output settle.
+    Clock::time_point heard;
+    recorder.arm();
+    engine->playSound(0, 0, 1, 0, 1, false);
+    recorder.waitHeard(heard);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        recorder.arm();
+        const Clock::time_point start = Clock::now();
+        engine->playSound(0, 0, 1, 0, 1, false);
+        if (!recorder.waitHeard(heard)) {
+            state.SkipWithError("the click was not heard");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(heard - start).count();
+        state.SetIterationTime(seconds);
+        latencies.push_back(seconds * 1000);
+    }
+    engine->release();
+    AudioDevice::setSource(nullptr);
+    if (latencies.empty()) return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["max_ms"] = latencies.back();
+}
+BENCHMARK(BM_EffectLatency)->DenseRange(0, 3)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

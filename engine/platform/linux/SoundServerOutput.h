@@ -1,0 +1,89 @@
+#pragma once
+// The game's sound as a playback stream of the desktop's sound server, over
+// the process's connection (SoundServerConnection). The loopback mix is
+// rendered on libpulse's thread each time the server asks for more, so the
+// server's output sets the pace and nothing of ours runs while the stream is
+// corked.
+//
+// The stream names no output: it plays on the desktop's default output and
+// moves with it when the default changes (headphones plugged in, another
+// output chosen). It carries the properties of the process's environment
+// (PULSE_PROP_*: the game's name, icon and media role), so mixers show the
+// game and role policies act on it.
+//
+// The stream is corked while the output sleeps (see SystemAudioOutput), and
+// while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
+// The output counts as held while the server asks it to cork, mutes it, or
+// corks it itself; as lost while it has no stream (the output vanished and
+// no other took it, or the server went), in which case a new stream is made
+// every half second, and with the connection when the server is back.
+#include <memory>
+#include <vector>
+
+#include "platform/linux/SoundServerConnection.h"
+#include "platform/linux/SystemAudioOutput.h"
+
+namespace ge {
+
+class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
+public:
+    // The output with its stream asked for (it settles within a moment);
+    // null when OpenAL cannot mix for it.
+    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection);
+    ~SoundServerOutput() override;
+
+private:
+    explicit SoundServerOutput(SoundServerConnection* connection) : _connection(connection) {}
+
+    // With the connection locked, from here on.
+    void serverConnected(pa_context* context) override;
+    void serverLost() override;
+    void serverEvent(pa_subscription_event_type_t type, uint32_t index) override;
+
+    void createStream(pa_context* context);
+    void dropStream();
+    void streamReady();
+    void streamFailed();
+    void scheduleRetry();
+    void cancelRetry();
+    // Writes up to `bytes` of the mix.
+    void fill(size_t bytes);
+    // Corks or uncorks the stream as the output's state now asks.
+    void updateCork();
+    void updateHeld();
+    void askForOwnInfo();
+
+    static void onStreamState(pa_stream* stream, void* data);
+    static void onWrite(pa_stream* stream, size_t bytes, void* data);
+    static void onEvent(pa_stream* stream, const char* name, pa_proplist* properties, void* data);
+    static void onMoved(pa_stream* stream, void* data);
+    static void onCorkDone(pa_stream* stream, int success, void* data);
+    static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
+
+    void wake() override;
+    void backgroundChanged(bool background) override;
+    void end() override;
+
+    SoundServerConnection* _connection;
+    bool _ended = false;
+    pa_stream* _stream = nullptr;
+    bool _streamReady = false;
+    uint32_t _index = PA_INVALID_INDEX;
+    pa_time_event* _retryTimer = nullptr;
+    PendingOperations _operations;
+    std::vector<short> _scratch;
+
+    // The cork as last asked of the server, the corks not yet done, and why
+    // the stream should be corked.
+    bool _corked = false;
+    int _corksInFlight = 0;
+    bool _quiet = false;
+    bool _background = false;
+    bool _corkRequested = false;
+    // What the server did to the stream.
+    bool _serverMuted = false;
+    bool _serverCorked = false;
+};
+
+}  // namespace ge

@@ -1,0 +1,115 @@
+// The game's sound as a stream of a real sound server (a private PulseAudio
+// daemon): it says who plays it, follows the desktop's default output, comes
+// back after the server restarts, and ends with the application, before the
+// main run loop goes.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "engine/soundserver/SoundServerTest.h"
+#include "platform/linux/PlatformApplication.h"
+
+namespace ge::test {
+namespace {
+
+using SoundServerOutputTest = SoundServerTest;
+
+TEST_F(SoundServerOutputTest, TheStreamCarriesTheGamesNameIconAndRole) {
+    playingManager();
+    ServerStream stream;
+    ASSERT_TRUE(ownStream([](const ServerStream&) { return true; }, &stream));
+    EXPECT_EQ(stream.properties["application.name"], testAudioIdentity().name);
+    EXPECT_EQ(stream.properties["application.id"], testAudioIdentity().id);
+    EXPECT_EQ(stream.properties["application.icon_name"], testAudioIdentity().iconName);
+    EXPECT_EQ(stream.properties["media.role"], "music");
+}
+
+// Headphones plugged in: the new output becomes the default, and the game's
+// sound moves there with it.
+TEST_F(SoundServerOutputTest, TheSoundFollowsTheDefaultOutput) {
+    GSAudioManager* manager = playingManager();
+    manager->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+    const int headphones = server.loadModule("module-null-sink sink_name=headphones");
+    ASSERT_GE(headphones, 0);
+    ASSERT_EQ(server.pactl("set-default-sink headphones"), 0);
+
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.sink == "headphones"; }));
+    EXPECT_TRUE(sinkPlaysTheTone("headphones"));
+    EXPECT_FALSE(session->systemInterrupted());
+
+    server.pactl("set-default-sink game_out");
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.sink == "game_out"; }));
+    server.pactl("unload-module " + std::to_string(headphones));
+}
+
+// Silence (music paused, no effect sounding), and the window minimised,
+// cork the stream: the output may sleep.
+TEST_F(SoundServerOutputTest, SilenceAndTheBackgroundCorkTheStream) {
+    GSAudioManager* manager = playingManager();
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
+    manager->pauseBackgroundMusic();
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.corked; }));
+    // An effect wakes it; once no effect sounds, it sleeps again.
+    const ALuint effect = manager->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
+    manager->soundEngine()->stopSound(effect);
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.corked; }));
+
+    manager->resumeBackgroundMusic();
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
+    AudioDevice::setApplicationInBackground(true);
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return s.corked; }));
+    AudioDevice::setApplicationInBackground(false);
+    EXPECT_TRUE(ownStream([](const ServerStream& s) { return !s.corked; }));
+    EXPECT_TRUE(sinkPlaysTheTone("game_out"));
+}
+
+TEST_F(SoundServerOutputTest, TheGameIsHeardAgainAfterTheServerRestarts) {
+    GSAudioManager* manager = playingManager();
+    manager->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+    ASSERT_TRUE(sinkPlaysTheTone("game_out"));
+
+    ASSERT_TRUE(server.restart()) << server.failure();
+    ASSERT_TRUE(ownStream([](const ServerStream&) { return true; }));
+    ASSERT_TRUE(turnUntil([&] { return !session->systemInterrupted() && session->currentRoute() == "game_out"; }));
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_TRUE(sinkPlaysTheTone("game_out"));
+}
+
+// At exit the application ends the session and the outputs before the main
+// run loop: the game leaves the server, and news from the server finds no
+// loop to post to. In a process of its own, since it is for good.
+TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [this] {
+        // The child's own daemon goes with it: it would hold the test's pipe open.
+        auto fail = [this](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            server.stop();
+            ::_exit(1);
+        };
+        {
+            PlatformApplication application("sound test");
+            playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+            if (server.streamsOf(::getpid()).empty()) fail("the game's stream is missing");
+        }
+        if (!server.streamsOf(::getpid()).empty()) fail("the game's stream outlived the application");
+        std::string clients;
+        server.pactl("list clients", &clients);
+        if (clients.find("application.process.id = \"" + std::to_string(::getpid()) + "\"") != std::string::npos)
+            fail("the game is still a client of the server");
+        std::unique_ptr<ChildProcess> other = server.play("music");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
+        other.reset();
+        server.stop();
+        std::fprintf(stderr, "ended in order\n");
+        ::_exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "ended in order");
+}
+
+}  // namespace
+}  // namespace ge::test

@@ -1,0 +1,66 @@
+#pragma once
+// A PulseAudio daemon of the tests' own: its socket, runtime folder, state and
+// home in a fresh folder, one null output named "game_out", no autospawn,
+// nothing of the machine's own sound server. The sound server's tests run one
+// for their whole program (started before the first test, so that OpenAL and
+// the audio session both find it) and skip with the reason where it cannot
+// start; the latency benchmark runs one of its own.
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace ge::test {
+
+// One stream that plays on the server, as `pactl list sink-inputs` shows it.
+struct ServerStream {
+    int index = -1;
+    std::string sink;  // the name of the output it plays on
+    bool corked = false;
+    bool muted = false;
+    std::map<std::string, std::string> properties;
+};
+
+class PrivateSoundServer {
+public:
+    static PrivateSoundServer& shared();
+    ~PrivateSoundServer() { stop(); }
+
+    // Starts the daemon and points this process's clients at it (and OpenAL
+    // at its PulseAudio backend); false with the reason when it cannot.
+    bool start();
+    void stop();
+    // Kills the daemon and starts it again on the same socket, as a desktop's
+    // server that crashed and came back.
+    bool restart();
+    bool running() const { return static_cast<bool>(_daemon); }
+    const std::string& failure() const { return _failure; }
+
+    // Runs pactl on the server; its exit status, with what it printed in
+    // `output`.
+    int pactl(const std::string& arguments, std::string* output = nullptr) const;
+    // Loads a module; its index, or -1.
+    int loadModule(const std::string& arguments) const;
+
+    // A client that plays silence with the given media role until it goes.
+    std::unique_ptr<ChildProcess> play(const std::string& role) const;
+    // The streams of the process `pid`.
+    std::vector<ServerStream> streamsOf(pid_t pid) const;
+    // The first channel of what `sink` plays for `seconds`, as its monitor
+    // records it (16-bit samples scaled to [-1, 1]).
+    std::vector<float> record(const std::string& sink, double seconds) const;
+
+private:
+    bool launch();
+
+    std::string _folder;
+    std::string _socket;
+    std::unique_ptr<ChildProcess> _daemon;
+    std::string _failure;
+};
+
+}  // namespace ge::test
