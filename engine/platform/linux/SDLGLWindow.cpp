@@ -85,6 +85,9 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
         return nullptr;
     }
     self->_window = window;
+    // A display paces its windows' swaps; the offscreen driver's have none.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    self->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         failed(std::string("GL ES 2.0 context creation failed: ") + SDL_GetError());
@@ -118,7 +121,7 @@ bool SDLGLWindow::makeCurrent() {
 
 void SDLGLWindow::swapBuffers() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
-    _pacer.frameSwapped();
+    if (_offscreen) _pacer.frameSwapped();
 }
 
 void SDLGLWindow::show(const std::string& title) {

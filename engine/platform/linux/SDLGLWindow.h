@@ -79,6 +79,7 @@ private:
     void* _window = nullptr;
     void* _context = nullptr;
     bool _headless = false;
+    bool _offscreen = false;  // made on the offscreen driver: no display paces it
     FramePacer _pacer;
 };
 

@@ -78,20 +78,17 @@ TEST(FramePacerTest, AFrameThatIsNeverDrawnHoldsTheLoopABoundedTimeAndIsLoggedOn
     EXPECT_EQ(lines, 1u) << output;
 }
 
-// A window's swaps are paced by its display; only offscreen surfaces wait.
-TEST_F(FramePacingTest, OnlyOffscreenSurfacesArePaced) {
-    ASSERT_TRUE(_window->isHeadless());
-    _window->swapBuffers();
-    EXPECT_TRUE(_window->pacesFrames());
+// Pacing follows the surface: a window of the offscreen driver, which no
+// display paces, waits whatever it was made as. (A window on a display
+// leaves the pacing to the display; none exists here.)
+TEST_F(FramePacingTest, WindowsOfTheOffscreenDriverArePacedWhateverTheyWereMadeAs) {
     SDLGLWindowConfig config;
     config.headless = false;
     config.visible = false;
-    // Made as for a display (on the video driver already running, here the
-    // offscreen one): its swaps leave the pacing to the display.
     std::unique_ptr<SDLGLWindow> window = SDLGLWindow::create(config);
     ASSERT_TRUE(window);
     window->swapBuffers();
-    EXPECT_FALSE(window->pacesFrames());
+    EXPECT_TRUE(window->pacesFrames());
     window.reset();
     _window->makeCurrent();
 }
