@@ -7,17 +7,22 @@
 // time until the board rests. Counters per frame: "cpu_ms" (the main thread's
 // CPU time of the frame: the frame loop and handing the frame to the
 // surface), "wall_ms" (the same and glFinish, so the software rasteriser's
-// drawing too); "frames" per turn.
+// drawing too); "frames" per turn; the shares of the surface written
+// (support/PixelCounters.h). The "/full" case draws every frame in full, as
+// with partial redraw off.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "ScriptedRun.h"
+#include "base/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "platform/GLFunctions.h"
+#include "renderer/Renderer.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
+#include "support/PixelCounters.h"
 #include "support/ShellTestHost.h"
 
 namespace {
@@ -36,6 +41,9 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
         return;
     }
     test::ShellTestHost* host = run.host();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->setPartialRedraw(state.range(0) == 0);
+    bench::PixelCounters pixels(renderer);
     BoardPlayer player(7);
     std::chrono::nanoseconds cpu{0}, wall{0};
     int frames = 0;
@@ -58,13 +66,22 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
             cpu += bench::cpuTimed([&] { host->frame(1); });
             glFinish();
             wall += std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now() - started);
+            pixels.addFrame();
             ++frames;
         }
     }
     state.counters["cpu_ms"] = frames ? std::chrono::duration<double, std::milli>(cpu).count() / frames : 0;
     state.counters["wall_ms"] = frames ? std::chrono::duration<double, std::milli>(wall).count() / frames : 0;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    pixels.report(state);
+    renderer->setPartialRedraw(true);
 }
-BENCHMARK(BM_GameScreenTurnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_GameScreenTurnFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1);
 
 }  // namespace

@@ -354,8 +354,9 @@ void Director::drawScene() {
     // The stencil goes with the depth: where the two share one buffer, a
     // clear of the depth alone must keep every stencil byte, which costs a
     // read and a write of the whole buffer; clearing both is a plain fill.
-    // Nothing keeps stencil values from one frame to the next.
-    if (glFunctionsLoaded()) gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Nothing keeps stencil values from one frame to the next. The renderer
+    // clears where it draws, when the frame ends.
+    if (glFunctionsLoaded()) _renderer->beginFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (_nextScene) setNextScene();
 
@@ -371,6 +372,10 @@ void Director::drawScene() {
     if (_displayStats) showStats();
 
     _renderer->render();
+    if (_renderer->isInFrame()) {
+        _renderer->endFrame();
+        if (_openGLView) _openGLView->drawOverlays();
+    }
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MODELVIEW);

@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 #endif
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Configuration.h"
@@ -168,6 +169,8 @@ Renderer::~Renderer() {
 // A second view keeps the buffers made for the first.
 void Renderer::initGLView() {
     if (_glViewAssigned) return;
+    // GE_PARTIAL_REDRAW=0 draws every frame in full.
+    if (const char* partial = std::getenv("GE_PARTIAL_REDRAW")) _partialRedraw = std::strcmp(partial, "0") != 0;
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
         setupBuffer();
@@ -268,22 +271,32 @@ int Renderer::createRenderQueue() {
 
 void Renderer::render() {
     ++_renderPasses;
-    if (_glViewAssigned) {
+    if (_inFrame) {
+        keepPass();
+    } else if (_glViewAssigned) {
         for (RenderQueue& queue : _renderGroups) queue.sort();
-        visitRenderQueue(_renderGroups[0]);
-        flush();
-
-        if (!_transparentRenderGroups.empty()) {
-            std::sort(_transparentRenderGroups.begin(), _transparentRenderGroups.end(),
-                      [](const RenderCommand* a, const RenderCommand* b) {
-                          return a->getGlobalOrder() > b->getGlobalOrder();
-                      });
-            gl().Enable(GL_DEPTH_TEST);
-            visitTransparentRenderQueue(_transparentRenderGroups);
-            gl().Disable(GL_DEPTH_TEST);
-        }
+        drawQueues(_renderGroups, _transparentRenderGroups);
+        // Drawn outside the director's frame, perhaps over the frame the
+        // damage tracker knows: the next frame is drawn in full.
+        _damage.reset();
     }
     clean();
+}
+
+void Renderer::drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent) {
+    _drawQueues = &queues;
+    visitRenderQueue(queues[0]);
+    flush();
+    if (!transparent.empty()) {
+        std::vector<RenderCommand*> sorted = transparent;
+        std::sort(sorted.begin(), sorted.end(), [](const RenderCommand* a, const RenderCommand* b) {
+            return a->getGlobalOrder() > b->getGlobalOrder();
+        });
+        gl().Enable(GL_DEPTH_TEST);
+        visitTransparentRenderQueue(sorted);
+        gl().Disable(GL_DEPTH_TEST);
+    }
+    _drawQueues = &_renderGroups;
 }
 
 void Renderer::clean() {
@@ -351,11 +364,11 @@ void Renderer::visitCommand(RenderCommand* command) {
 
 // A group never stands for the default queue, which holds it.
 void Renderer::visitGroup(int renderQueueID) {
-    if (renderQueueID <= 0 || static_cast<std::size_t>(renderQueueID) >= _renderGroups.size()) {
+    if (renderQueueID <= 0 || static_cast<std::size_t>(renderQueueID) >= _drawQueues->size()) {
         log("Renderer: a group command names no render queue (%d)", renderQueueID);
         return;
     }
-    visitRenderQueue(_renderGroups[static_cast<std::size_t>(renderQueueID)]);
+    visitRenderQueue((*_drawQueues)[static_cast<std::size_t>(renderQueueID)]);
 }
 
 void Renderer::visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands) {

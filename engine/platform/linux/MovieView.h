@@ -22,6 +22,8 @@ public:
     ~MovieView() override;
 
     void drawInSurface(const Rect& box, int width, int height) override;
+    bool drawsInSurface() const override { return true; }
+    bool changesEachFrame() const override { return true; }
     // The player's destructor calls it.
     void playerGone() { _player = nullptr; }
     // Pictures uploaded so far.
