@@ -56,14 +56,17 @@ Rect boxOf(const Vec2& at, const Rect& frame, float scale) {
     return Rect(at.x * scale, at.y * scale, frame.size.width * scale, frame.size.height * scale);
 }
 
-void collectBoxes(PlatformView* view, const Vec2& origin, float scale, int height,
+void collectBoxes(PlatformView* view, const Vec2& origin, float scale, int width, int height,
                   std::vector<PlatformView::DrawnBox>& boxes) {
     for (PlatformView* child : view->getSubviews()) {
         if (child->isHidden()) continue;
         const Rect& frame = child->getFrame();
         const Vec2 at(origin.x + frame.origin.x, origin.y + frame.origin.y);
-        if (child->drawsInSurface()) boxes.push_back({upwards(boxOf(at, frame, scale), height), child->changesEachFrame()});
-        collectBoxes(child, at, scale, height, boxes);
+        if (child->drawsInSurface()) {
+            const Rect box = child->surfaceBox(boxOf(at, frame, scale), width, height);
+            boxes.push_back({upwards(box, height), child->changesEachFrame()});
+        }
+        collectBoxes(child, at, scale, width, height, boxes);
     }
 }
 
@@ -93,7 +96,7 @@ void drawTree(PlatformView* view, const Vec2& origin, float scale, int width, in
         const Vec2 at(origin.x + frame.origin.x, origin.y + frame.origin.y);
         const Rect box = boxOf(at, frame, scale);
         if (child->drawsInSurface()) {
-            const Rect part = upwards(child->drawnPart(box), height);
+            const Rect part = upwards(child->drawnPart(child->surfaceBox(box, width, height)), height);
             for (const Rect& clip : clips) {
                 const Rect inside = overlap(part, clip);
                 if (inside.size.width <= 0 || inside.size.height <= 0) continue;
@@ -119,7 +122,7 @@ void PlatformView::drawSubviews(PlatformView* root, float scale, int width, int 
 std::vector<PlatformView::DrawnBox> PlatformView::drawnBoxes(PlatformView* root, float scale, int width,
                                                              int height) {
     std::vector<DrawnBox> boxes;
-    if (root && width > 0 && height > 0) collectBoxes(root, Vec2(0, 0), scale, height, boxes);
+    if (root && width > 0 && height > 0) collectBoxes(root, Vec2(0, 0), scale, width, height, boxes);
     return boxes;
 }
 

@@ -50,6 +50,9 @@ public:
     virtual bool drawsInSurface() const { return false; }
     virtual bool changesEachFrame() const { return false; }
     virtual Rect drawnPart(const Rect& box) const { return box; }
+    // The box drawInSurface draws into, given the view's own box and the
+    // surface's size in pixels: the view's box unless the view fills more.
+    virtual Rect surfaceBox(const Rect& box, int /*width*/, int /*height*/) const { return box; }
     // Draws every shown view of the tree below `root` (depth first, in
     // order) onto the current surface of `width` x `height` pixels, `scale`
     // pixels a point.
