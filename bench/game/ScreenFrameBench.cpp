@@ -2,23 +2,17 @@
 // reached as a player reaches them (tests/game/support/ScriptedRun.h), and
 // the game screen with nothing moving (the director paused: the frames are
 // drawn, nothing changes). Each iteration is one frame at 60 frames a second
-// of game time. Counters per frame: "cpu_ms" (the main thread's CPU time of
-// the frame), "wall_ms" (the same and glFinish, so the software rasteriser's
-// drawing too) and the shares of the surface written
-// (support/PixelCounters.h). The "/full:1" cases draw every frame in full,
-// as with partial redraw off.
+// of game time. Counters per frame: support/ScreenFrameTimer.h. The
+// "/full:1" cases draw every frame in full, as with partial redraw off.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "ScriptedRun.h"
 #include "base/Director.h"
-#include "platform/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "support/BenchSurface.h"
-#include "support/FrameComparison.h"
-#include "support/PixelCounters.h"
+#include "support/ScreenFrameTimer.h"
 #include "support/ShellTestHost.h"
 
 namespace {
@@ -45,22 +39,11 @@ void measureScreen(benchmark::State& state, const char* script, bool still) {
     if (still) director->pause();
     // A frame to settle what the setting changed.
     host->frame(2);
-    bench::PixelCounters pixels(renderer);
-    std::chrono::nanoseconds cpu{0}, wall{0};
-    long frames = 0;
-    for (auto _ : state) {
-        const auto started = bench::Clock::now();
-        cpu += bench::cpuTimed([&] { host->frame(1); });
-        glFinish();
-        wall += std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now() - started);
-        pixels.addFrame();
-        ++frames;
-    }
+    bench::ScreenFrameTimer timer(host, renderer);
+    for (auto _ : state) timer.frame();
     if (still) director->resume();
     renderer->setPartialRedraw(true);
-    state.counters["cpu_ms"] = frames ? std::chrono::duration<double, std::milli>(cpu).count() / frames : 0;
-    state.counters["wall_ms"] = frames ? std::chrono::duration<double, std::milli>(wall).count() / frames : 0;
-    pixels.report(state);
+    timer.report(state);
 }
 
 void BM_MenuFrame(benchmark::State& state) { measureScreen(state, kToTheMenu, false); }

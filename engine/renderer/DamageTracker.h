@@ -108,7 +108,7 @@ private:
     bool _allChanged = true;
     bool _hasPrevious = false;
     float _fullShare = 0.7f;
-    int _maxRects = 8;
+    int _maxRects = 16;
     std::vector<Record> _previous;
     std::vector<Record> _current;
     std::vector<Shape> _previousShapes;

@@ -138,6 +138,7 @@ private:
     struct QuadRun {
         QuadCommand* command;
         std::ptrdiff_t count;
+        bool opaque;  // drawn without blending (drawsOpaque)
     };
 
     // A render call's worth of the frame, kept for endFrame.
@@ -201,6 +202,12 @@ private:
     void fillQuads(const QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count);
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void drawElements(std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
+    // Looks up the plain texture-and-colour programs in the cache.
+    void notePlainPrograms();
+    // Whether the command's pixels are the same drawn without blending: the
+    // plain program, a blend that gives the source where its alpha is one,
+    // every vertex fully opaque and every texel of the texture too.
+    bool drawsOpaque(const QuadCommand* command) const;
 
     std::deque<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;

@@ -214,6 +214,7 @@ void Renderer::beginFrame(GLbitfield clearMask) {
     _passCount = 0;
     _items.clear();
     _counted.clear();
+    notePlainPrograms();
 }
 
 void Renderer::keepPass() {
@@ -404,9 +405,6 @@ void Renderer::collectFrame() {
         height = _passes[0].viewport.y + _passes[0].viewport.height;
     }
     _damage.beginFrame(width, height);
-    GLProgramCache* programs = GLProgramCache::getInstance();
-    _plainProgram = programs ? programs->getGLProgram("ShaderPositionTextureColor") : nullptr;
-    _plainProgramNoMVP = programs ? programs->getGLProgram("ShaderPositionTextureColor_noMVP") : nullptr;
 
     // What is the same for the whole frame: a change repaints everything.
     uint64_t frameKey = hashMix(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
@@ -452,7 +450,8 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                                                 clearDrawsNothing(state->getGLProgram(), _plainProgram,
                                                                   _plainProgramNoMVP, quad->getBlendType());
                     collectQuads(pass, command, quad->getQuads(), quad->getQuads() ? quad->getQuadCount() : 0,
-                                 quad->getModelView(), key, isBlended(quad->getBlendType()), quad->getTextureID(),
+                                 quad->getModelView(), key, isBlended(quad->getBlendType()) && !drawsOpaque(quad),
+                                 quad->getTextureID(),
                                  clearIsNothing ? textureCoverage(quad->getTextureID()) : nullptr);
                     break;
                 }

@@ -115,7 +115,11 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
     if (_shaderProgram) _shaderProgram->release();
-    if (_name != 0) GL::deleteTexture(_name);
+    if (_name != 0) {
+        // A later texture given the same name starts with nothing known.
+        noteTextureContentChanged(_name);
+        GL::deleteTexture(_name);
+    }
     setUploadedBytes(0);
 }
 

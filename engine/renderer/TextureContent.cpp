@@ -129,6 +129,7 @@ TextureCoverage measureTextureCoverage(const uint8_t* pixels, int width, int hei
                       : ors[i] == 0                            ? TextureCoverage::CLEAR
                                                                : TextureCoverage::MIXED;
     }
+    c.opaque = std::all_of(c.blocks.begin(), c.blocks.end(), [](uint8_t b) { return b == TextureCoverage::OPAQUE; });
     return c;
 }
 

@@ -23,6 +23,7 @@ struct TextureCoverage {
     int blocksX = 0;
     int blocksY = 0;
     std::vector<uint8_t> blocks;  // blocksX per row, bottom row (the first uploaded) first
+    bool opaque = false;          // every texel
 
     // The blocks that hold texels [x0, x1) x [y0, y1) (clamped): the box of
     // those that are not all clear, in texels; false when all are clear.
