@@ -365,6 +365,7 @@ void Director::drawScene() {
     if (_runningScene) {
         _renderer->clearDrawStats();
         _runningScene->render(_renderer);
+        _renderer->markSceneEnd();
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
@@ -651,8 +652,9 @@ void Director::showStats() {
         _FPSLabel->setString(text);
         _accumDt = 0.0f;
     }
-    const auto drawCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
-    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    // The scene's calls in the frame before, drawn when that frame ended.
+    const auto drawCalls = static_cast<unsigned long>(_renderer->getSceneBatches());
+    const auto vertices = static_cast<unsigned long>(_renderer->getSceneVertices());
     if (drawCalls != _shownDrawCalls) {
         std::snprintf(text, sizeof(text), "GL calls:%6lu", drawCalls);
         _drawnBatchesLabel->setString(text);

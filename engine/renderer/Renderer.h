@@ -128,6 +128,12 @@ public:
         _drawnBatches = 0;
         _drawnVertices = 0;
     }
+    // The calls the last frame made for the passes kept before markSceneEnd
+    // (what the director's statistics draw over the scene comes after): all
+    // of them when the frame is drawn in full, fewer where it changed in part.
+    void markSceneEnd() { _scenePassEnd = _passCount; }
+    int64_t getSceneBatches() const { return _sceneCalls.batches; }
+    int64_t getSceneVertices() const { return _sceneCalls.vertices; }
 
 private:
     Renderer(const Renderer&) = delete;
@@ -237,6 +243,13 @@ private:
     std::size_t _renderPasses = 0;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
+    struct Calls {
+        int64_t batches = 0;
+        int64_t vertices = 0;
+    };
+    Calls callsSoFar() const { return {_drawnBatches, _drawnVertices}; }
+    Calls _sceneCalls;
+    int _scenePassEnd = 0;
 
     GroupCommandManager* _groupCommandManager;
 

@@ -212,6 +212,7 @@ void Renderer::beginFrame(GLbitfield clearMask) {
     _inFrame = true;
     _clearMask = clearMask;
     _passCount = 0;
+    _scenePassEnd = std::numeric_limits<int>::max();
     _items.clear();
     _counted.clear();
     notePlainPrograms();
@@ -301,8 +302,10 @@ void Renderer::markOverlays(const std::vector<GLView::OverlayBox>& overlays) {
 void Renderer::redrawLastFrameInFull() {
     if (!_glViewAssigned || !glFunctionsLoaded() || _inFrame) return;
     const FrameStats kept = _stats;
+    const Calls keptCalls = _sceneCalls;
     drawFrameInFull();
     _stats = kept;
+    _sceneCalls = keptCalls;
     clean();
 }
 
@@ -325,12 +328,16 @@ void Renderer::usePass(const Pass& pass, bool push) {
 void Renderer::drawFrameInFull() {
     if (_clearMask) gl().Clear(_clearMask);
     if (_countPixels) countPixels(surfaceRect());
+    const Calls start = callsSoFar();
+    Calls sceneEnd = start;
     for (int i = 0; i < _passCount; ++i) {
         const Pass& pass = _passes[static_cast<std::size_t>(i)];
         usePass(pass, true);
         drawQueues(pass.queues, pass.transparent);
         usePass(pass, false);
+        if (i < _scenePassEnd) sceneEnd = callsSoFar();
     }
+    _sceneCalls = {sceneEnd.batches - start.batches, sceneEnd.vertices - start.vertices};
 }
 
 // Each rectangle is cleared and gets every command that can touch it, in the
@@ -339,11 +346,14 @@ void Renderer::drawFrameInFull() {
 void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     GLView* view = Director::getInstance()->getOpenGLView();
     gl().Enable(GL_SCISSOR_TEST);
+    _sceneCalls = {};
     for (const PixelRect& rect : rects) {
         gl().Scissor(rect.x, rect.y, rect.width, rect.height);
         if (view) view->setScissorLimit(toRect(rect));
         if (_clearMask) gl().Clear(_clearMask);
         if (_countPixels) countPixels(rect);
+        const Calls start = callsSoFar();
+        Calls sceneEnd = start;
         int current = -1;
         for (const DrawItem& item : _items) {
             if (!item.bounds.intersects(rect)) continue;
@@ -351,6 +361,7 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
                 if (current >= 0) {
                     flush();
                     usePass(_passes[static_cast<std::size_t>(current)], false);
+                    if (current < _scenePassEnd) sceneEnd = callsSoFar();
                 }
                 current = item.pass;
                 usePass(_passes[static_cast<std::size_t>(current)], true);
@@ -358,7 +369,12 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
             visitCommand(item.command);
         }
         flush();
-        if (current >= 0) usePass(_passes[static_cast<std::size_t>(current)], false);
+        if (current >= 0) {
+            usePass(_passes[static_cast<std::size_t>(current)], false);
+            if (current < _scenePassEnd) sceneEnd = callsSoFar();
+        }
+        _sceneCalls.batches += sceneEnd.batches - start.batches;
+        _sceneCalls.vertices += sceneEnd.vertices - start.vertices;
     }
     if (view) view->clearScissorLimit();
     gl().Disable(GL_SCISSOR_TEST);
