@@ -15,6 +15,7 @@
 #include "model/Board.h"
 #include "renderer/Renderer.h"
 #include "support/BenchSurface.h"
+#include "support/FreshPlayer.h"
 #include "support/ScreenFrameTimer.h"
 #include "support/ShellTestHost.h"
 
@@ -25,6 +26,7 @@ using namespace ge;
 void BM_GameScreenTurnFrame(benchmark::State& state) {
     // The game brings its own window and director.
     bench::releaseBenchSurface();
+    const bench::FreshPlayer freshPlayer;
     game_test::ScriptedRun run({});
     const char* toTheGame =
         "launch 1022 1363\n until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
@@ -40,8 +42,10 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
     BoardPlayer player(7);
     for (auto _ : state) {
         state.PauseTiming();
-        // A game near its end makes way for a new one.
-        if (run.board() && run.board()->getEmptyGridCount() < 4 && !run.run("play\n button 2 10\n until GameScene 5\n")) {
+        // A game near its end makes way for a new one. The game's draws are
+        // its own, so a player that keeps merging may go on for long.
+        if (run.board() && run.board()->getEmptyGridCount() < 4 &&
+            !run.run("play 20000\n button 2 10\n until GameScene 5\n")) {
             state.SkipWithError(run.error().c_str());
             break;
         }

@@ -12,6 +12,7 @@
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "support/BenchSurface.h"
+#include "support/FreshPlayer.h"
 #include "support/ScreenFrameTimer.h"
 #include "support/ShellTestHost.h"
 
@@ -27,6 +28,7 @@ const char* const kToTheGame =
 
 void measureScreen(benchmark::State& state, const char* script, bool still) {
     bench::releaseBenchSurface();
+    const bench::FreshPlayer freshPlayer;
     game_test::ScriptedRun run({});
     if (!run.run(script)) {
         state.SkipWithError(("the screen was not reached: " + run.error()).c_str());

@@ -224,7 +224,7 @@ bool ScriptedRun::step(const std::vector<std::string>& w) {
         _player = std::make_unique<BoardPlayer>(static_cast<unsigned>(std::stoul(w[1])));
         return true;
     }
-    if (verb == "play") return playGame();
+    if (verb == "play") return playGame(static_cast<int>(number(1, 500)));
     if (verb == "play-turns" && w.size() > 1) return playTurns(std::stoi(w[1]));
     if (verb == "step" && w.size() > 1) return tutorialStep(std::stoi(w[1]), w.size() > 2 && w[2] == "last");
     if (verb == "resize" && w.size() > 2) {
@@ -383,12 +383,12 @@ bool ScriptedRun::playTurns(int turns) {
     return settleBoard(playing, 30);
 }
 
-bool ScriptedRun::playGame() {
+bool ScriptedRun::playGame(int turns) {
     auto* game = dynamic_cast<GameScene*>(runningScene());
     Board* playing = game ? game->getBoard() : nullptr;
     if (!playing) return fail("no game screen with a board");
-    if (!playTurns(500)) return false;
-    if (playing->getEmptyGridCount() > 0) return fail("the game did not end in 500 turns");
+    if (!playTurns(turns)) return false;
+    if (playing->getEmptyGridCount() > 0) return fail("the game did not end in " + std::to_string(turns) + " turns");
     // The full board: the notice, then a tap anywhere starts the scoring.
     if (!frames(30)) return false;
     tapDesign(ge::Vec2(20, 20));

@@ -24,9 +24,10 @@
 //   tap X Y             a tap at a design point
 //   cell ROW COL        a tap on a cell of the running game screen's board
 //   seed N              the scripted player's choices start from seed N
-//   play                the scripted player plays the board of the game
-//                       screen until it is full, taps for the score and waits
-//                       for the score board
+//   play [N]            the scripted player plays the board of the game
+//                       screen until it is full (at most N turns, 500 if not
+//                       given), taps for the score and waits for the score
+//                       board
 //   play-turns N        the scripted player plays N turns
 //   step N [last]       waits for the tutorial's step N to take its tap
 //                       (the last step's text to be complete)
@@ -119,7 +120,7 @@ private:
     bool tapButton(int tag, float seconds);
     bool settleBoard(Board* playing, float seconds);
     bool playTurns(int turns);
-    bool playGame();
+    bool playGame(int turns);
     bool tutorialStep(int step, bool last);
     bool fail(const std::string& message);
 
