@@ -4,20 +4,18 @@
 // the tutorial skipped (tests/game/support/ScriptedRun.h). Each iteration is
 // one turn of the scripted player (the piece walks, lines merge, bubbles
 // open, new pieces come), drawn frame by frame at 60 frames a second of game
-// time until the board rests. Counters per frame: "cpu_ms" (the main thread's
-// CPU time of the frame: the frame loop and handing the frame to the
-// surface), "wall_ms" (the same and glFinish, so the software rasteriser's
-// drawing too); "frames" per turn.
+// time until the board rests. Counters per frame: support/ScreenFrameTimer.h;
+// and "frames" per turn. The "/full" case draws every frame in full, as
+// with partial redraw off.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "ScriptedRun.h"
+#include "base/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
-#include "platform/GLFunctions.h"
+#include "renderer/Renderer.h"
 #include "support/BenchSurface.h"
-#include "support/FrameComparison.h"
+#include "support/ScreenFrameTimer.h"
 #include "support/ShellTestHost.h"
 
 namespace {
@@ -36,9 +34,10 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
         return;
     }
     test::ShellTestHost* host = run.host();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->setPartialRedraw(state.range(0) == 0);
+    bench::ScreenFrameTimer timer(host, renderer);
     BoardPlayer player(7);
-    std::chrono::nanoseconds cpu{0}, wall{0};
-    int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A game near its end makes way for a new one.
@@ -53,18 +52,18 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
             state.SkipWithError("no piece can move");
             break;
         }
-        for (int i = 0; i < 600 && !game_test::isAtRest(run.board()); ++i) {
-            const auto started = bench::Clock::now();
-            cpu += bench::cpuTimed([&] { host->frame(1); });
-            glFinish();
-            wall += std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now() - started);
-            ++frames;
-        }
+        for (int i = 0; i < 600 && !game_test::isAtRest(run.board()); ++i) timer.frame();
     }
-    state.counters["cpu_ms"] = frames ? std::chrono::duration<double, std::milli>(cpu).count() / frames : 0;
-    state.counters["wall_ms"] = frames ? std::chrono::duration<double, std::milli>(wall).count() / frames : 0;
-    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    timer.report(state);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(timer.frames()), benchmark::Counter::kAvgIterations);
+    renderer->setPartialRedraw(true);
 }
-BENCHMARK(BM_GameScreenTurnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_GameScreenTurnFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1);
 
 }  // namespace

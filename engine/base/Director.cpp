@@ -354,8 +354,9 @@ void Director::drawScene() {
     // The stencil goes with the depth: where the two share one buffer, a
     // clear of the depth alone must keep every stencil byte, which costs a
     // read and a write of the whole buffer; clearing both is a plain fill.
-    // Nothing keeps stencil values from one frame to the next.
-    if (glFunctionsLoaded()) gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Nothing keeps stencil values from one frame to the next. The renderer
+    // clears where it draws, when the frame ends.
+    if (glFunctionsLoaded()) _renderer->beginFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (_nextScene) setNextScene();
 
@@ -364,6 +365,7 @@ void Director::drawScene() {
     if (_runningScene) {
         _renderer->clearDrawStats();
         _runningScene->render(_renderer);
+        _renderer->markSceneEnd();
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
@@ -371,6 +373,10 @@ void Director::drawScene() {
     if (_displayStats) showStats();
 
     _renderer->render();
+    if (_renderer->isInFrame()) {
+        _renderer->endFrame();
+        if (_openGLView) _openGLView->drawOverlays();
+    }
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MODELVIEW);
@@ -646,8 +652,9 @@ void Director::showStats() {
         _FPSLabel->setString(text);
         _accumDt = 0.0f;
     }
-    const auto drawCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
-    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    // The scene's calls in the frame before, drawn when that frame ended.
+    const auto drawCalls = static_cast<unsigned long>(_renderer->getSceneBatches());
+    const auto vertices = static_cast<unsigned long>(_renderer->getSceneVertices());
     if (drawCalls != _shownDrawCalls) {
         std::snprintf(text, sizeof(text), "GL calls:%6lu", drawCalls);
         _drawnBatchesLabel->setString(text);

@@ -139,9 +139,17 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
     if (!glFunctionsLoaded()) return;
-    gl().Scissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-                 static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y),
-                 static_cast<GLsizei>(w * _scaleX), static_cast<GLsizei>(h * _scaleY));
+    GLint left = static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x);
+    GLint bottom = static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y);
+    GLint right = left + static_cast<GLsizei>(w * _scaleX);
+    GLint top = bottom + static_cast<GLsizei>(h * _scaleY);
+    if (_hasScissorLimit) {
+        left = std::max(left, static_cast<GLint>(_scissorLimit.origin.x));
+        bottom = std::max(bottom, static_cast<GLint>(_scissorLimit.origin.y));
+        right = std::min(right, static_cast<GLint>(_scissorLimit.origin.x + _scissorLimit.size.width));
+        top = std::min(top, static_cast<GLint>(_scissorLimit.origin.y + _scissorLimit.size.height));
+    }
+    gl().Scissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
 }
 
 bool GLView::isScissorEnabled() {

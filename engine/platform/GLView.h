@@ -9,6 +9,7 @@
 // The touch table (15 slots) is shared by all GL views. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "math/Geometry.h"
@@ -88,6 +89,34 @@ public:
     // The GL scissor box in design points.
     virtual Rect getScissorRect() const;
 
+    // ---- frames drawn where they changed (rectangles in framebuffer pixels,
+    // origin bottom left) ----
+    // Swaps since the back buffer last held a frame: 1 when it holds the frame
+    // before, 0 when its contents are unknown (a full frame is drawn).
+    virtual int getBufferAge() { return 0; }
+    // Where the frame being drawn changed: all of it, or the rectangles. The
+    // view draws its overlays only there and tells the window system.
+    virtual void setFrameDamage(bool full, const std::vector<Rect>& rects) {
+        (void)full;
+        (void)rects;
+    }
+    // Draws what the view shows over the frame (overlays), where the frame
+    // changed; swapBuffers draws them in full when this was not called.
+    virtual void drawOverlays() {}
+    // The boxes the overlays draw into, and whether each changes from frame
+    // to frame by itself (a movie).
+    struct OverlayBox {
+        Rect box;
+        bool changing;
+    };
+    virtual std::vector<OverlayBox> getOverlayBoxes() const { return {}; }
+    // While set, every scissor box set through this view stays inside it.
+    void setScissorLimit(const Rect& limit) {
+        _scissorLimit = limit;
+        _hasScissorLimit = true;
+    }
+    void clearScissorLimit() { _hasScissorLimit = false; }
+
     virtual void setViewName(const std::string& viewName) { _viewName = viewName; }
     const std::string& getViewName() const { return _viewName; }
 
@@ -124,6 +153,8 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
+    Rect _scissorLimit;
+    bool _hasScissorLimit = false;
 };
 
 }  // namespace ge

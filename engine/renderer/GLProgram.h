@@ -143,6 +143,10 @@ public:
     // differ from the cached copy (which is then updated) or none is cached.
     bool updateUniformLocation(GLint location, const void* data, unsigned int bytes);
 
+    // Whether the program's output changes from draw to draw by itself (it
+    // reads the time or a random number).
+    bool changesOnItsOwn() const { return _flags.usesTime || _flags.usesRandom; }
+
 private:
     GLProgram(const GLProgram&) = delete;
     GLProgram& operator=(const GLProgram&) = delete;

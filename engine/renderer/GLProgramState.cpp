@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "renderer/DrawHash.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureContent.h"
 
 namespace ge {
 
@@ -288,6 +290,20 @@ void GLProgramState::setVertexAttribCallback(const std::string& name,
     }
     v->setCallback(callback);
     noteEnabled(*v);
+}
+
+bool GLProgramState::hashUniformValues(uint64_t& hash) const {
+    // Summed, so that the map's order does not matter.
+    uint64_t sum = 0;
+    for (const auto& entry : _uniforms) {
+        const UniformValue& value = entry.second;
+        if (value._useCallback) return false;
+        uint64_t h = hashBytes(&value._value, sizeof value._value, static_cast<uint64_t>(entry.first));
+        if (value._hasTexture) h = hashMix(h, textureContentGeneration(value._value.tex.textureId));
+        sum += h;
+    }
+    hash = hashMix(hash, sum);
+    return true;
 }
 
 }  // namespace ge

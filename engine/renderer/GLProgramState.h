@@ -129,6 +129,9 @@ public:
     // the enabled attributes through the state cache, then feeds each one.
     void applyAttributes(bool applyAttribFlags = true);
     void applyUniforms();
+    // Mixes the user uniform values this state sends into `hash`; false when
+    // one of them comes from a callback (known only as it is sent).
+    bool hashUniformValues(uint64_t& hash) const;
 
     GLProgram* getGLProgram() const { return _glprogram; }
     std::ptrdiff_t getUniformCount() const { return static_cast<std::ptrdiff_t>(_uniforms.size()); }

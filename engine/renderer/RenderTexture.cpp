@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureContent.h"
 #include "sprites/Sprite.h"
 
 namespace ge {
@@ -206,6 +207,8 @@ void RenderTexture::end() {
 
 void RenderTexture::onEnd() {
     Director* director = Director::getInstance();
+    noteTextureContentChanged(_texture->getName());
+    if (_textureCopy) noteTextureContentChanged(_textureCopy->getName());
     gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(_oldFBO));
     director->setViewport();
     director->loadMatrix(Stack::PROJECTION, _oldProjMatrix);

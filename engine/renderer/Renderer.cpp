@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 #endif
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Configuration.h"
@@ -12,11 +13,15 @@
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -168,6 +173,8 @@ Renderer::~Renderer() {
 // A second view keeps the buffers made for the first.
 void Renderer::initGLView() {
     if (_glViewAssigned) return;
+    // GE_PARTIAL_REDRAW=0 draws every frame in full.
+    if (const char* partial = std::getenv("GE_PARTIAL_REDRAW")) _partialRedraw = std::strcmp(partial, "0") != 0;
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
         setupBuffer();
@@ -268,22 +275,33 @@ int Renderer::createRenderQueue() {
 
 void Renderer::render() {
     ++_renderPasses;
-    if (_glViewAssigned) {
+    if (_inFrame) {
+        keepPass();
+    } else if (_glViewAssigned) {
+        notePlainPrograms();
         for (RenderQueue& queue : _renderGroups) queue.sort();
-        visitRenderQueue(_renderGroups[0]);
-        flush();
-
-        if (!_transparentRenderGroups.empty()) {
-            std::sort(_transparentRenderGroups.begin(), _transparentRenderGroups.end(),
-                      [](const RenderCommand* a, const RenderCommand* b) {
-                          return a->getGlobalOrder() > b->getGlobalOrder();
-                      });
-            gl().Enable(GL_DEPTH_TEST);
-            visitTransparentRenderQueue(_transparentRenderGroups);
-            gl().Disable(GL_DEPTH_TEST);
-        }
+        drawQueues(_renderGroups, _transparentRenderGroups);
+        // Drawn outside the director's frame, perhaps over the frame the
+        // damage tracker knows: the next frame is drawn in full.
+        _damage.reset();
     }
     clean();
+}
+
+void Renderer::drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent) {
+    _drawQueues = &queues;
+    visitRenderQueue(queues[0]);
+    flush();
+    if (!transparent.empty()) {
+        std::vector<RenderCommand*> sorted = transparent;
+        std::sort(sorted.begin(), sorted.end(), [](const RenderCommand* a, const RenderCommand* b) {
+            return a->getGlobalOrder() > b->getGlobalOrder();
+        });
+        gl().Enable(GL_DEPTH_TEST);
+        visitTransparentRenderQueue(sorted);
+        gl().Disable(GL_DEPTH_TEST);
+    }
+    _drawQueues = &_renderGroups;
 }
 
 void Renderer::clean() {
@@ -351,11 +369,11 @@ void Renderer::visitCommand(RenderCommand* command) {
 
 // A group never stands for the default queue, which holds it.
 void Renderer::visitGroup(int renderQueueID) {
-    if (renderQueueID <= 0 || static_cast<std::size_t>(renderQueueID) >= _renderGroups.size()) {
+    if (renderQueueID <= 0 || static_cast<std::size_t>(renderQueueID) >= _drawQueues->size()) {
         log("Renderer: a group command names no render queue (%d)", renderQueueID);
         return;
     }
-    visitRenderQueue(_renderGroups[static_cast<std::size_t>(renderQueueID)]);
+    visitRenderQueue((*_drawQueues)[static_cast<std::size_t>(renderQueueID)]);
 }
 
 void Renderer::visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands) {
@@ -404,9 +422,10 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
         }
     }
     const std::ptrdiff_t total = command->getQuads() ? command->getQuadCount() : 0;
+    const bool opaque = drawsOpaque(command);
     if (total > 0 && _numberQuads + total <= MAX_QUADS) {
         // The common case: all of it fits behind the quads waiting.
-        _batchQuadCommands.push_back({command, total});
+        _batchQuadCommands.push_back({command, total, opaque});
         fillQuads(command, 0, total);
         if (drawAtOnce) drawBatchedQuads();
         return;
@@ -416,7 +435,7 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
         const std::ptrdiff_t remaining = total - offset;
         if (_numberQuads + remaining > MAX_QUADS) drawBatchedQuads();
         const std::ptrdiff_t count = std::min<std::ptrdiff_t>(remaining, MAX_QUADS - _numberQuads);
-        _batchQuadCommands.push_back({command, count});
+        _batchQuadCommands.push_back({command, count, opaque});
         fillQuads(command, offset, count);
         offset += count;
     }
@@ -515,6 +534,29 @@ void Renderer::drawElements(std::ptrdiff_t indexCount, std::ptrdiff_t startIndex
     _drawnVertices += indexCount;
 }
 
+void Renderer::notePlainPrograms() {
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    _plainProgram = programs ? programs->getGLProgram("ShaderPositionTextureColor") : nullptr;
+    _plainProgramNoMVP = programs ? programs->getGLProgram("ShaderPositionTextureColor_noMVP") : nullptr;
+}
+
+bool Renderer::drawsOpaque(const QuadCommand* command) const {
+    const BlendFunc& blend = command->getBlendType();
+    if (!(blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) || blend.dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+    const GLProgramState* state = command->getGLProgramState();
+    if (command->carriesUniforms() || !state || !state->getGLProgram()) return false;
+    const GLProgram* program = state->getGLProgram();
+    if (program != _plainProgram && program != _plainProgramNoMVP) return false;
+    const TextureCoverage* coverage = textureCoverage(command->getTextureID());
+    if (!coverage || !coverage->opaque) return false;
+    const V3F_C4B_T2F_Quad* quads = command->getQuads();
+    for (std::ptrdiff_t i = 0, n = quads ? command->getQuadCount() : 0; i < n; ++i) {
+        const V3F_C4B_T2F_Quad& q = quads[i];
+        if ((q.tl.colors.a & q.bl.colors.a & q.tr.colors.a & q.br.colors.a) != 255) return false;
+    }
+    return true;
+}
+
 void Renderer::drawBatchedQuads() {
     if (_numberQuads <= 0 || _batchQuadCommands.empty()) return;
 
@@ -524,20 +566,25 @@ void Renderer::drawBatchedQuads() {
 
     std::ptrdiff_t indexToDraw = 0;
     std::ptrdiff_t startIndex = 0;
+    // A material applied without blending is not the material its ID names.
+    bool opaque = false;
     for (const QuadRun& run : _batchQuadCommands) {
         const uint32_t materialID = run.command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == 0) {
+        if (materialID != _lastMaterialID || materialID == 0 || run.opaque != opaque) {
             if (indexToDraw > 0) {
                 drawElements(indexToDraw, startIndex);
                 startIndex += indexToDraw;
                 indexToDraw = 0;
             }
             run.command->useMaterial();
+            if (run.opaque) GL::blendFunc(GL_ONE, GL_ZERO);
             _lastMaterialID = materialID;
+            opaque = run.opaque;
         }
         indexToDraw += run.count * 6;
     }
     if (indexToDraw > 0) drawElements(indexToDraw, startIndex);
+    if (opaque) _lastMaterialID = 0;
 
     unbindBatchBuffers(_useVAO);
     _batchQuadCommands.clear();

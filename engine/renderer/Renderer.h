@@ -9,25 +9,41 @@
 // queue id, its children add into that queue, and the renderer draws the whole
 // queue where the group command stands.
 //
+// The director's frame is drawn once, at its end: between beginFrame and
+// endFrame, render keeps each queue it is given (with the projection, the
+// model-view and the viewport of the moment) in place of drawing it. Then
+// endFrame lists everything the frame draws for the damage tracker and
+// clears and draws the frame where it changed since the frame the back
+// buffer holds (scissored to tile-snapped rectangles), or in full where that
+// is unknown, cheaper or not safe (something drawn whose pixels cannot be
+// told, a resize, a new projection).
+//
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "platform/GLFunctions.h"
+#include "platform/GLView.h"
+#include "renderer/DamageTracker.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexFormat.h"
 
 namespace ge {
 
+class BatchCommand;
+class GLProgram;
+class GLProgramState;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
 class RenderCommand;
 class TrianglesCommand;
+struct TextureCoverage;
 
 class Renderer {
 public:
@@ -63,6 +79,38 @@ public:
     // draw statistics are kept.
     void clean();
 
+    // ---- the director's frame ----
+    // From here render keeps what it is given; endFrame clears with `clearMask`
+    // and draws it all. Outside a frame render draws at once.
+    void beginFrame(GLbitfield clearMask);
+    void endFrame();
+    bool isInFrame() const { return _inFrame; }
+    // Draws the last frame again, in full (for checks: a frame drawn where it
+    // changed must equal this). Valid until the next beginFrame.
+    void redrawLastFrameInFull();
+    // Drawing only where the frame changed (on by default, off with the
+    // environment's GE_PARTIAL_REDRAW=0); off, every frame is drawn in full.
+    void setPartialRedraw(bool on);
+    bool isPartialRedraw() const { return _partialRedraw; }
+    DamageTracker& getDamageTracker() { return _damage; }
+
+    // What the last frame wrote, counted while setCountPixels(true) (it costs
+    // a little). Areas in pixels: a quad counts its bounding box, inside
+    // what was redrawn.
+    struct FrameStats {
+        double surfacePixels = 0;   // the framebuffer
+        double redrawnPixels = 0;   // cleared and drawn over (the rectangles, or all)
+        double drawnPixels = 0;     // of quads and triangles drawn
+        double blendedPixels = 0;   // of those, drawn with blending
+        int uncountedCommands = 0;  // drawn by their own code, area unknown
+        int rects = 0;              // scissored rectangles; 0 for a full frame
+        bool full = true;
+        int changedTiles = 0;
+        int totalTiles = 0;
+    };
+    void setCountPixels(bool on) { _countPixels = on; }
+    const FrameStats& getLastFrameStats() const { return _stats; }
+
     // Whether a node of that content size drawn with that model-view matrix
     // can touch the screen (only the default camera culls).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
@@ -80,6 +128,12 @@ public:
         _drawnBatches = 0;
         _drawnVertices = 0;
     }
+    // The calls the last frame made for the passes kept before markSceneEnd
+    // (what the director's statistics draw over the scene comes after): all
+    // of them when the frame is drawn in full, fewer where it changed in part.
+    void markSceneEnd() { _scenePassEnd = _passCount; }
+    int64_t getSceneBatches() const { return _sceneCalls.batches; }
+    int64_t getSceneVertices() const { return _sceneCalls.vertices; }
 
 private:
     Renderer(const Renderer&) = delete;
@@ -90,13 +144,55 @@ private:
     struct QuadRun {
         QuadCommand* command;
         std::ptrdiff_t count;
+        bool opaque;  // drawn without blending (drawsOpaque)
     };
+
+    // A render call's worth of the frame, kept for endFrame.
+    struct Pass {
+        std::vector<RenderQueue> queues;
+        std::vector<RenderCommand*> transparent;
+        Mat4 projection;
+        Mat4 modelView;
+        PixelRect viewport;
+    };
+    // A command of the frame in drawing order with the pixels it can touch.
+    struct DrawItem {
+        RenderCommand* command;
+        PixelRect bounds;
+        int pass;
+    };
+    // A quad's (or a triangle run's) box, for the pixel counters.
+    struct CountedBox {
+        PixelRect box;
+        int item;
+        bool blended;
+    };
+
+    void keepPass();
+    void drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent);
+    void drawPassInFull(const Pass& pass);
+    void drawFrameInFull();
+    void drawFrameIn(const std::vector<PixelRect>& rects);
+    void usePass(const Pass& pass, bool push);
+    void collectFrame();
+    void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
+    void collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
+                      const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
+                      const TextureCoverage* coverage);
+    void collectTriangles(int pass, TrianglesCommand* command);
+    void collectUnknown(int pass, RenderCommand* command);
+    uint64_t materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const;
+    PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
+    void countPixels(const PixelRect& rect);
+    void markOverlays(const std::vector<GLView::OverlayBox>& overlays);
 
     void setupBuffer();
     void setupBuffersWithVAO();
     void setupBuffersWithoutVAO();
 
     void visitRenderQueue(const RenderQueue& queue);
+    // The queues the walk draws from (the live ones, or a kept pass's).
+    const std::vector<RenderQueue>* _drawQueues = &_renderGroups;
     void visitCommand(RenderCommand* command);
     void visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands);
     void visitGroup(int renderQueueID);
@@ -112,6 +208,12 @@ private:
     void fillQuads(const QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count);
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void drawElements(std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
+    // Looks up the plain texture-and-colour programs in the cache.
+    void notePlainPrograms();
+    // Whether the command's pixels are the same drawn without blending: the
+    // plain program, a blend that gives the source where its alpha is one,
+    // every vertex fully opaque and every texel of the texture too.
+    bool drawsOpaque(const QuadCommand* command) const;
 
     std::deque<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -141,8 +243,32 @@ private:
     std::size_t _renderPasses = 0;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
+    struct Calls {
+        int64_t batches = 0;
+        int64_t vertices = 0;
+    };
+    Calls callsSoFar() const { return {_drawnBatches, _drawnVertices}; }
+    Calls _sceneCalls;
+    int _scenePassEnd = 0;
 
     GroupCommandManager* _groupCommandManager;
+
+    bool _inFrame = false;
+    bool _partialRedraw = true;
+    bool _countPixels = false;
+    GLbitfield _clearMask = 0;
+    std::vector<Pass> _passes;
+    int _passCount = 0;
+    std::vector<DrawItem> _items;
+    std::vector<CountedBox> _counted;
+    uint64_t _frameNumber = 0;
+    uint64_t _lastFrameKey = 0;
+    DamageTracker _damage;
+    FrameStats _stats;
+    std::vector<PixelRect> _stillOverlays;
+    // The plain texture-and-colour programs, looked up per frame.
+    const GLProgram* _plainProgram = nullptr;
+    const GLProgram* _plainProgramNoMVP = nullptr;
 };
 
 }  // namespace ge

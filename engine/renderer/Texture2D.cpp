@@ -11,6 +11,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "renderer/TextureContent.h"
 
 namespace ge {
 
@@ -114,7 +115,11 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
     if (_shaderProgram) _shaderProgram->release();
-    if (_name != 0) GL::deleteTexture(_name);
+    if (_name != 0) {
+        // A later texture given the same name starts with nothing known.
+        noteTextureContentChanged(_name);
+        GL::deleteTexture(_name);
+    }
     setUploadedBytes(0);
 }
 
@@ -189,6 +194,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     gl().GetError();  // start from a clean error state
+    noteTextureContentChanged(_name);
     int w = pixelsWide;
     int h = pixelsHigh;
     for (int i = 0; i < count; ++i) {
@@ -211,6 +217,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
         h = std::max(h / 2, 1);
     }
 
+    measureCoverage(mipmaps, count, pixelFormat, pixelsWide, pixelsHigh, alignment);
     _contentSize = Size(float(pixelsWide), float(pixelsHigh));
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
@@ -219,6 +226,27 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     _hasPremultipliedAlpha = false;
     setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"));
     return true;
+}
+
+// Where the picture is clear or opaque, for the renderer (one level of the
+// formats with 8 bits a channel or 16-bit pixels; others stay unknown).
+void Texture2D::measureCoverage(const MipmapInfo* mipmaps, int count, PixelFormat format, int width, int height,
+                                int alignment) const {
+    if (count != 1 || !mipmaps[0].address) return;
+    int bytes = 0;
+    uint16_t alphaMask = 0;
+    switch (format) {
+        case PixelFormat::RGBA8888:
+        case PixelFormat::BGRA8888: bytes = 4; break;
+        case PixelFormat::RGB888: bytes = 3; break;
+        case PixelFormat::RGB565: bytes = 2; break;
+        case PixelFormat::RGBA4444: bytes = 2, alphaMask = 0x000f; break;
+        case PixelFormat::RGB5A1: bytes = 2, alphaMask = 0x0001; break;
+        default: return;
+    }
+    const int stride = (width * bytes + alignment - 1) / alignment * alignment;
+    if (static_cast<int64_t>(stride) * height > static_cast<int64_t>(mipmaps[0].len)) return;
+    setTextureCoverage(_name, measureTextureCoverage(mipmaps[0].address, width, height, stride, bytes, alphaMask));
 }
 
 bool Texture2D::initWithImage(Image* image) { return initWithImage(image, s_defaultAlphaPixelFormat); }
@@ -268,6 +296,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (info == nullptr || info->compressed) return false;
     GL::bindTexture2D(_name);
     gl().TexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
+    noteTextureContentChanged(_name);
     return true;
 }
 
@@ -282,6 +311,7 @@ void Texture2D::applyFilters() const {
     }
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+    noteTextureContentChanged(_name);
 }
 
 void Texture2D::setAntiAliasTexParameters() {

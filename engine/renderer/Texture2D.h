@@ -149,6 +149,8 @@ public:
     static int64_t getLiveUploadedBytes();
 
 private:
+    void measureCoverage(const MipmapInfo* mipmaps, int count, PixelFormat format, int width, int height,
+                         int alignment) const;
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 

@@ -140,13 +140,43 @@ void GEEAGLView::layoutSubviews() {
 
 void GEEAGLView::swapBuffers() {
     // What views show over the game (the screen corners, a movie) goes over the frame.
-    PlatformView::drawSubviews(this, _contentScaleFactor, getWidth(), getHeight());
+    if (!_overlaysDrawn) PlatformView::drawSubviews(this, _contentScaleFactor, getWidth(), getHeight());
+    _overlaysDrawn = false;
+    _damageFull = true;
     // The colour must survive to be presented; the depth need not.
     if (_discardFramebufferSupported && _depthFormat != 0) {
         const GLenum attachments[] = {GL_DEPTH_EXT};
         gl().DiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
     _renderer->presentRenderbuffer();
+}
+
+int GEEAGLView::bufferAge() const { return _renderer ? _renderer->context()->bufferAge() : 0; }
+
+void GEEAGLView::setFrameDamage(bool full, const std::vector<Rect>& rects) {
+    _damageFull = full;
+    _damageRects = rects;
+    if (!_renderer) return;
+    std::vector<int> boxes;
+    if (!full) boxes.reserve(rects.size() * 4);
+    // An empty list swaps everything: a frame where nothing changed still
+    // names one pixel.
+    if (!full && rects.empty()) boxes.insert(boxes.end(), {0, 0, 1, 1});
+    for (const Rect& r : full ? std::vector<Rect>{} : rects) {
+        boxes.insert(boxes.end(), {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                                   static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
+    }
+    _renderer->context()->setSwapDamage(boxes);
+}
+
+void GEEAGLView::drawOverlays() {
+    PlatformView::drawSubviews(this, _contentScaleFactor, getWidth(), getHeight(),
+                               _damageFull ? nullptr : &_damageRects);
+    _overlaysDrawn = true;
+}
+
+std::vector<PlatformView::DrawnBox> GEEAGLView::overlayBoxes() {
+    return PlatformView::drawnBoxes(this, _contentScaleFactor, getWidth(), getHeight());
 }
 
 std::vector<uint8_t> GEEAGLView::readPixels(int x, int y, int width, int height) const {

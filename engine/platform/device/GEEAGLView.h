@@ -67,6 +67,14 @@ public:
     bool makeContextCurrent();
     // Ends the frame: discards what need not survive, presents the colour.
     void swapBuffers();
+    // The back buffer's age in swaps (0: unknown), what the next swap
+    // changes (empty: all), and the boxes the subviews draw over each frame;
+    // rectangles in pixels, origin bottom left.
+    int bufferAge() const;
+    void setFrameDamage(bool full, const std::vector<Rect>& rects);
+    // The subviews over the frame, drawn where it changed (once a frame).
+    void drawOverlays();
+    std::vector<PlatformView::DrawnBox> overlayBoxes();
     // RGBA8 pixels of a rectangle of the surface, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     // SDL's id of the view's window.
@@ -119,6 +127,11 @@ private:
     void keyboardNotificationsForTextInput(bool shown);
 
     std::unique_ptr<GEES2Renderer> _renderer;
+    // This frame's damage (full until told otherwise) and whether the
+    // overlays were drawn into it.
+    bool _damageFull = true;
+    std::vector<Rect> _damageRects;
+    bool _overlaysDrawn = false;
     std::string _pixelformat;
     GLenum _depthFormat = 0;
     bool _preserveBackbuffer = false;

@@ -79,6 +79,23 @@ void GLViewImpl::swapBuffers() {
     if (_eaglview) _eaglview->swapBuffers();
 }
 
+int GLViewImpl::getBufferAge() { return _eaglview ? _eaglview->bufferAge() : 0; }
+
+void GLViewImpl::setFrameDamage(bool full, const std::vector<Rect>& rects) {
+    if (_eaglview) _eaglview->setFrameDamage(full, rects);
+}
+
+void GLViewImpl::drawOverlays() {
+    if (_eaglview) _eaglview->drawOverlays();
+}
+
+std::vector<GLView::OverlayBox> GLViewImpl::getOverlayBoxes() const {
+    std::vector<OverlayBox> boxes;
+    if (!_eaglview) return boxes;
+    for (const PlatformView::DrawnBox& drawn : _eaglview->overlayBoxes()) boxes.push_back({drawn.box, drawn.changing});
+    return boxes;
+}
+
 void GLViewImpl::setIMEKeyboardState(bool open) {
     if (!_eaglview) return;
     if (open) {

@@ -35,6 +35,10 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    int getBufferAge() override;
+    void setFrameDamage(bool full, const std::vector<Rect>& rects) override;
+    void drawOverlays() override;
+    std::vector<OverlayBox> getOverlayBoxes() const override;
     void setIMEKeyboardState(bool open) override;
     bool setContentScaleFactor(float contentScaleFactor) override;
     float getContentScaleFactor() const override;

@@ -43,10 +43,14 @@ bool MovieView::upload() {
     return true;
 }
 
+Rect MovieView::surfaceBox(const Rect& box, int width, int height) const {
+    return _player && _player->isFullscreen() ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height))
+                                              : box;
+}
+
 void MovieView::drawInSurface(const Rect& frameBox, int width, int height) {
     if (!upload()) return;
-    const Rect box = _player->isFullscreen() ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height))
-                                             : frameBox;
+    const Rect box = surfaceBox(frameBox, width, height);
     const float pw = static_cast<float>(_texture->getPixelsWide());
     const float ph = static_cast<float>(_texture->getPixelsHigh());
     if (box.size.width <= 0 || box.size.height <= 0 || pw <= 0 || ph <= 0) return;

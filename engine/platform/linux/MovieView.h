@@ -22,6 +22,10 @@ public:
     ~MovieView() override;
 
     void drawInSurface(const Rect& box, int width, int height) override;
+    bool drawsInSurface() const override { return true; }
+    bool changesEachFrame() const override { return true; }
+    // The whole surface while the player is full screen.
+    Rect surfaceBox(const Rect& box, int width, int height) const override;
     // The player's destructor calls it.
     void playerGone() { _player = nullptr; }
     // Pictures uploaded so far.

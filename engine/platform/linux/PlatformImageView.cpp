@@ -1,5 +1,6 @@
 #include "platform/linux/PlatformImageView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Director.h"
@@ -7,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/linux/SurfaceQuad.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureContent.h"
 #include "renderer/TextureCache.h"
 
 namespace ge {
@@ -23,28 +25,63 @@ PlatformImageView* PlatformImageView::create(const std::string& imageFile, const
     return view;
 }
 
-void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
-    if (_path.empty()) return;
-    Director* director = Director::getInstance();
-    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->addImage(_path) : nullptr;
-    if (!texture) return;
-
-    // The picture's size before turning: its width lies along the box's
-    // height at a quarter turn.
+// The picture's size before turning: its width lies along the box's height
+// at a quarter turn. Its point (u, v) lies at (-w / 2 + u w, -h / 2 + v h)
+// from the box's centre, turned.
+Vec2 PlatformImageView::placed(const Rect& box, float u, float v) const {
     const int quarters = static_cast<int>(std::lround(_rotation / 90.0f)) & 3;
     const float w = quarters % 2 ? box.size.height : box.size.width;
     const float h = quarters % 2 ? box.size.width : box.size.height;
     const float radians = _rotation * 3.14159265f / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
     const float cx = box.origin.x + box.size.width / 2, cy = box.origin.y + box.size.height / 2;
+    const float lx = -w / 2 + u * w, ly = -h / 2 + v * h;
+    return Vec2(cx + lx * c - ly * s, cy + lx * s + ly * c);
+}
+
+void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
+    if (_path.empty()) return;
+    Director* director = Director::getInstance();
+    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->addImage(_path) : nullptr;
+    if (!texture) return;
+
     SurfaceVertex vertices[4];
-    const float corners[4][4] = {{-w / 2, -h / 2, 0, 0}, {-w / 2, h / 2, 0, 1}, {w / 2, -h / 2, 1, 0}, {w / 2, h / 2, 1, 1}};
+    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // clockwise on a screen whose y grows downwards
     for (int i = 0; i < 4; ++i) {
-        // Clockwise on a screen whose y grows downwards.
-        vertices[i] = {cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c,
-                       corners[i][2] * texture->getMaxS(), corners[i][3] * texture->getMaxT()};
+        const Vec2 at = placed(box, corners[i][0], corners[i][1]);
+        vertices[i] = {at.x, at.y, corners[i][0] * texture->getMaxS(), corners[i][1] * texture->getMaxT()};
     }
     drawSurfaceQuad(texture->getName(), texture->hasPremultipliedAlpha(), vertices, width, height);
+}
+
+Rect PlatformImageView::drawnPart(const Rect& box) const {
+    if (_path.empty()) return Rect();
+    Director* director = Director::getInstance();
+    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->getTextureForKey(_path) : nullptr;
+    const TextureCoverage* coverage = texture ? textureCoverage(texture->getName()) : nullptr;
+    int texels[4];
+    if (!coverage) return box;
+    if (!coverage->unclearBox(0, 0, coverage->width, coverage->height, texels)) return Rect();
+    // The texel box's corners placed as the picture's are, with a pixel more
+    // each side for the filter's reach.
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool first = true;
+    for (int tx : {texels[0], texels[2]}) {
+        for (int ty : {texels[1], texels[3]}) {
+            const Vec2 at = placed(box, static_cast<float>(tx) / static_cast<float>(coverage->width),
+                                   static_cast<float>(ty) / static_cast<float>(coverage->height));
+            x0 = first ? at.x : std::min(x0, at.x);
+            x1 = first ? at.x : std::max(x1, at.x);
+            y0 = first ? at.y : std::min(y0, at.y);
+            y1 = first ? at.y : std::max(y1, at.y);
+            first = false;
+        }
+    }
+    const bool turned = (static_cast<int>(std::lround(_rotation / 90.0f)) & 1) != 0;
+    const float w = turned ? box.size.height : box.size.width, h = turned ? box.size.width : box.size.height;
+    const float scaleX = w / static_cast<float>(coverage->width), scaleY = h / static_cast<float>(coverage->height);
+    const float margin = 2.0f * std::max({1.0f, scaleX, scaleY});
+    return Rect(x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
 }  // namespace ge

@@ -26,8 +26,13 @@ public:
     // Draws this view's picture, turned, into `box` (surface pixels, y
     // growing downwards) of a `width` x `height` surface.
     void drawInSurface(const Rect& box, int width, int height) override;
+    bool drawsInSurface() const override { return true; }
+    // Where the picture is not clear, once its texture is loaded.
+    Rect drawnPart(const Rect& box) const override;
 
 private:
+    // Where the picture's point (u, v), from 0 to 1 across it, lands in `box`.
+    Vec2 placed(const Rect& box, float u, float v) const;
     PlatformImageView(const std::string& path, const Rect& frame) : PlatformView(frame), _path(path) {}
 
     std::string _path;  // full path; empty when the picture was not found

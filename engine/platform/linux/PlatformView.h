@@ -4,6 +4,8 @@
 // layout pass that runs in the next turn of the main run loop after
 // setNeedsLayout. Views that show something over the game (pictures, movies)
 // draw it when the GL surface draws the views above each frame.
+#include <vector>
+
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "math/Geometry.h"
@@ -41,10 +43,30 @@ public:
     // Draws the view's own content into `box` (surface pixels, y growing
     // downwards) of a `width` x `height` surface; a plain view draws nothing.
     virtual void drawInSurface(const Rect& box, int width, int height);
+    // Whether drawInSurface draws anything (a plain view does not), whether
+    // what it draws changes from one frame to the next by itself (a movie),
+    // and the part of `box` (as drawInSurface gets it) where it can change a
+    // pixel: all of it unless the view knows better.
+    virtual bool drawsInSurface() const { return false; }
+    virtual bool changesEachFrame() const { return false; }
+    virtual Rect drawnPart(const Rect& box) const { return box; }
+    // The box drawInSurface draws into, given the view's own box and the
+    // surface's size in pixels: the view's box unless the view fills more.
+    virtual Rect surfaceBox(const Rect& box, int /*width*/, int /*height*/) const { return box; }
     // Draws every shown view of the tree below `root` (depth first, in
     // order) onto the current surface of `width` x `height` pixels, `scale`
     // pixels a point.
-    static void drawSubviews(PlatformView* root, float scale, int width, int height);
+    // With `clips` (surface pixels, y growing upwards as GL counts them),
+    // each view draws only inside them (scissored).
+    static void drawSubviews(PlatformView* root, float scale, int width, int height,
+                             const std::vector<Rect>* clips = nullptr);
+    // The boxes drawSubviews draws into, in surface pixels with y growing
+    // upwards, and whether each changes from frame to frame by itself.
+    struct DrawnBox {
+        Rect box;
+        bool changing;
+    };
+    static std::vector<DrawnBox> drawnBoxes(PlatformView* root, float scale, int width, int height);
 
     // The window of the tree's root, null outside a window.
     PlatformWindow* getWindow() const;

@@ -1,5 +1,7 @@
 #include "platform/linux/SDLGLWindow.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/ExtensionList.h"
 #include "platform/GLFunctions.h"
 
 namespace ge {
@@ -119,8 +122,56 @@ bool SDLGLWindow::makeCurrent() {
     return true;
 }
 
+void SDLGLWindow::probeSurface() {
+    if (_probed) return;
+    _probed = true;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (_offscreen || display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    _hasBufferAge = extensionListHas(extensions, "EGL_EXT_buffer_age");
+    EGLint behaviour = 0;
+    _preservesBuffer = eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+                       behaviour == EGL_BUFFER_PRESERVED;
+    // SDL's other drivers do more in a swap than EGL's swap (Wayland waits
+    // for the compositor's frame there): only X11's swap is replaced.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        if (extensionListHas(extensions, "EGL_KHR_swap_buffers_with_damage")) {
+            _swapWithDamage = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
+        } else if (extensionListHas(extensions, "EGL_EXT_swap_buffers_with_damage")) {
+            _swapWithDamage = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
+        }
+    }
+}
+
+int SDLGLWindow::bufferAge() {
+    probeSurface();
+    // A pbuffer has one buffer, which swaps leave alone.
+    if (_offscreen) return _swaps > 0 ? 1 : 0;
+    if (_hasBufferAge) {
+        EGLint age = 0;
+        if (eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT, &age) !=
+            EGL_TRUE) {
+            return 0;
+        }
+        return age;
+    }
+    return _preservesBuffer && _swaps > 0 ? 1 : 0;
+}
+
 void SDLGLWindow::swapBuffers() {
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+    probeSurface();
+    using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
+    if (_swapWithDamage && !_swapDamage.empty()) {
+        reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
+                                                          _swapDamage.data(),
+                                                          static_cast<EGLint>(_swapDamage.size() / 4));
+    } else {
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+    }
+    _swapDamage.clear();
+    ++_swaps;
     if (_offscreen) _pacer.frameSwapped();
 }
 

@@ -41,9 +41,21 @@ public:
     SDLGLWindow& operator=(const SDLGLWindow&) = delete;
 
     bool makeCurrent();
-    // Shows the back buffer; then waits until the frame before this one has
-    // been drawn, so that the driver never queues more than one frame.
+    // Shows the back buffer, telling the window system what changed where it
+    // takes that (see setSwapDamage). On an offscreen surface, which no
+    // display paces, it then waits until the frame before this one has been
+    // drawn (FramePacer), so that the driver never queues more than one frame.
     void swapBuffers();
+    // Swaps since the back buffer last held a drawn frame: 1 when it holds
+    // the frame before, 0 when its contents are unknown. An offscreen surface
+    // keeps its one buffer; a window answers through EGL_EXT_buffer_age, or
+    // through a swap that preserves the buffer.
+    int bufferAge();
+    // The rectangles the next swap changes, {x, y, width, height} each in
+    // pixels with the origin at the bottom left; empty: all. Given to a
+    // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage,
+    // else the whole frame is shown.
+    void setSwapDamage(const std::vector<int>& rects) { _swapDamage = rects; }
     void show(const std::string& title);
     // SDL's id of the window: the key of its input events.
     uint32_t windowId() const;
@@ -57,7 +69,8 @@ public:
     // RGBA8 pixels of the given rectangle of the back buffer, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     bool isHeadless() const { return _headless; }
-    // Whether swaps wait for the frame before (known after the first swap).
+    // Whether swaps wait for the frame before (surfaces of the offscreen
+    // driver; known after the first swap).
     bool pacesFrames() const { return _pacer.pacing(); }
     // Opaque handles for the rest of the Linux layer.
     void* sdlWindow() const { return _window; }
@@ -78,9 +91,18 @@ private:
     SDLGLWindow() = default;
     void* _window = nullptr;
     void* _context = nullptr;
+    void probeSurface();
+
     bool _headless = false;
     bool _offscreen = false;  // made on the offscreen driver: no display paces it
     FramePacer _pacer;
+    // What the surface offers, known after probeSurface.
+    bool _probed = false;
+    bool _hasBufferAge = false;
+    bool _preservesBuffer = false;
+    void* _swapWithDamage = nullptr;  // eglSwapBuffersWithDamageKHR or EXT
+    long long _swaps = 0;
+    std::vector<int> _swapDamage;
 };
 
 }  // namespace ge

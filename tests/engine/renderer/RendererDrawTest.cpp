@@ -15,6 +15,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
@@ -89,6 +90,75 @@ TEST_P(RendererDrawTest, QuadsLandInWorldSpaceInGlobalZOrder) {
     EXPECT_EQ(pixelAt(4, 4), kBlack);
     EXPECT_EQ(pixelAt(42, 42), kBlack);
     EXPECT_EQ(gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A texture, its coverage noted as loading measures it (or forgotten); a
+// test forgets it again before the name is reused.
+GLuint withCoverage(GLuint name, const std::vector<RGBA>& texels, int w, int h, bool known) {
+    noteTextureContentChanged(name);
+    if (known) setTextureCoverage(name, measureTextureCoverage(texels[0].data(), w, h, w * 4, 4, 0));
+    return name;
+}
+
+// A quad whose every texel and vertex is opaque, drawn with a blend that
+// gives the source where its alpha is one, is drawn without blending, and
+// looks the same; anything else keeps its blending.
+TEST_P(RendererDrawTest, OpaqueQuadsAreDrawnWithoutBlending) {
+    const std::vector<RGBA> solid(4, kRed);
+    const std::vector<RGBA> holed{kRed, kRed, kRed, RGBA{0, 0, 0, 0}};
+    struct Case {
+        const char* name;
+        const std::vector<RGBA>& texels;
+        bool coverageKnown;
+        GLubyte vertexAlpha;
+        BlendFunc blend;
+        bool drawnOpaque;
+    };
+    const Case cases[] = {
+        {"premultiplied", solid, true, 255, BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {"non-premultiplied", solid, true, 255, BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {"a clear texel", holed, true, 255, BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"coverage unknown", solid, false, 255, BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"a vertex not opaque", solid, true, 254, BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"additive", solid, true, 255, BlendFunc::ADDITIVE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        const GLuint texture = withCoverage(makeTexture(2, 2, c.texels), c.texels, 2, 2, c.coverageKnown);
+        V3F_C4B_T2F_Quad quad = makeQuad(Rect(8, 8, 16, 16), Color4B(255, 255, 255, c.vertexAlpha));
+        QuadCommand command;
+        command.init(0, texture, textured, c.blend, &quad, 1, Mat4::IDENTITY);
+        renderer->addCommand(&command);
+        renderer->render();
+        // The state the last draw left.
+        EXPECT_EQ(gl().IsEnabled(GL_BLEND) == GL_FALSE, c.drawnOpaque);
+        if (c.drawnOpaque) {
+            EXPECT_EQ(pixelAt(12, 12), kRed);
+        }
+        noteTextureContentChanged(texture);  // the name is used again
+    }
+}
+
+// A quad of the same material drawn after an opaque one is blended again.
+TEST_P(RendererDrawTest, BlendingReturnsAfterAnOpaqueQuad) {
+    const std::vector<RGBA> solid(4, kRed);
+    const GLuint texture = withCoverage(makeTexture(2, 2, solid), solid, 2, 2, true);
+    V3F_C4B_T2F_Quad under = makeQuad(Rect(0, 0, 24, 24));
+    V3F_C4B_T2F_Quad over = makeQuad(Rect(8, 8, 24, 24), Color4B(128, 128, 128, 128));
+    QuadCommand underCommand, overCommand;
+    underCommand.init(0, texture, textured, BlendFunc::ALPHA_PREMULTIPLIED, &under, 1, Mat4::IDENTITY);
+    overCommand.init(1, texture, textured, BlendFunc::ALPHA_PREMULTIPLIED, &over, 1, Mat4::IDENTITY);
+    ASSERT_EQ(underCommand.getMaterialID(), overCommand.getMaterialID());
+    renderer->addCommand(&underCommand);
+    renderer->addCommand(&overCommand);
+    renderer->render();
+    EXPECT_EQ(pixelAt(4, 4), kRed);
+    // Half red over red is red; over black, half red.
+    EXPECT_TRUE(near(pixelAt(12, 12), kRed, 2));
+    const RGBA halfRed = pixelAt(28, 28);
+    EXPECT_TRUE(near(halfRed, RGBA{128, 0, 0, halfRed[3]}, 2));
+    noteTextureContentChanged(texture);
 }
 
 // A transparent group is drawn at the end, and its batched quads are drawn

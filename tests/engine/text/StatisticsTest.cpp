@@ -56,6 +56,8 @@ TEST(StatisticsImageTest, TheGlyphImageHasItsLayout) {
 }
 
 TEST_F(StatisticsTest, LinesShowInTheCornerWhileTheFlagIsOn) {
+    // Frames drawn in full: the calls shown are all the scene's.
+    director->getRenderer()->setPartialRedraw(false);
     Scene* scene = runScene();
     Sprite* sprite = Sprite::create();
     sprite->setScale(3);
@@ -71,7 +73,7 @@ TEST_F(StatisticsTest, LinesShowInTheCornerWhileTheFlagIsOn) {
     EXPECT_TRUE(hasInk(rows(on, kWidth, 0, 22)));   // frame rate
     EXPECT_TRUE(hasInk(rows(on, kWidth, 22, 44)));  // draw calls
 
-    // The draw-call line reads the scene's one call, as a label of that
+    // The draw-call line reads the scene's one call (not the lines' own), as a label of that
     // text over the same glyphs shows it.
     director->setDisplayStats(false);
     Texture2D* glyphs = director->getTextureCache()->getTextureForKey("/ge_fps_images");

@@ -1,0 +1,49 @@
+#pragma once
+// What the frames of a drawing benchmark write, from the renderer's
+// counters, as shares of the surface per frame: "drawn_share" (the area of
+// what is drawn), "blended_share" (of it, drawn with blending),
+// "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
+// a full frame) and "full_share" (frames drawn in full).
+#include <benchmark/benchmark.h>
+
+#include "renderer/Renderer.h"
+
+namespace ge::bench {
+
+class PixelCounters {
+public:
+    explicit PixelCounters(Renderer* renderer) : _renderer(renderer) {
+        if (_renderer) _renderer->setCountPixels(true);
+    }
+    ~PixelCounters() {
+        if (_renderer) _renderer->setCountPixels(false);
+    }
+    PixelCounters(const PixelCounters&) = delete;
+    PixelCounters& operator=(const PixelCounters&) = delete;
+
+    // After each measured frame.
+    void addFrame() {
+        if (!_renderer) return;
+        const Renderer::FrameStats& s = _renderer->getLastFrameStats();
+        if (s.surfacePixels <= 0) return;
+        _drawn += s.drawnPixels / s.surfacePixels;
+        _blended += s.blendedPixels / s.surfacePixels;
+        _redrawn += s.redrawnPixels / s.surfacePixels;
+        _full += s.full ? 1 : 0;
+        ++_frames;
+    }
+    void report(benchmark::State& state) const {
+        const double n = _frames > 0 ? static_cast<double>(_frames) : 1.0;
+        state.counters["drawn_share"] = _drawn / n;
+        state.counters["blended_share"] = _blended / n;
+        state.counters["redrawn_share"] = _redrawn / n;
+        state.counters["full_share"] = _full / n;
+    }
+
+private:
+    Renderer* _renderer;
+    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0;
+    long _frames = 0;
+};
+
+}  // namespace ge::bench

@@ -1,0 +1,310 @@
+#include "renderer/DamageTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "renderer/TextureContent.h"
+
+namespace ge {
+
+PixelRect PixelRect::intersection(const PixelRect& o) const {
+    const int left = std::max(x, o.x), bottom = std::max(y, o.y);
+    const int right = std::min(x + width, o.x + o.width), top = std::min(y + height, o.y + o.height);
+    if (right <= left || top <= bottom) return {};
+    return {left, bottom, right - left, top - bottom};
+}
+
+PixelRect PixelRect::united(const PixelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int left = std::min(x, o.x), bottom = std::min(y, o.y);
+    const int right = std::max(x + width, o.x + o.width), top = std::max(y + height, o.y + o.height);
+    return {left, bottom, right - left, top - bottom};
+}
+
+namespace {
+
+uint32_t slotOf(uint64_t key, std::size_t mask) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<uint32_t>(key & mask);
+}
+
+}  // namespace
+
+void DamageTracker::reset() {
+    _hasPrevious = false;
+    _previous.clear();
+    _history.clear();
+}
+
+void DamageTracker::beginFrame(int width, int height) {
+    if (width != _width || height != _height) {
+        _width = std::max(0, width);
+        _height = std::max(0, height);
+        _tilesX = (_width + kTile - 1) / kTile;
+        _tilesY = (_height + kTile - 1) / kTile;
+        reset();
+    }
+    _allChanged = !_hasPrevious;
+    _current.clear();
+    _currentShapes.clear();
+    _changed.assign(static_cast<std::size_t>(_tilesX) * static_cast<std::size_t>(_tilesY), 0);
+}
+
+void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shape) {
+    const PixelRect clipped = bounds.intersection({0, 0, _width, _height});
+    if (clipped.empty()) return;
+    int index = -1;
+    if (shape) {
+        index = static_cast<int>(_currentShapes.size());
+        _currentShapes.push_back(*shape);
+    }
+    _current.push_back({key, clipped, index});
+}
+
+// Each tile of the bounds, a pixel wider each side, goes back to s, t and to
+// the texels under it (one more each side for the filter's reach); the tile
+// is marked when any of them is not clear.
+void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& shapes) {
+    if (record.shape < 0) {
+        markRect(_changed, record.bounds);
+        return;
+    }
+    const Shape& s = shapes[static_cast<std::size_t>(record.shape)];
+    const TextureCoverage* coverage = textureCoverage(s.texture);
+    const float det = s.side1[0] * s.side2[1] - s.side2[0] * s.side1[1];
+    if (!coverage || textureContentGeneration(s.texture) != s.generation || std::fabs(det) < 1e-6f) {
+        markRect(_changed, record.bounds);
+        return;
+    }
+    const PixelRect& b = record.bounds;
+    const int x0 = b.x / kTile, x1 = (b.x + b.width - 1) / kTile;
+    const int y0 = b.y / kTile, y1 = (b.y + b.height - 1) / kTile;
+    for (int ty = y0; ty <= y1; ++ty) {
+        for (int tx = x0; tx <= x1; ++tx) {
+            uint8_t& tile = _changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
+                                     static_cast<std::size_t>(tx)];
+            if (tile) continue;
+            float sMin = 2, sMax = -1, tMin = 2, tMax = -1;
+            for (int cx = 0; cx < 2; ++cx) {
+                for (int cy = 0; cy < 2; ++cy) {
+                    const float px = static_cast<float>((tx + cx) * kTile + (cx ? 1 : -1)) - s.origin[0];
+                    const float py = static_cast<float>((ty + cy) * kTile + (cy ? 1 : -1)) - s.origin[1];
+                    const float u = (px * s.side2[1] - py * s.side2[0]) / det;
+                    const float v = (py * s.side1[0] - px * s.side1[1]) / det;
+                    sMin = std::min(sMin, u);
+                    sMax = std::max(sMax, u);
+                    tMin = std::min(tMin, v);
+                    tMax = std::max(tMax, v);
+                }
+            }
+            sMin = std::max(sMin, 0.0f);
+            tMin = std::max(tMin, 0.0f);
+            sMax = std::min(sMax, 1.0f);
+            tMax = std::min(tMax, 1.0f);
+            if (sMin > sMax || tMin > tMax) continue;  // the tile misses the shape
+            float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            bool first = true;
+            for (float ps : {sMin, sMax}) {
+                for (float pt : {tMin, tMax}) {
+                    const float u = s.texOrigin[0] + ps * s.texSide1[0] + pt * s.texSide2[0];
+                    const float v = s.texOrigin[1] + ps * s.texSide1[1] + pt * s.texSide2[1];
+                    u0 = first ? u : std::min(u0, u);
+                    u1 = first ? u : std::max(u1, u);
+                    v0 = first ? v : std::min(v0, v);
+                    v1 = first ? v : std::max(v1, v);
+                    first = false;
+                }
+            }
+            int box[4];
+            if (coverage->unclearBox(static_cast<int>(std::floor(u0)) - 1, static_cast<int>(std::floor(v0)) - 1,
+                                     static_cast<int>(std::ceil(u1)) + 2, static_cast<int>(std::ceil(v1)) + 2, box)) {
+                tile = 1;
+            }
+        }
+    }
+}
+
+void DamageTracker::markChanged(const PixelRect& box) { markRect(_changed, box); }
+
+void DamageTracker::markRect(std::vector<uint8_t>& mask, const PixelRect& r) const {
+    const PixelRect c = r.intersection({0, 0, _width, _height});
+    if (c.empty()) return;
+    const int x0 = c.x / kTile, x1 = (c.x + c.width - 1) / kTile;
+    const int y0 = c.y / kTile, y1 = (c.y + c.height - 1) / kTile;
+    for (int ty = y0; ty <= y1; ++ty) {
+        uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        std::fill(row + x0, row + x1 + 1, uint8_t{1});
+    }
+}
+
+// Pairs the records in order: each record of this frame takes the first
+// unused record of the frame before with the same key and bounds that comes
+// after the last one taken. Everything left without a pair changed.
+void DamageTracker::matchRecords() {
+    std::size_t size = 16;
+    while (size < _previous.size() * 2) size *= 2;
+    const std::size_t mask = size - 1;
+    _table.assign(size, 0);
+    _next.assign(_previous.size(), 0);
+    _used.assign(_previous.size(), 0);
+    // Inserted from the back so that each chain runs in rising index order.
+    for (std::size_t i = _previous.size(); i-- > 0;) {
+        uint32_t slot = slotOf(_previous[i].key, mask);
+        while (_table[slot] != 0 && _previous[_table[slot] - 1].key != _previous[i].key) slot = (slot + 1) & mask;
+        _next[i] = _table[slot];
+        _table[slot] = static_cast<uint32_t>(i + 1);
+    }
+    _cursor = _table;
+    long long last = -1;
+    for (const Record& record : _current) {
+        uint32_t slot = slotOf(record.key, mask);
+        while (_table[slot] != 0 && _previous[_table[slot] - 1].key != record.key) slot = (slot + 1) & mask;
+        bool paired = false;
+        // Entries at or before the last pair can never pair again: the
+        // chain's cursor moves past them.
+        uint32_t& cursor = _cursor[slot];
+        while (cursor != 0 && static_cast<long long>(cursor - 1) <= last) cursor = _next[cursor - 1];
+        for (uint32_t entry = cursor; entry != 0; entry = _next[entry - 1]) {
+            const std::size_t index = entry - 1;
+            if (_used[index] || !(_previous[index].bounds == record.bounds)) continue;
+            _used[index] = 1;
+            last = static_cast<long long>(index);
+            paired = true;
+            break;
+        }
+        if (!paired) markRecord(record, _currentShapes);
+    }
+    for (std::size_t i = 0; i < _previous.size(); ++i) {
+        if (!_used[i]) markRecord(_previous[i], _previousShapes);
+    }
+}
+
+DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
+    Damage damage;
+    damage.totalTiles = _tilesX * _tilesY;
+    if (_allChanged) {
+        std::fill(_changed.begin(), _changed.end(), uint8_t{1});
+    } else {
+        matchRecords();
+    }
+    damage.changedTiles = static_cast<int>(std::count(_changed.begin(), _changed.end(), uint8_t{1}));
+
+    // The tiles to redraw: this frame's changes and those of the frames the
+    // buffer has not seen.
+    bool full = _allChanged || bufferAge <= 0 || bufferAge - 1 > static_cast<int>(_history.size());
+    std::vector<uint8_t> redraw;
+    if (!full) {
+        redraw = _changed;
+        for (int i = 0; i < bufferAge - 1; ++i) {
+            const std::vector<uint8_t>& older = _history[static_cast<std::size_t>(i)];
+            for (std::size_t t = 0; t < redraw.size(); ++t) redraw[t] |= older[t];
+        }
+        damage.redrawnTiles = static_cast<int>(std::count(redraw.begin(), redraw.end(), uint8_t{1}));
+        full = damage.redrawnTiles > _fullShare * static_cast<float>(damage.totalTiles);
+    }
+    if (full) {
+        damage.full = true;
+        damage.redrawnTiles = damage.totalTiles;
+    } else {
+        damage.full = false;
+        damage.rects = rectsOf(redraw);
+    }
+
+    _history.insert(_history.begin(), _changed);
+    if (static_cast<int>(_history.size()) > kHistory) _history.pop_back();
+    std::swap(_previous, _current);
+    std::swap(_previousShapes, _currentShapes);
+    _hasPrevious = true;
+    return damage;
+}
+
+// Runs of tiles per row, runs of equal extent in rows one above the other
+// joined, then the pair whose joining adds the least area joined until few
+// enough are left.
+std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) const {
+    struct Run {
+        int x0, x1, y0, y1;  // tiles, inclusive
+    };
+    std::vector<Run> done;
+    std::vector<Run> open;
+    for (int ty = 0; ty < _tilesY; ++ty) {
+        const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        std::vector<Run> next;
+        for (int tx = 0; tx < _tilesX;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end + 1 < _tilesX && row[end + 1]) ++end;
+            Run run{tx, end, ty, ty};
+            for (auto it = open.begin(); it != open.end(); ++it) {
+                if (it->x0 == tx && it->x1 == end) {
+                    run.y0 = it->y0;
+                    open.erase(it);
+                    break;
+                }
+            }
+            next.push_back(run);
+            tx = end + 1;
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+
+    auto area = [](const Run& r) { return static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); };
+    auto join = [](const Run& a, const Run& b) {
+        return Run{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+    };
+    while (static_cast<int>(done.size()) > _maxRects) {
+        std::size_t bestA = 0, bestB = 1;
+        long long bestCost = -1;
+        for (std::size_t a = 0; a < done.size(); ++a) {
+            for (std::size_t b = a + 1; b < done.size(); ++b) {
+                const long long cost = area(join(done[a], done[b])) - area(done[a]) - area(done[b]);
+                if (bestCost < 0 || cost < bestCost) {
+                    bestCost = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        done[bestA] = join(done[bestA], done[bestB]);
+        done.erase(done.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+
+    // Joined boxes may overlap others: those are joined too, so that no pixel
+    // lies in two rectangles (what is drawn over the frame once per
+    // rectangle would be blended twice there).
+    auto overlaps = [](const Run& a, const Run& b) {
+        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t a = 0; a < done.size() && !joined; ++a) {
+            for (std::size_t b = a + 1; b < done.size(); ++b) {
+                if (!overlaps(done[a], done[b])) continue;
+                done[a] = join(done[a], done[b]);
+                done.erase(done.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+                break;
+            }
+        }
+    }
+
+    std::vector<PixelRect> rects;
+    rects.reserve(done.size());
+    const PixelRect surface{0, 0, _width, _height};
+    for (const Run& r : done) {
+        rects.push_back(PixelRect{r.x0 * kTile, r.y0 * kTile, (r.x1 - r.x0 + 1) * kTile, (r.y1 - r.y0 + 1) * kTile}
+                            .intersection(surface));
+    }
+    return rects;
+}
+
+}  // namespace ge

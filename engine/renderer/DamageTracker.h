@@ -1,0 +1,124 @@
+#pragma once
+// What changed on screen from one frame to the next, in tiles of 32 x 32
+// pixels. Each frame the renderer lists what it draws, in drawing order, as
+// records: a key (a hash of everything that decides the record's pixels:
+// geometry, colours, texture and its content, program, uniforms, blend
+// function) and the pixel bounds it can touch. A pixel keeps its colour when
+// the records that cover it are the same, in the same order, in both frames.
+// So the tracker pairs the two lists in order (same key and bounds, the
+// pairs rising in both lists) and marks the tiles under the old and new
+// bounds of every record left without a pair.
+//
+// A back buffer that holds the frame of `age` swaps ago needs the tiles that
+// changed in each of those frames redrawn; endFrame answers with rectangles
+// to redraw, or with a full frame where that is cheaper or nothing is known.
+#include <cstdint>
+#include <vector>
+
+#include "platform/GLFunctions.h"
+
+namespace ge {
+
+// Pixels of the framebuffer, origin at the bottom left as GL counts them.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool intersects(const PixelRect& other) const {
+        return !empty() && !other.empty() && x < other.x + other.width && other.x < x + width &&
+               y < other.y + other.height && other.y < y + height;
+    }
+    PixelRect intersection(const PixelRect& other) const;
+    PixelRect united(const PixelRect& other) const;
+    long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
+    bool operator==(const PixelRect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+class DamageTracker {
+public:
+    // A textured parallelogram on screen, for a record whose pixels change
+    // only where its texture is not clear: screen = origin + s * side1 + t *
+    // side2 and texel = texOrigin + s * texSide1 + t * texSide2 for s, t in
+    // [0, 1]. A changed record then marks only the tiles where it can draw.
+    struct Shape {
+        float origin[2], side1[2], side2[2];           // pixels
+        float texOrigin[2], texSide1[2], texSide2[2];  // texels
+        GLuint texture;
+        uint64_t generation;  // the texture's content when listed
+    };
+
+    static constexpr int kTile = 32;
+    // Frames of history: a buffer older than that is redrawn in full.
+    static constexpr int kHistory = 4;
+
+    struct Damage {
+        bool full = true;
+        std::vector<PixelRect> rects;  // to redraw when not full; clipped to the surface
+        int changedTiles = 0;          // tiles that changed since the frame before
+        int redrawnTiles = 0;          // tiles to redraw (all when full)
+        int totalTiles = 0;
+    };
+
+    // A frame whose redrawn share of the tiles is above this is drawn in full.
+    void setFullFrameShare(float share) { _fullShare = share; }
+    // At most this many rectangles; more are merged.
+    void setMaxRects(int rects) { _maxRects = rects < 1 ? 1 : rects; }
+
+    // Starts listing a frame on a surface of that size in pixels. A new size
+    // makes the frame a full one.
+    void beginFrame(int width, int height);
+    // One record in drawing order; its bounds are clipped to the surface, and
+    // a record outside it is left out (it draws nothing).
+    void add(uint64_t key, const PixelRect& bounds, const Shape* shape = nullptr);
+    // Every pixel may have changed (something was drawn whose pixels cannot
+    // be told, the projection changed, ...).
+    void markAll() { _allChanged = true; }
+    // Pixels that change whatever the records say (drawn over the frame by
+    // someone else).
+    void markChanged(const PixelRect& box);
+    // Compares with the frame before and answers what to redraw into a back
+    // buffer that holds the frame of `bufferAge` swaps ago (0: unknown).
+    Damage endFrame(int bufferAge);
+    // Forgets the frames before: the next one is full.
+    void reset();
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+private:
+    struct Record {
+        uint64_t key;
+        PixelRect bounds;
+        int shape;  // index in the frame's shapes, or -1
+    };
+    void markRect(std::vector<uint8_t>& mask, const PixelRect& r) const;
+    void markRecord(const Record& record, const std::vector<Shape>& shapes);
+    void matchRecords();
+    std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask) const;
+
+    int _width = 0;
+    int _height = 0;
+    int _tilesX = 0;
+    int _tilesY = 0;
+    bool _allChanged = true;
+    bool _hasPrevious = false;
+    float _fullShare = 0.7f;
+    int _maxRects = 16;
+    std::vector<Record> _previous;
+    std::vector<Record> _current;
+    std::vector<Shape> _previousShapes;
+    std::vector<Shape> _currentShapes;
+    std::vector<uint8_t> _changed;                // this frame's changed tiles
+    std::vector<std::vector<uint8_t>> _history;   // changed tiles of the frames before, newest first
+    std::vector<uint32_t> _table;                 // open addressing: key slot -> first previous index + 1
+    std::vector<uint32_t> _cursor;                // per slot: the first entry that may still pair
+    std::vector<uint32_t> _next;                  // previous index -> next previous index + 1 with that key
+    std::vector<uint8_t> _used;
+};
+
+}  // namespace ge
