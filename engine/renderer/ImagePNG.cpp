@@ -41,12 +41,48 @@ struct PngResult {
     png_uint_32 width;
     png_uint_32 height;
     int colorType;
+    bool rgb565;
     png_bytep* rows;
+    png_bytep row;  // one file row, while RGB565 words are packed from it
 };
 
+// An 8-bit RGB file, not interlaced, without a transparent colour, whose
+// significant bits are 5, 6 and 5 holds RGB565 pixels expanded to 8 bits
+// (as the resource tool writes its opaque pictures): read back as such, it
+// takes half the bytes of the RGBA8888 texture an RGB file becomes.
+bool holdsRgb565(png_structp png, png_infop info) {
+    png_color_8p significant = nullptr;
+    return png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
+           png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS) &&
+           png_get_sBIT(png, info, &significant) != 0 && significant->red == 5 && significant->green == 6 &&
+           significant->blue == 5;
+}
+
+// The rows as little-endian RGB565 words (red in the high bits), each
+// channel the level whose expansion to 8 bits is nearest its sample: the
+// exact inverse of the expansion, so such a file's words come back as
+// they were.
+void readRgb565(png_structp png, PngResult* result) {
+    const size_t width = result->width;
+    result->size = width * 2 * result->height;
+    result->pixels = static_cast<unsigned char*>(allocatePagedBlock(result->size));
+    result->row = static_cast<png_bytep>(std::malloc(width * 3));
+    if (result->pixels == nullptr || result->row == nullptr) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < result->height; ++y) {
+        png_read_row(png, result->row, nullptr);
+        unsigned char* out = result->pixels + y * width * 2;
+        for (size_t x = 0; x < width; ++x) {
+            const unsigned r = result->row[x * 3], g = result->row[x * 3 + 1], b = result->row[x * 3 + 2];
+            const unsigned word = (r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 | (b * 31 + 127) / 255;
+            out[x * 2] = static_cast<unsigned char>(word);
+            out[x * 2 + 1] = static_cast<unsigned char>(word >> 8);
+        }
+    }
+}
+
 // Reads the header, sets the transforms to 8-bit grey, grey-alpha, RGB or
-// RGBA, and reads every row. False after any library error; the caller frees
-// what the result holds.
+// RGBA (or packs RGB565 from a file that holds it), and reads every row.
+// False after any library error; the caller frees what the result holds.
 bool readPng(png_structp png, png_infop info, PngResult* result) {
     if (setjmp(png_jmpbuf(png))) return false;
 
@@ -56,6 +92,11 @@ bool readPng(png_structp png, png_infop info, PngResult* result) {
     result->height = png_get_image_height(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
+    result->rgb565 = holdsRgb565(png, info);
+    if (result->rgb565) {
+        readRgb565(png, result);
+        return true;
+    }
 
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -121,6 +162,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     bool ok = readPng(png, info, &result);
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(result.rows);
+    std::free(result.row);
     if (!ok) {
         freePagedBlock(result.pixels);
         return false;
@@ -132,6 +174,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
         case PNG_COLOR_TYPE_RGB: _renderFormat = Texture2D::PixelFormat::RGB888; break;
         default: _renderFormat = Texture2D::PixelFormat::RGBA8888; break;
     }
+    if (result.rgb565) _renderFormat = Texture2D::PixelFormat::RGB565;
     _width = int(result.width);
     _height = int(result.height);
     _data = result.pixels;

@@ -49,19 +49,24 @@ size_t pvrSize(const unsigned char* data, size_t length) {
 }
 
 // PNG: the colour type and whether a transparency chunk comes before the
-// data tell the channels after expansion (16-bit samples become 8).
+// data tell the channels after expansion (16-bit samples become 8); an
+// 8-bit RGB file, not interlaced, whose significant bits are 5, 6, 5 is
+// read into RGB565 (ImagePNG.cpp).
 size_t pngSize(const unsigned char* data, size_t length) {
     if (length < 33) return 0;
     const uint32_t width = be32(data + 16), height = be32(data + 20);
-    const unsigned colourType = data[25];
-    bool transparency = false;
+    const unsigned bitDepth = data[24], colourType = data[25], interlace = data[28];
+    bool transparency = false, bits565 = false;
     for (size_t at = 8; at + 8 <= length;) {
         const uint32_t chunkLength = be32(data + at);
         if (std::memcmp(data + at + 4, "IDAT", 4) == 0) break;
         if (std::memcmp(data + at + 4, "tRNS", 4) == 0) transparency = true;
         if (chunkLength > length - at - 8) break;
+        if (std::memcmp(data + at + 4, "sBIT", 4) == 0 && chunkLength == 3)
+            bits565 = data[at + 8] == 5 && data[at + 9] == 6 && data[at + 10] == 5;
         at += size_t(chunkLength) + 12;
     }
+    if (colourType == 2 && bitDepth == 8 && interlace == 0 && bits565 && !transparency) return pixels(width, height, 2);
     switch (colourType) {
         case 0: return pixels(width, height, transparency ? 2 : 1);
         case 2:

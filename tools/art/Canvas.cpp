@@ -44,6 +44,16 @@ Picture Canvas::picture() const {
 }
 
 void Canvas::drawPicture(const Picture& p, double x, double y, double scale, double alpha) {
+    paint(p, x, y, scale, scale, alpha, CAIRO_EXTEND_NONE);
+}
+
+void Canvas::coverWith(const Picture& p) {
+    if (p.empty()) return;
+    paint(p, 0, 0, double(_width) / p.width(), double(_height) / p.height(), 1.0, CAIRO_EXTEND_PAD);
+}
+
+void Canvas::paint(const Picture& p, double x, double y, double scaleX, double scaleY, double alpha,
+                   cairo_extend_t extend) {
     if (p.empty()) return;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.width());
     std::vector<unsigned char> copy(static_cast<size_t>(stride) * p.height());
@@ -53,9 +63,10 @@ void Canvas::drawPicture(const Picture& p, double x, double y, double scale, dou
         cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, p.width(), p.height(), stride);
     Saved saved(_cr);
     cairo_translate(_cr, x, y);
-    cairo_scale(_cr, scale, scale);
+    cairo_scale(_cr, scaleX, scaleY);
     cairo_set_source_surface(_cr, s, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(_cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(_cr), extend);
     cairo_paint_with_alpha(_cr, alpha);
     cairo_surface_destroy(s);
 }

@@ -58,8 +58,14 @@ public:
     Picture picture() const;
     // Draws a picture with its top-left corner at (x, y), scaled and faded.
     void drawPicture(const Picture& p, double x, double y, double scale = 1.0, double alpha = 1.0);
+    // Paints a picture stretched over the whole canvas, its edge pixels
+    // carried to the canvas's edges (none of them fades into the clear ground).
+    void coverWith(const Picture& p);
 
 private:
+    void paint(const Picture& p, double x, double y, double scaleX, double scaleY, double alpha,
+               cairo_extend_t extend);
+
     int _width;
     int _height;
     cairo_surface_t* _surface;

@@ -316,12 +316,8 @@ Picture launchPicture() {
     const int w = 1536, h = 2048;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    const double s = double(w) / kDesignW;
-    {
-        Saved saved(cr);
-        cairo_scale(cr, s, double(h) / kDesignH);
-        c.drawPicture(loadingBackground(), 0, 0);
-    }
+    // Opaque to its edges, like the background it stretches.
+    c.coverWith(loadingBackground());
     const Picture q = titleWord("QUORVEL", 190, rgb(255, 236, 120), rgb(255, 150, 40));
     const Picture v = titleWord("VARN", 230, rgb(140, 230, 255), rgb(40, 150, 240));
     c.drawPicture(q, (w - q.width()) / 2.0, 330);

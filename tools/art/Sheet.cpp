@@ -266,7 +266,7 @@ bool writePreview(const std::string& path, const Sheet& sheet) {
     return writePng(path, c.picture());
 }
 
-bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& error, SheetReport* report) const {
+bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& error, TextureReport* report) const {
     std::set<std::string> names;
     for (const SheetFrame& f : _frames) {
         if (!names.insert(f.name).second) {
@@ -288,7 +288,7 @@ bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& er
                                                : pvrV2(texture.width(), texture.height(), choice.format, choice.words);
     if (report) {
         const size_t bytes = size_t(texture.width()) * texture.height() * bitsPerPixel(choice.format) / 8;
-        *report = SheetReport{_name, choice.format, texture.width(), texture.height(), bytes, choice.psnr};
+        *report = TextureReport{_name, choice.format, texture.width(), texture.height(), bytes, choice.psnr};
     }
     ge::GEZKey gezKey;
     std::copy(key, key + 4, gezKey.words);

@@ -28,9 +28,9 @@ struct PlacedFrame {
     int sourceW = 0, sourceH = 0;
 };
 
-// What a sheet's texture became: its format, the bytes it takes as a
-// texture and its difference from the RGBA8888 picture.
-struct SheetReport {
+// What a sheet's or a single picture's texture became: its format, the
+// bytes it takes as a texture and its difference from the RGBA8888 picture.
+struct TextureReport {
     std::string name;
     TextureFormat format = TextureFormat::RGBA8888;
     int width = 0, height = 0;
@@ -48,7 +48,7 @@ public:
     // Packs the frames, chooses the texture's format and writes both files
     // into `dir`; false with a message when a frame is repeated or a file
     // cannot be written. `report` (when given) tells the choice.
-    bool write(const std::string& dir, const uint32_t key[4], std::string& error, SheetReport* report = nullptr) const;
+    bool write(const std::string& dir, const uint32_t key[4], std::string& error, TextureReport* report = nullptr) const;
 
 private:
     std::string _name;

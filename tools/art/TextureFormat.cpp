@@ -138,11 +138,11 @@ double psnr(const Picture& a, const Picture& b) {
     return 10.0 * std::log10(255.0 * 255.0 * double(samples) / sum);
 }
 
-FormatChoice chooseFormat(const Picture& picture, double minimumPsnr) {
+FormatChoice chooseFormat(const Picture& picture, double minimumPsnr, const std::vector<TextureFormat>& candidates) {
     FormatChoice best;
     best.psnr = std::numeric_limits<double>::infinity();
     // 16-bit forms, the best measured first when several pass.
-    for (TextureFormat format : {TextureFormat::RGB565, TextureFormat::RGBA4444}) {
+    for (TextureFormat format : candidates) {
         std::vector<uint16_t> words = encode16(picture, format);
         const double difference = psnr(picture, decode16(words, picture.width(), picture.height(), format));
         if (difference < minimumPsnr) continue;

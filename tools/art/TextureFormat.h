@@ -46,7 +46,10 @@ struct FormatChoice {
     std::vector<uint16_t> words;  // the 16-bit pixels, when chosen
 };
 
-// The format of fewest bytes whose form stays at or above minimumPsnr.
-FormatChoice chooseFormat(const Picture& picture, double minimumPsnr = kMinimumPsnr);
+// The format of fewest bytes whose form stays at or above minimumPsnr,
+// among RGBA8888 and the 16-bit `candidates`.
+FormatChoice chooseFormat(const Picture& picture, double minimumPsnr = kMinimumPsnr,
+                          const std::vector<TextureFormat>& candidates = {TextureFormat::RGB565,
+                                                                          TextureFormat::RGBA4444});
 
 }  // namespace art

@@ -3,13 +3,15 @@
 //          [--preview DIR] [--armatures DIR [--armature-gen PROGRAM]]
 // --only limits the run to the named sheets and files; --preview also writes
 // each sheet's texture, as the game gets it, as a PNG on a grey ground, for
-// looking at. The table of the sheets' texture formats (format, bytes as a
-// texture, difference from the RGBA8888 picture) goes to standard output.
+// looking at. The tables of the sheets' and the single pictures' texture
+// formats (format, bytes as a texture, difference from the RGBA8888 picture)
+// go to standard output.
 // --armatures writes the descriptions of the game's armatures into DIR and,
 // with --armature-gen, runs that generator on each of them, which writes the
 // armature files into the --out folder (the skins are this run's sheets).
 // Sprite sheets become "<name>.plist" and "<name>.pvr.gez" (enciphered with
-// the game's texture key), single pictures PNG files. The same program
+// the game's texture key), single pictures PNG files (opaque ones in the
+// RGB565 form of PictureFile.h where it holds). The same program
 // always writes the same bytes.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -32,6 +34,7 @@
 #include "Armatures.h"
 #include "Catalog.h"
 #include "ContactSheet.h"
+#include "PictureFile.h"
 #include "Sheet.h"
 #include "model/TextureKey.h"
 
@@ -86,25 +89,26 @@ std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::
     return errors;
 }
 
-// The table of the sheets' texture formats, by sheet name: format, bytes
-// as a texture, and the difference from the RGBA8888 picture.
-void printSheetTable(std::vector<art::SheetReport> reports) {
+// The table of the textures' formats, by name: format, bytes as a texture,
+// and the difference from the RGBA8888 picture. `kind` names the rows
+// ("sheet", "picture").
+void printTextureTable(const char* kind, std::vector<art::TextureReport> reports) {
     if (reports.empty()) return;
     std::sort(reports.begin(), reports.end(),
-              [](const art::SheetReport& a, const art::SheetReport& b) { return a.name < b.name; });
-    std::printf("%-20s %-9s %11s %10s %10s\n", "sheet", "format", "size", "bytes", "PSNR (dB)");
+              [](const art::TextureReport& a, const art::TextureReport& b) { return a.name < b.name; });
+    std::printf("%-26s %-9s %11s %10s %10s\n", kind, "format", "size", "bytes", "PSNR (dB)");
     size_t total = 0, full = 0;
-    for (const art::SheetReport& r : reports) {
+    for (const art::TextureReport& r : reports) {
         char size[24];
         std::snprintf(size, sizeof size, "%dx%d", r.width, r.height);
         char difference[16] = "-";
         if (std::isfinite(r.psnr)) std::snprintf(difference, sizeof difference, "%.1f", r.psnr);
-        std::printf("%-20s %-9s %11s %10zu %10s\n", r.name.c_str(), art::formatName(r.format), size, r.textureBytes,
+        std::printf("%-26s %-9s %11s %10zu %10s\n", r.name.c_str(), art::formatName(r.format), size, r.textureBytes,
                     difference);
         total += r.textureBytes;
         full += size_t(r.width) * r.height * 4;
     }
-    std::printf("%zu sheets: %zu bytes as textures (%zu as RGBA8888); floor %.1f dB\n", reports.size(), total, full,
+    std::printf("%zu %ss: %zu bytes as textures (%zu as RGBA8888); floor %.1f dB\n", reports.size(), kind, total, full,
                 art::kMinimumPsnr);
 }
 
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
     std::mutex errorsLock;
     std::vector<std::string> errors;
     art::FrameSizes sizes;
-    std::vector<art::SheetReport> reports;
+    std::vector<art::TextureReport> reports, pictureReports;
     const size_t total = sheets.size() + images.size();
     auto work = [&]() {
         for (size_t i = nextItem++; i < total; i = nextItem++) {
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
                     for (const art::SheetFrame& f : sheet.frames())
                         sizes[f.name] = {f.picture.width(), f.picture.height()};
                 }
-                art::SheetReport report;
+                art::TextureReport report;
                 if (wanted(job.name)) {
                     const bool written = sheet.write(out, kGameTextureKey, error, &report);
                     std::lock_guard<std::mutex> lock(errorsLock);
@@ -177,10 +181,13 @@ int main(int argc, char** argv) {
             } else {
                 const art::ImageJob& job = images[i - sheets.size()];
                 if (!wanted(job.file)) continue;
-                if (!art::writePng(out + "/" + job.file, job.make())) {
-                    std::lock_guard<std::mutex> lock(errorsLock);
+                art::TextureReport report;
+                const bool written = art::writePicture(out + "/" + job.file, job.make(), &report);
+                std::lock_guard<std::mutex> lock(errorsLock);
+                if (written)
+                    pictureReports.push_back(report);
+                else
                     errors.push_back(job.file + ": cannot write into " + out);
-                }
             }
         }
     };
@@ -189,7 +196,8 @@ int main(int argc, char** argv) {
     work();
     for (std::thread& t : threads) t.join();
 
-    printSheetTable(reports);
+    printTextureTable("sheet", reports);
+    printTextureTable("picture", pictureReports);
     if (!contact.empty() && !art::writePng(contact, art::pieceContactSheet(pieces)))
         errors.push_back("cannot write the contact sheet " + contact);
     if (!armatures.empty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "renderer/ImageCodecs.h"
 
 namespace ge {
 namespace {
@@ -143,6 +144,62 @@ TEST_F(ImageDecodeTest, InterlacedPngMatchesItsPixels) {
     ImagePtr image = loadImage("interlaced.png");
     EXPECT_EQ(image->getRenderFormat(), PF::RGB888);
     EXPECT_EQ(imageBytes(*image), readImageFile("rgb8x8.rgb"));
+}
+
+// The PNG file `png` with an sBIT chunk of `bits` (one per colour channel)
+// after its header.
+std::vector<uint8_t> withSignificantBits(std::vector<uint8_t> png, std::vector<uint8_t> bits) {
+    std::vector<uint8_t> chunk = {0, 0, 0, uint8_t(bits.size()), 's', 'B', 'I', 'T'};
+    chunk.insert(chunk.end(), bits.begin(), bits.end());
+    const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature and header: 33 bytes
+    return png;
+}
+
+// An 8-bit RGB file, not interlaced, with significant bits 5, 6, 5 holds
+// RGB565 pixels expanded as the GL expands them: it is read back into
+// exactly those words. Other significant bits, none, or an interlaced file
+// read as RGB888.
+TEST_F(ImageDecodeTest, PngOfSignificantBits565ReadsAsRgb565Words) {
+    // Every level of each channel: red and blue 0-31 (blue falling), green 0-63.
+    std::vector<uint16_t> words;
+    std::vector<uint8_t> samples;
+    auto expand = [](int q, int max) { return uint8_t((q * 255 + max / 2) / max); };
+    for (int i = 0; i < 64; ++i) {
+        const int r = i % 32, g = i, b = 31 - i % 32;
+        words.push_back(uint16_t(r << 11 | g << 5 | b));
+        for (uint8_t v : {expand(r, 31), expand(g, 63), expand(b, 31)}) samples.push_back(v);
+    }
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(encodePNG(samples.data(), 16, 4, 3, rgb));
+    std::vector<uint8_t> words565;
+    for (uint16_t w : words) words565.insert(words565.end(), {uint8_t(w), uint8_t(w >> 8)});
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        PF format;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {"5-6-5", withSignificantBits(rgb, {5, 6, 5}), PF::RGB565, words565},
+        {"8-8-8", withSignificantBits(rgb, {8, 8, 8}), PF::RGB888, samples},
+        {"5-5-5", withSignificantBits(rgb, {5, 5, 5}), PF::RGB888, samples},
+        {"no sBIT", rgb, PF::RGB888, samples},
+        {"interlaced 5-6-5", withSignificantBits(readImageFile("interlaced.png"), {5, 6, 5}), PF::RGB888,
+         readImageFile("rgb8x8.rgb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ok = false;
+        ImagePtr image = decodeImage(c.file, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(image->getRenderFormat(), c.format);
+        EXPECT_FALSE(image->hasAlpha());
+        EXPECT_FALSE(image->hasPremultipliedAlpha());
+        EXPECT_EQ(imageBytes(*image), c.pixels);
+        EXPECT_EQ(Image::predictDataLen(c.file.data(), ssize_t(c.file.size())), size_t(image->getDataLen()));
+    }
 }
 
 // Gzip and the compressed texture container are unwrapped before detection.

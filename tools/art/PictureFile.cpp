@@ -1,0 +1,78 @@
+#include "PictureFile.h"
+
+#include <png.h>
+
+#include <filesystem>
+#include <limits>
+
+namespace art {
+
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+bool opaque(const Picture& p) {
+    for (uint32_t pixel : p.pixels())
+        if ((pixel >> 24) != 0xFF) return false;
+    return true;
+}
+
+// The rows of `expanded` (opaque ARGB) as RGB bytes; false after a library
+// error. Nothing with a destructor lives here: an error jumps out.
+bool writeRows(png_structp png, png_infop info, const Picture& expanded, unsigned char* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(expanded.width()), png_uint_32(expanded.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_8 significant{};
+    significant.red = 5;
+    significant.green = 6;
+    significant.blue = 5;
+    png_set_sBIT(png, info, &significant);
+    png_write_info(png, info);
+    for (int y = 0; y < expanded.height(); ++y) {
+        const uint32_t* pixels = expanded.row(y);
+        for (int x = 0; x < expanded.width(); ++x) {
+            row[x * 3] = static_cast<unsigned char>(pixels[x] >> 16);
+            row[x * 3 + 1] = static_cast<unsigned char>(pixels[x] >> 8);
+            row[x * 3 + 2] = static_cast<unsigned char>(pixels[x]);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<unsigned char> rgb565Png(int width, int height, const std::vector<uint16_t>& words) {
+    const Picture expanded = decode16(words, width, height, TextureFormat::RGB565);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info) {
+        png_set_write_fn(png, &out, appendBytes, nullptr);
+        if (!writeRows(png, info, expanded, row.data())) out.clear();
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+bool writePicture(const std::string& path, const Picture& picture, TextureReport* report) {
+    FormatChoice choice;
+    choice.psnr = std::numeric_limits<double>::infinity();
+    if (opaque(picture)) choice = chooseFormat(picture, kMinimumPsnr, {TextureFormat::RGB565});
+    if (report) {
+        const size_t bytes = size_t(picture.width()) * picture.height() * bitsPerPixel(choice.format) / 8;
+        *report = TextureReport{std::filesystem::path(path).filename().string(), choice.format, picture.width(),
+                                picture.height(), bytes, choice.psnr};
+    }
+    if (choice.format == TextureFormat::RGBA8888) return writePng(path, picture);
+    const std::vector<unsigned char> bytes = rgb565Png(picture.width(), picture.height(), choice.words);
+    return !bytes.empty() && writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+}  // namespace art
