@@ -232,8 +232,9 @@ TEST_F(GEZEnciphered, HeaderErrorsFail) {
         // (a whole header with a bad payload still does).
         const std::string name = c.name;
         if (name.find("declared") == std::string::npos && name.find("payload") == std::string::npos &&
-            name != "header only")
+            name != "header only") {
             EXPECT_EQ(ZipUtils::getGEZUncompressedLength(b.data(), ssize_t(b.size())), 0u);
+        }
     }
     // The versions that a plain container may carry.
     for (unsigned char version : {0, 1, 2}) {

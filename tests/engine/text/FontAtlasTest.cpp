@@ -296,7 +296,9 @@ TEST_F(FontAtlasTest, OutlineAndDistanceFieldGlyphs) {
         EXPECT_FLOAT_EQ(def.width, static_cast<float>(w + 6));
         EXPECT_FLOAT_EQ(def.height, static_cast<float>(h + 6));
         EXPECT_FLOAT_EQ(def.offsetX, rect.origin.x - 3);
-        if (c != u'H') EXPECT_FLOAT_EQ(def.u, previous.u + previous.width + 1);
+        if (c != u'H') {
+            EXPECT_FLOAT_EQ(def.u, previous.u + previous.width + 1);
+        }
         previous = def;
     }
     // Unhinted bitmaps may be wider than the glyph's metrics: the map's width

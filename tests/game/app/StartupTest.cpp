@@ -79,7 +79,9 @@ void expectArmaturesLoaded() {
 void expectNoStandIns(Node* node, Texture2D* standIn) {
     if (auto* sprite = dynamic_cast<Sprite*>(node)) {
         EXPECT_NE(sprite->getTexture(), nullptr) << sprite->getName();
-        if (standIn) EXPECT_NE(sprite->getTexture(), standIn) << sprite->getName();
+        if (standIn) {
+            EXPECT_NE(sprite->getTexture(), standIn) << sprite->getName();
+        }
     }
     for (Node* child : node->getChildren()) expectNoStandIns(child, standIn);
 }
@@ -189,7 +191,10 @@ TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
         std::vector<uint8_t> pixels;
     };
     std::vector<Picture> pictures = {
-        {"tv.pvr.gez", false}, {"grids.pvr.gez", false}, {"p_1_ani.pvr.gez", false}, {"load_wave0.pvr.gez", true}};
+        {"tv.pvr.gez", false, {}, 0, 0, {}},
+        {"grids.pvr.gez", false, {}, 0, 0, {}},
+        {"p_1_ani.pvr.gez", false, {}, 0, 0, {}},
+        {"load_wave0.pvr.gez", true, {}, 0, 0, {}}};
     for (Picture& picture : pictures) {
         picture.path = FileUtils::getInstance()->fullPathForFilename(picture.file);
         Texture2D* texture = cache->getTextureForKey(picture.path);
