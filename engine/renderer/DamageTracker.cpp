@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "renderer/ParallelogramSpan.h"
 #include "renderer/TextureContent.h"
 
 namespace ge {
@@ -88,28 +89,16 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
             uint8_t& tile = _changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
                                      static_cast<std::size_t>(tx)];
             if (tile) continue;
-            float sMin = 2, sMax = -1, tMin = 2, tMax = -1;
-            for (int cx = 0; cx < 2; ++cx) {
-                for (int cy = 0; cy < 2; ++cy) {
-                    const float px = static_cast<float>((tx + cx) * kTile + (cx ? 1 : -1)) - s.origin[0];
-                    const float py = static_cast<float>((ty + cy) * kTile + (cy ? 1 : -1)) - s.origin[1];
-                    const float u = (px * s.side2[1] - py * s.side2[0]) / det;
-                    const float v = (py * s.side1[0] - px * s.side1[1]) / det;
-                    sMin = std::min(sMin, u);
-                    sMax = std::max(sMax, u);
-                    tMin = std::min(tMin, v);
-                    tMax = std::max(tMax, v);
-                }
+            ParallelogramSpan span;
+            if (!spanOfBox(s.origin, s.side1, s.side2, static_cast<float>(tx * kTile - 1),
+                           static_cast<float>(ty * kTile - 1), static_cast<float>((tx + 1) * kTile + 1),
+                           static_cast<float>((ty + 1) * kTile + 1), span)) {
+                continue;  // the tile misses the shape
             }
-            sMin = std::max(sMin, 0.0f);
-            tMin = std::max(tMin, 0.0f);
-            sMax = std::min(sMax, 1.0f);
-            tMax = std::min(tMax, 1.0f);
-            if (sMin > sMax || tMin > tMax) continue;  // the tile misses the shape
             float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
             bool first = true;
-            for (float ps : {sMin, sMax}) {
-                for (float pt : {tMin, tMax}) {
+            for (float ps : {span.sMin, span.sMax}) {
+                for (float pt : {span.tMin, span.tMax}) {
                     const float u = s.texOrigin[0] + ps * s.texSide1[0] + pt * s.texSide2[0];
                     const float v = s.texOrigin[1] + ps * s.texSide1[1] + pt * s.texSide2[1];
                     u0 = first ? u : std::min(u0, u);

@@ -18,6 +18,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/Texture2D.h"
+#include "renderer/ParallelogramSpan.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 
@@ -131,25 +132,13 @@ int unclearPart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, Vec3
     const float bx1 = static_cast<float>(box[2] + 1), by1 = static_cast<float>(box[3] + 1);
     if (bx0 <= u0 && by0 <= v0 && bx1 >= u1 && by1 >= v1) return -1;
     // Texels as s, t across the quad: texel = t0 + s (ts - t0) + t (tt - t0).
-    const float a = (ts.u - t0.u) * W, b = (tt.u - t0.u) * W, c = (ts.v - t0.v) * H, d = (tt.v - t0.v) * H;
-    const float det = a * d - b * c;
-    if (std::fabs(det) < 1e-6f) return -1;
-    float sMin = 1, sMax = 0, tMin = 1, tMax = 0;
-    for (float x : {bx0, bx1}) {
-        for (float y : {by0, by1}) {
-            const float du = x - t0.u * W, dv = y - t0.v * H;
-            const float s = (d * du - b * dv) / det, t = (a * dv - c * du) / det;
-            sMin = std::min(sMin, s);
-            sMax = std::max(sMax, s);
-            tMin = std::min(tMin, t);
-            tMax = std::max(tMax, t);
-        }
-    }
-    sMin = std::max(sMin, 0.0f);
-    tMin = std::max(tMin, 0.0f);
-    sMax = std::min(sMax, 1.0f);
-    tMax = std::min(tMax, 1.0f);
-    if (sMin > sMax || tMin > tMax) return 0;
+    const float texOrigin[2] = {t0.u * W, t0.v * H};
+    const float texSide1[2] = {(ts.u - t0.u) * W, (ts.v - t0.v) * H};
+    const float texSide2[2] = {(tt.u - t0.u) * W, (tt.v - t0.v) * H};
+    if (std::fabs(texSide1[0] * texSide2[1] - texSide2[0] * texSide1[1]) < 1e-6f) return -1;
+    ParallelogramSpan across;
+    if (!spanOfBox(texOrigin, texSide1, texSide2, bx0, by0, bx1, by1, across)) return 0;
+    const float sMin = across.sMin, sMax = across.sMax, tMin = across.tMin, tMax = across.tMax;
     auto at = [&](float s, float t) {
         return Vec3(p0.x + s * (ps.x - p0.x) + t * (pt.x - p0.x), p0.y + s * (ps.y - p0.y) + t * (pt.y - p0.y),
                     p0.z + s * (ps.z - p0.z) + t * (pt.z - p0.z));
