@@ -16,15 +16,16 @@ MovieMediaFactory loadMovieModule(const std::vector<std::string>& folders, std::
         std::string path = folder;
         if (!path.empty() && path.back() != '/') path += '/';
         path += kMovieModuleFile;
+        std::string reason = path + ": no " + kMovieMediaFactory;
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        const char* reason = module ? nullptr : ::dlerror();
         if (module) {
             if (auto factory = reinterpret_cast<MovieMediaFactory>(::dlsym(module, kMovieMediaFactory))) return factory;
-            reason = ::dlerror();
             ::dlclose(module);
+        } else if (const char* text = ::dlerror()) {
+            reason = text;
         }
         if (!reasons.empty()) reasons += "; ";
-        reasons += reason ? reason : path + ": no " + kMovieMediaFactory;
+        reasons += reason;
     }
     error = std::string("the movie module ") + kMovieModuleFile + " cannot be loaded (" +
             (reasons.empty() ? "no folder to look in" : reasons) + ")";
