@@ -2,9 +2,13 @@
 //
 // BM_ProcessStartToFirstFrame: from starting the game's executable to its log
 // line of the first drawn frame (the launch picture over the loading
-// screen), with a fresh player's folder each time: /0 on SDL's offscreen
-// driver, /1 in a window of an X server (Xvfb, started here when it is
-// installed; skipped otherwise). Wall time, the process's loading of its
+// screen), with a fresh player's folder each time: window:0 on SDL's
+// offscreen driver, window:1 in a window of an X server (Xvfb, started here
+// when it is installed; skipped otherwise). driver_cache:0 starts with an
+// empty cache folder too, as the first start after installing the game
+// does; driver_cache:1 keeps the cache folder of one start made before the
+// timed ones, where the GL driver keeps its compiled shaders, as every
+// later start finds it. Wall time, the process's loading of its
 // libraries included; five runs, of which the median counts. Counters: the
 // start-up's phases as the game logs them (wall ms each; "before_main" is the
 // time to the game's entry point), the main thread's CPU time and the
@@ -98,12 +102,27 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     } else {
         env.push_back("SDL_VIDEODRIVER=offscreen");
     }
-    for (auto _ : state) {
+    const bool warmCache = state.range(1) == 1;
+    const fs::path cache = freshFolder("start-cache");
+    // The environment of a start with a fresh player's folder.
+    auto startEnv = [&] {
         const fs::path home = freshFolder("start");
         std::vector<std::string> childEnv = env;
         childEnv.push_back("XDG_DATA_HOME=" + (home / "data").string());
         childEnv.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        childEnv.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+        childEnv.push_back("XDG_CACHE_HOME=" + (warmCache ? cache : home / "cache").string());
+        return childEnv;
+    };
+    if (warmCache) {
+        ge::test::ChildProcess game(GE_GAME_EXECUTABLE, startEnv());
+        if (!game.started() || !game.waitForLine("first frame drawn", std::chrono::seconds(60))) {
+            state.SkipWithError("the game drew no frame");
+            return;
+        }
+        game.terminate();
+    }
+    for (auto _ : state) {
+        const std::vector<std::string> childEnv = startEnv();
         const auto start = SteadyClock::now();
         ge::test::ChildProcess game(GE_GAME_EXECUTABLE, childEnv);
         if (!game.started() || !game.waitForLine("first frame drawn", std::chrono::seconds(60))) {
@@ -118,9 +137,8 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessStartToFirstFrame)
-    ->ArgName("window")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"window", "driver_cache"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
