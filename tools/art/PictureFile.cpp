@@ -23,7 +23,7 @@ bool opaque(const Picture& p) {
 
 // The rows of `expanded` (opaque ARGB) as RGB bytes; false after a library
 // error. Nothing with a destructor lives here: an error jumps out.
-bool writeRows(png_structp png, png_infop info, const Picture& expanded, unsigned char* row) {
+bool writeRgbRows(png_structp png, png_infop info, const Picture& expanded, unsigned char* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, png_uint_32(expanded.width()), png_uint_32(expanded.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -67,6 +67,22 @@ bool writeGreyAlphaRows(png_structp png, png_infop info, const Picture& picture,
     return true;
 }
 
+// The PNG file that `writeRows` makes of the picture, given a row of
+// `bytesPerPixel` bytes a pixel to fill; empty on failure.
+std::vector<unsigned char> pngFile(const Picture& picture, int bytesPerPixel,
+                                   bool (*writeRows)(png_structp, png_infop, const Picture&, unsigned char*)) {
+    std::vector<unsigned char> row(size_t(picture.width()) * bytesPerPixel);
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info) {
+        png_set_write_fn(png, &out, appendBytes, nullptr);
+        if (!writeRows(png, info, picture, row.data())) out.clear();
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 }  // namespace
 
 bool blackInk(const Picture& picture) {
@@ -76,30 +92,11 @@ bool blackInk(const Picture& picture) {
 }
 
 std::vector<unsigned char> greyAlphaPng(const Picture& picture) {
-    std::vector<unsigned char> row(size_t(picture.width()) * 2);
-    std::vector<unsigned char> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png && info) {
-        png_set_write_fn(png, &out, appendBytes, nullptr);
-        if (!writeGreyAlphaRows(png, info, picture, row.data())) out.clear();
-    }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return pngFile(picture, 2, writeGreyAlphaRows);
 }
 
 std::vector<unsigned char> rgb565Png(int width, int height, const std::vector<uint16_t>& words) {
-    const Picture expanded = decode16(words, width, height, TextureFormat::RGB565);
-    std::vector<unsigned char> row(size_t(width) * 3);
-    std::vector<unsigned char> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png && info) {
-        png_set_write_fn(png, &out, appendBytes, nullptr);
-        if (!writeRows(png, info, expanded, row.data())) out.clear();
-    }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return pngFile(decode16(words, width, height, TextureFormat::RGB565), 3, writeRgbRows);
 }
 
 bool writePicture(const std::string& path, const Picture& picture, TextureReport* report) {
