@@ -6,7 +6,6 @@ find_package(Threads REQUIRED)
 set(GE_PKG_MODULES
   sdl2 egl glesv2 openal sndfile libpulse libudev
   alsa
-  libavformat libavcodec libavutil libswscale libswresample
   libcurl zlib libpng libjpeg libtiff-4 libwebp
   freetype2 fontconfig pangocairo pangoft2 cairo gio-2.0
   tinyxml2 minizip libxxhash libcjson libsecret-1)
@@ -15,6 +14,16 @@ foreach(mod IN LISTS GE_PKG_MODULES)
   string(MAKE_C_IDENTIFIER "${mod}" id)
   pkg_check_modules(PKG_${id} REQUIRED IMPORTED_TARGET ${mod})
   list(APPEND GE_PKG_TARGETS PkgConfig::PKG_${id})
+endforeach()
+
+# FFmpeg: linked only by the movie module (engine/CMakeLists.txt), which the
+# engine loads with the first movie, and by the tools and tests that make or
+# read videos themselves; the executables start without its libraries.
+set(GE_FFMPEG_TARGETS "")
+foreach(mod IN ITEMS libavformat libavcodec libavutil libswscale libswresample)
+  string(MAKE_C_IDENTIFIER "${mod}" id)
+  pkg_check_modules(PKG_${id} REQUIRED IMPORTED_TARGET ${mod})
+  list(APPEND GE_FFMPEG_TARGETS PkgConfig::PKG_${id})
 endforeach()
 
 # Header-only libraries.

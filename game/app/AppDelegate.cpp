@@ -33,6 +33,8 @@ AppDelegate::AppDelegate() : _context(std::make_unique<app::GameContext>()) {}
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::prepareLaunch() { _context->prepareLaunch(); }
+
 void AppDelegate::initGLContextAttrs() {
     ge::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
     ge::GLView::setGLContextAttrs(attrs);

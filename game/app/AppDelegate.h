@@ -24,6 +24,9 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
+    // The launch's work that needs no window, started before the window
+    // opens (see app::GameContext::prepareLaunch).
+    void prepareLaunch();
     // 8 bits for each colour and alpha, 24 depth bits, 8 stencil bits.
     void initGLContextAttrs() override;
     // Always true.

@@ -7,6 +7,7 @@
 #include "app/AppController.h"
 #include "app/StartupPhases.h"
 #include "armature/ArmatureDataManager.h"
+#include "audio/GSAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -204,20 +205,46 @@ const std::vector<std::string>& GameContext::armatureFiles() {
     return files;
 }
 
-void GameContext::init() {
-    GameRandom::seed(0);
+void GameContext::prepareLaunch() {
+    if (_launchPrepared) return;
+    _launchPrepared = true;
     ge::ZipUtils::setEncryptionKey(kGameTextureKey[0], kGameTextureKey[1], kGameTextureKey[2], kGameTextureKey[3]);
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
+    // The sound device can take a while to open (a sound server to reach);
+    // it opens on a thread of its own. init waits for it.
+    ge::GSAudioManager::initAsynchronously(ge::kAMM_FxPlusMusicIfNoOtherAudio);
+    // What the first frame shows starts decoding on worker threads now; init
+    // queues the other sheets after these.
+    if (ge::TextureCache* textures = textureCache()) {
+        std::vector<std::string> pictures;
+        for (const std::string& sheet : LoadingScene::sheets()) {
+            const std::string texture = completeSheetTexture(sheet);
+            if (!texture.empty()) pictures.push_back(texture);
+        }
+        pictures.push_back(kLaunchImage);
+        pictures.push_back(LoadingScene::BACKGROUND);
+        textures->preloadImages(pictures);
+    }
+}
+
+void GameContext::init() {
+    prepareLaunch();
+    // The sound engine is made before the seeding: what the sound server's
+    // client draws from the C library's generator as it connects is drawn by
+    // then.
+    StartupPhases::get().begin("sound");
+    audio::SimpleAudioEngine::getInstance();
+    StartupPhases::get().begin("fonts");
+    GameRandom::seed(0);
     loadFontMapping();
     const std::string pictures = ge::FileUtils::getInstance()->getWritablePath() + "upcache";
     _localFileUtils->createDirectory(pictures);
     ZVKSpriteURL::setCacheDirectory(pictures);
     StartupPhases& phases = StartupPhases::get();
     phases.begin("sprite sheets");
-    // Decoded on worker threads from here on, in the order they are loaded:
-    // what the first frame shows (the loading screen's sheets, the launch
-    // picture, the loading screen's picture), then the other sheets, which
-    // the loading screen's frames upload. The loads only upload.
+    // Decoded on worker threads, in the order they are loaded: what the
+    // first frame shows (queued by prepareLaunch), then the other sheets,
+    // which the loading screen's frames upload. The loads only upload.
     const std::vector<std::string> sheets = sheetTextures();
     const std::vector<std::string>& first = LoadingScene::sheets();
     std::vector<bool> now(sheets.size());
@@ -225,10 +252,6 @@ void GameContext::init() {
         now[i] = std::find(first.begin(), first.end(), sheetFiles()[i]) != first.end();
     if (ge::TextureCache* textures = textureCache()) {
         std::vector<std::string> pictures;
-        for (size_t i = 0; i < sheets.size(); ++i)
-            if (now[i]) pictures.push_back(sheets[i]);
-        pictures.push_back(kLaunchImage);
-        pictures.push_back(LoadingScene::BACKGROUND);
         for (size_t i = 0; i < sheets.size(); ++i)
             if (!now[i]) pictures.push_back(sheets[i]);
         textures->preloadImages(pictures);
@@ -241,9 +264,17 @@ void GameContext::init() {
         else
             _pendingSheets.emplace_back(i, sheets[i]);
     }
+    // The loading screen's armatures now, the others after the pending sheets.
     phases.begin("armatures");
-    loadArmatures();
-    phases.begin("sound");
+    _pendingArmatures.clear();
+    _nextArmature = 0;
+    const std::vector<std::string>& shown = LoadingScene::armatures();
+    for (const std::string& file : armatureFiles()) {
+        if (std::find(shown.begin(), shown.end(), file.substr(0, file.find('.'))) != shown.end())
+            loadArmature(file);
+        else
+            _pendingArmatures.push_back(file);
+    }
     applySoundSetting();
     phases.end();
 }
@@ -266,6 +297,9 @@ void GameContext::loadSpriteFrames(const std::vector<std::string>& textures) {
     ge::TextureCache* preloads = textureCache();
     if (preloads) preloads->preloadImages(textures);
     for (size_t i = 0; i < textures.size(); ++i) loadSheet(i, textures[i]);
+    while (_nextArmature < _pendingArmatures.size()) loadArmature(_pendingArmatures[_nextArmature++]);
+    _pendingArmatures.clear();
+    _nextArmature = 0;
     if (preloads) preloads->endPreloading();
 }
 
@@ -281,28 +315,36 @@ void GameContext::loadSheet(size_t index, const std::string& texture) {
 bool GameContext::loadPendingSheets(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     while (hasPendingSheets()) {
-        const auto& [index, texture] = _pendingSheets[_nextPending++];
-        loadSheet(index, texture);
+        if (_nextPending < _pendingSheets.size()) {
+            const auto& [index, texture] = _pendingSheets[_nextPending++];
+            loadSheet(index, texture);
+        } else {
+            loadArmature(_pendingArmatures[_nextArmature++]);
+        }
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
     }
     if (hasPendingSheets()) return false;
     _pendingSheets.clear();
     _nextPending = 0;
+    _pendingArmatures.clear();
+    _nextArmature = 0;
     // The start-up's preloads are all taken by now.
     if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
     return true;
 }
 
 void GameContext::loadArmatures() {
-    ge::FileUtils* files = ge::FileUtils::getInstance();
-    armature::ArmatureDataManager* registry = armature::ArmatureDataManager::getInstance();
-    for (const std::string& file : armatureFiles()) {
-        if (!files->isFileExist(file)) {
-            ge::log("GameContext: the armature file %s is missing; its animation is left out", file.c_str());
-            continue;
-        }
-        registry->addArmatureFileInfo(file);
+    _pendingArmatures.clear();
+    _nextArmature = 0;
+    for (const std::string& file : armatureFiles()) loadArmature(file);
+}
+
+void GameContext::loadArmature(const std::string& file) {
+    if (!ge::FileUtils::getInstance()->isFileExist(file)) {
+        ge::log("GameContext: the armature file %s is missing; its animation is left out", file.c_str());
+        return;
     }
+    armature::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
 }
 
 void GameContext::applySoundSetting() {

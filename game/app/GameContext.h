@@ -22,21 +22,34 @@ public:
     GameContext();
     ~GameContext() override;
 
-    // Seeds the random generators with 0, sets the texture key and the
-    // premultiplied PVR images, maps the fonts, makes the picture cache's
-    // directory and gives it to ZVKSpriteURL, loads the sprite sheets the
-    // loading screen shows (the others, in their loading order, are decoded
-    // meanwhile and left pending: see loadPendingSheets), the armatures, and
-    // sets the volumes.
+    // The launch's work that needs no window, begun before the window opens
+    // so that it runs while the window is made: sets the texture key and the
+    // premultiplied PVR images, starts opening the sound device on a thread
+    // of its own, and starts decoding what the first frame shows (the
+    // loading screen's sheets, the launch picture, the loading screen's
+    // picture) on worker threads. Once only; init does it when not done.
+    void prepareLaunch();
+    // prepareLaunch when not done; makes the sound engine (waiting for the
+    // sound device), then seeds the random generators with 0, maps the
+    // fonts, makes the picture cache's directory and gives it to
+    // ZVKSpriteURL, loads the sprite sheets and the armatures the loading
+    // screen shows (the other sheets, in their loading order, are decoded
+    // meanwhile and left pending with the other armatures: see
+    // loadPendingSheets), and sets the volumes.
     void init();
-    // Adds every sheet of sheetFiles() to the sprite-frame cache; a sheet that
-    // is missing or names a missing texture is logged by name and skipped.
-    // Nothing is pending afterwards.
+    // Adds every sheet of sheetFiles() to the sprite-frame cache (a sheet that
+    // is missing or names a missing texture is logged by name and skipped),
+    // then the armatures still pending. Nothing is pending afterwards.
     void loadSpriteFrames();
+    // The pending sheets, then the pending armatures.
     bool loadPendingSheets(double seconds) override;
-    bool hasPendingSheets() const { return _nextPending < _pendingSheets.size(); }
+    // Whether sheets or armatures are pending.
+    bool hasPendingSheets() const {
+        return _nextPending < _pendingSheets.size() || _nextArmature < _pendingArmatures.size();
+    }
     // Loads every armature file of armatureFiles() into the armature
-    // registry; a missing file is logged by name and skipped.
+    // registry; a missing file is logged by name and skipped. Nothing is
+    // pending afterwards.
     void loadArmatures();
     void applySoundSetting() override;
     // Draws the launch picture into one frame: scaled to the visible height,
@@ -72,10 +85,16 @@ private:
     // Adds sheet sheetFiles()[index], whose texture is `texture` (empty: the
     // sheet is logged as missing).
     void loadSheet(size_t index, const std::string& texture);
+    // Adds one armature file to the registry (a missing one is logged).
+    void loadArmature(const std::string& file);
 
     // Sheets left for the loading screen: {index in sheetFiles(), texture}.
     std::vector<std::pair<size_t, std::string>> _pendingSheets;
     size_t _nextPending = 0;
+    // Armature files left for the loading screen, in loading order.
+    std::vector<std::string> _pendingArmatures;
+    size_t _nextArmature = 0;
+    bool _launchPrepared = false;
 };
 
 }  // namespace app

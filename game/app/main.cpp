@@ -82,6 +82,9 @@ int main() {
     if (!missing.empty()) {
         cannotStart(app::GameContext::missingResourcesMessage(missing));
     } else {
+        // Sound device and the first pictures' decoding, beside the window's making.
+        StartupPhases::get().begin("early work");
+        application->prepareLaunch();
         StartupPhases::get().begin("platform");
         ge::PlatformApplication platform(AppDelegate::kTitle);
         AppController controller;

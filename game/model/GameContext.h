@@ -42,10 +42,11 @@ public:
     // Music 0.3 and effects 1.0 with sound on (0), both 0 with sound off (1);
     // any other setting changes nothing.
     virtual void applySoundSetting() = 0;
-    // Adds the sprite sheets still pending, in their loading order, for
-    // about `seconds` of this thread's time (one at least); true when none is
-    // left. The loading screen's frames call it until then, and the screen
-    // leaves only with every sheet loaded.
+    // Adds the sprite sheets still pending, in their loading order, then the
+    // armatures still pending, for about `seconds` of this thread's time (one
+    // at least); true when none is left. The loading screen's frames call it
+    // until then, and the screen leaves only with every sheet and armature
+    // loaded.
     virtual bool loadPendingSheets(double seconds) = 0;
 
 protected:

@@ -26,6 +26,31 @@ const std::vector<std::string>& LoadingScene::sheets() {
     return names;
 }
 
+namespace {
+
+// The animations it shows, where, and whether they play.
+const struct {
+    const char* name;
+    bool play;
+    ge::Vec2 position;
+    int z;
+} kArmatures[] = {
+    {"load_flower", true, {493, 389}, 3},
+    {"load_wave", false, {511, 681}, 2},
+    {"load_circle_w", true, {511, 122}, 2},
+};
+
+}  // namespace
+
+const std::vector<std::string>& LoadingScene::armatures() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& a : kArmatures) list.push_back(a.name);
+        return list;
+    }();
+    return names;
+}
+
 LoadingScene::~LoadingScene() {
     // Only the picture this scene showed: another may have been cached since.
     // A scene released after the director ended finds no cache to clean.
@@ -41,17 +66,7 @@ bool LoadingScene::init() {
         _contentLayer->addChild(background, 1);
         _background = background->getTexture();
     }
-    const struct {
-        const char* name;
-        bool play;
-        ge::Vec2 position;
-        int z;
-    } armatures[] = {
-        {"load_flower", true, {493, 389}, 3},
-        {"load_wave", false, {511, 681}, 2},
-        {"load_circle_w", true, {511, 122}, 2},
-    };
-    for (const auto& a : armatures) {
+    for (const auto& a : kArmatures) {
         if (armature::Armature* node = sceneArmature(a.name, a.play)) {
             node->setPosition(a.position);
             _contentLayer->addChild(node, a.z);

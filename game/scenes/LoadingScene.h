@@ -9,9 +9,9 @@
 // request 1 when sent, then 1 more, and the leaderboard's answer the fifth; a
 // login that ends logged in counts 1, the leaderboard request 1 when sent,
 // and the answers of the user update, the user data and the leaderboard one
-// each. A failed request still answers. The game's other sprite sheets load
-// while it shows (GameContext::loadPendingSheets): it leaves with all of
-// them loaded.
+// each. A failed request still answers. The game's other sprite sheets and
+// armatures load while it shows (GameContext::loadPendingSheets): it leaves
+// with all of them loaded.
 #include <string>
 #include <vector>
 
@@ -29,6 +29,9 @@ public:
     // The sheets of its animations' skins: the only ones its first frame
     // needs.
     static const std::vector<std::string>& sheets();
+    // The armatures it shows (their files are these names with
+    // ".ExportJson").
+    static const std::vector<std::string>& armatures();
     // Answers and seconds the scene waits for.
     static constexpr int SIGNALS_NEEDED = 5;
     static constexpr float SECONDS_NEEDED = 2.0f;

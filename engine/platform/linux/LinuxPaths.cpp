@@ -26,19 +26,6 @@ std::string workingDirectory() {
     return buffer.data();
 }
 
-std::string executableDirectory() {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return workingDirectory();
-        if (static_cast<size_t>(n) < buffer.size()) {
-            std::string path(buffer.data(), static_cast<size_t>(n));
-            return path.substr(0, path.rfind('/') + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 std::string homeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return home;
@@ -63,6 +50,19 @@ bool makeDirectories(const std::string& path, mode_t mode) {
 }
 
 }  // namespace
+
+std::string executableDirectory() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return workingDirectory();
+        if (static_cast<size_t>(n) < buffer.size()) {
+            std::string path(buffer.data(), static_cast<size_t>(n));
+            return path.substr(0, path.rfind('/') + 1);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
 
 std::string absoluteDirectory(const std::string& path) {
     std::string result = (!path.empty() && path[0] == '/') ? path : workingDirectory() + "/" + path;

@@ -13,6 +13,10 @@ std::string defaultResourceDirectory();
 // ~/.local/share), created with mode 0700 when missing; ends with "/".
 std::string userDataDirectory();
 
+// The folder of the running executable (the working directory when it
+// cannot be read), ending with "/".
+std::string executableDirectory();
+
 // `path` made absolute against the working directory, ending with "/".
 std::string absoluteDirectory(const std::string& path);
 

@@ -13,9 +13,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/linux/MovieMedia.h"
+
 namespace ge {
 
-class MovieAudioOutput {
+class MovieAudioOutput final : public MovieSoundSink {
 public:
     // Null when no output device can be had (the movie then plays silent).
     static std::shared_ptr<MovieAudioOutput> open();
@@ -25,12 +27,12 @@ public:
 
     // Decoder thread. Interleaved samples of 1 or 2 channels; the format is
     // fixed by the first push after a flush.
-    void push(uint64_t serial, const int16_t* samples, int frames, int channels, int sampleRate);
+    void push(uint64_t serial, const int16_t* samples, int frames, int channels, int sampleRate) override;
     // No more samples come for this serial: what is left goes out too.
-    void endOfSound(uint64_t serial);
-    void service();
+    void endOfSound(uint64_t serial) override;
+    void service() override;
     // Seconds of sound queued and not yet played.
-    double bufferedSeconds() const;
+    double bufferedSeconds() const override;
 
     // Main thread.
     void setPlaying(bool playing);

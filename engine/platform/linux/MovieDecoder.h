@@ -1,11 +1,13 @@
 #pragma once
-// Decodes a movie with FFmpeg on a thread of its own: the pictures into a
+// Decodes a movie on a thread of its own: the pictures into a
 // small bounded queue of RGBA pictures, the sound into the movie's audio
 // output. The thread opens the movie at once and decodes ahead until the
 // queue is full and half a second of sound waits; whoever shows the pictures
 // takes the one due at a time from the queue, which makes room for more.
 // Control (seek, takeDue) comes from the main thread; the thread is stopped
-// and joined when the decoder goes. FFmpeg's types stay inside the source.
+// and joined when the decoder goes. The decoding itself is the work of the
+// movie module (MovieMedia), loaded by the thread on the first movie; when it
+// cannot be loaded the movie fails like one that cannot be read.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,19 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/MovieMedia.h"
+
 namespace ge {
 
 class MovieAudioOutput;
 
-struct MoviePicture {
-    std::vector<uint8_t> rgba;  // width x height pixels, rows top first
-    int width = 0;
-    int height = 0;
-    int64_t time = 0;           // microseconds from the start of the movie
-    int64_t end = 0;            // when the picture after it is due
-};
-
-class MovieDecoder {
+class MovieDecoder final : private MovieMediaHost {
 public:
     enum class Status { OPENING, READY, FAILED };
     // What takeDue found: a picture newly due, nothing newer due, nothing
@@ -79,11 +75,18 @@ public:
     void waitForProgress(uint64_t seen, std::chrono::microseconds limit) const;
 
 private:
-    struct Media;
-
+    // The decoder thread: loads the module, opens the movie and runs.
+    void start(const std::string& location, bool network);
     void run();
 
-    std::unique_ptr<Media> _media;  // the decoder thread's alone
+    Offer offerPicture(uint64_t serial, MoviePicture& picture) override;
+    std::vector<uint8_t> sparePixels() override;
+    bool report(uint64_t serial, bool soundReady, bool finished, int64_t endTime) override;
+    void note(const std::string& text) override;
+
+    // Set by the decoder thread under the lock, then the thread's alone
+    // (the destructor interrupts it under the lock).
+    std::unique_ptr<MovieMedia> _media;
     std::shared_ptr<MovieAudioOutput> _audio;
     const size_t _capacity;
 
@@ -107,8 +110,6 @@ private:
     uint64_t _progress = 0;
 
     std::thread _thread;
-
-    friend struct Media;
 };
 
 }  // namespace ge

@@ -152,13 +152,16 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
 
 // What the first frame shows is uploaded before it, and it shows the loading
 // screen whole; the other sheets, decoded on worker threads meanwhile, are
-// uploaded by the loading screen's frames, and no decoded picture is kept
-// after its upload.
+// uploaded by the loading screen's frames, then the other armatures are
+// loaded, and no decoded picture is kept after its upload.
 TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 1136));
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    expectArmaturesLoaded();
+    armature::ArmatureDataManager* armatures = armature::ArmatureDataManager::getInstance();
+    for (const std::string& name : LoadingScene::armatures())
+        EXPECT_NE(armatures->getArmatureData(name), nullptr) << name;
+    EXPECT_EQ(armatures->getArmatureData("game_bg_chair"), nullptr) << "the game screen's armature waits";
 
     host.frame(1);
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -170,6 +173,7 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
 
     loadPendingSheets(host);
     expectSheetsLoaded();
+    expectArmaturesLoaded();
     EXPECT_FALSE(cache->isPreloading());
     EXPECT_EQ(Image::getLiveBytes(), 0);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), scene) << "still the loading screen";
