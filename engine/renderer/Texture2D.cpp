@@ -242,6 +242,7 @@ void Texture2D::measureCoverage(const MipmapInfo* mipmaps, int count, PixelForma
         case PixelFormat::RGB565: bytes = 2; break;
         case PixelFormat::RGBA4444: bytes = 2, alphaMask = 0x000f; break;
         case PixelFormat::RGB5A1: bytes = 2, alphaMask = 0x0001; break;
+        case PixelFormat::AI88: bytes = 2, alphaMask = 0xff00; break;  // grey byte first, alpha second
         default: return;
     }
     const int stride = (width * bytes + alignment - 1) / alignment * alignment;

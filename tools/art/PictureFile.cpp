@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -22,7 +23,7 @@ bool opaque(const Picture& p) {
 
 // The rows of `expanded` (opaque ARGB) as RGB bytes; false after a library
 // error. Nothing with a destructor lives here: an error jumps out.
-bool writeRows(png_structp png, png_infop info, const Picture& expanded, unsigned char* row) {
+bool writeRgbRows(png_structp png, png_infop info, const Picture& expanded, unsigned char* row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, png_uint_32(expanded.width()), png_uint_32(expanded.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -45,33 +46,75 @@ bool writeRows(png_structp png, png_infop info, const Picture& expanded, unsigne
     return true;
 }
 
-}  // namespace
+// The rows of `picture` (premultiplied ARGB) as grey and straight alpha
+// samples, the grey taken from the red channel; false after a library error.
+bool writeGreyAlphaRows(png_structp png, png_infop info, const Picture& picture, unsigned char* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 8,
+                 PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint32_t* pixels = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const unsigned alpha = pixels[x] >> 24, grey = (pixels[x] >> 16) & 0xFF;
+            row[x * 2] = static_cast<unsigned char>(alpha ? std::min(255u, (grey * 255 + alpha / 2) / alpha) : 0);
+            row[x * 2 + 1] = static_cast<unsigned char>(alpha);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
 
-std::vector<unsigned char> rgb565Png(int width, int height, const std::vector<uint16_t>& words) {
-    const Picture expanded = decode16(words, width, height, TextureFormat::RGB565);
-    std::vector<unsigned char> row(size_t(width) * 3);
+// The PNG file that `writeRows` makes of the picture, given a row of
+// `bytesPerPixel` bytes a pixel to fill; empty on failure.
+std::vector<unsigned char> pngFile(const Picture& picture, int bytesPerPixel,
+                                   bool (*writeRows)(png_structp, png_infop, const Picture&, unsigned char*)) {
+    std::vector<unsigned char> row(size_t(picture.width()) * bytesPerPixel);
     std::vector<unsigned char> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png && info) {
         png_set_write_fn(png, &out, appendBytes, nullptr);
-        if (!writeRows(png, info, expanded, row.data())) out.clear();
+        if (!writeRows(png, info, picture, row.data())) out.clear();
     }
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
+}  // namespace
+
+bool blackInk(const Picture& picture) {
+    for (uint32_t pixel : picture.pixels())
+        if ((pixel & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
+std::vector<unsigned char> greyAlphaPng(const Picture& picture) {
+    return pngFile(picture, 2, writeGreyAlphaRows);
+}
+
+std::vector<unsigned char> rgb565Png(int width, int height, const std::vector<uint16_t>& words) {
+    return pngFile(decode16(words, width, height, TextureFormat::RGB565), 3, writeRgbRows);
+}
+
 bool writePicture(const std::string& path, const Picture& picture, TextureReport* report) {
     FormatChoice choice;
     choice.psnr = std::numeric_limits<double>::infinity();
-    if (opaque(picture)) choice = chooseFormat(picture, kMinimumPsnr, {TextureFormat::RGB565});
+    if (opaque(picture))
+        choice = chooseFormat(picture, kMinimumPsnr, {TextureFormat::RGB565});
+    else if (blackInk(picture))
+        choice.format = TextureFormat::AI88;
     if (report) {
         const size_t bytes = size_t(picture.width()) * picture.height() * bitsPerPixel(choice.format) / 8;
         *report = TextureReport{std::filesystem::path(path).filename().string(), choice.format, picture.width(),
                                 picture.height(), bytes, choice.psnr};
     }
     if (choice.format == TextureFormat::RGBA8888) return writePng(path, picture);
-    const std::vector<unsigned char> bytes = rgb565Png(picture.width(), picture.height(), choice.words);
+    const std::vector<unsigned char> bytes = choice.format == TextureFormat::AI88
+                                                 ? greyAlphaPng(picture)
+                                                 : rgb565Png(picture.width(), picture.height(), choice.words);
     return !bytes.empty() && writeFileAtomically(path, bytes.data(), bytes.size());
 }
 

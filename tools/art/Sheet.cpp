@@ -117,11 +117,17 @@ Picture packSheet(const std::vector<SheetFrame>& frames, std::vector<PlacedFrame
         }
     }
     if (bestW == 0) return Picture();
+    // The shelves may end short of the width tried: the texture ends at the
+    // padding right of the furthest frame. Nothing moves, so every frame
+    // keeps its texels, its dithering and its clear border.
+    int usedW = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         auto* p = const_cast<PlacedFrame*>(order[i]);
         p->x = bestAt[i].first;
         p->y = bestAt[i].second;
+        usedW = std::max(usedW, p->x + p->w + kPadding);
     }
+    bestW = std::min(bestW, roundUp4(usedW));
 
     Picture texture(bestW, bestH);
     for (size_t i = 0; i < frames.size(); ++i) {

@@ -55,7 +55,9 @@ private:
     std::vector<SheetFrame> _frames;
 };
 
-// Packs and composes the texture; exposed for the tests of the tool.
+// Packs and composes the texture; exposed for the tests of the tool. Each
+// frame has at least two clear texels right of it and below it, and the
+// texture's sides are the smallest multiples of 4 that hold them.
 Picture packSheet(const std::vector<SheetFrame>& frames, std::vector<PlacedFrame>& placed);
 // The property list text of a packed sheet.
 std::string sheetPlist(const std::vector<PlacedFrame>& placed, int width, int height, const std::string& texture);

@@ -50,6 +50,7 @@ const char* formatName(TextureFormat format) {
     switch (format) {
         case TextureFormat::RGBA4444: return "RGBA4444";
         case TextureFormat::RGB565: return "RGB565";
+        case TextureFormat::AI88: return "AI88";
         default: return "RGBA8888";
     }
 }

@@ -17,7 +17,9 @@
 
 namespace art {
 
-enum class TextureFormat { RGBA8888, RGBA4444, RGB565 };
+// AI88 (grey and alpha) is only written for single pictures of black ink
+// (PictureFile.h); encode16 does not make it.
+enum class TextureFormat { RGBA8888, RGBA4444, RGB565, AI88 };
 
 const char* formatName(TextureFormat format);
 int bitsPerPixel(TextureFormat format);

@@ -16,7 +16,8 @@ class PlatformImageView : public PlatformView {
 public:
     // Autoreleased. A picture that is not found is logged by name; the view
     // then shows nothing. The picture is loaded through the director's
-    // texture cache when first drawn.
+    // texture cache when first drawn, in its file's own pixel format (a grey
+    // and alpha file becomes an AI88 texture).
     static PlatformImageView* create(const std::string& imageFile, const Rect& frame);
 
     float getRotation() const { return _rotation; }

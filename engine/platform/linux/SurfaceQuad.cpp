@@ -34,6 +34,10 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
                                              projection.m, 1);
     GL::bindTexture2D(texture);
     GL::blendFunc(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Straight alpha blends its colour by its alpha, but the surface's alpha
+    // as a premultiplied picture's (A + dst (1 - A)): the surface stays as
+    // opaque as under a premultiplied copy of the same picture.
+    if (!premultiplied) gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     GL::bindClientArrays();
     const GLsizei stride = sizeof(QuadVertex);
@@ -41,6 +45,7 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, vertices[0].colour);
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].u);
     gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!premultiplied) gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // as the state cache has it
     gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 

@@ -1,6 +1,7 @@
 // The resource tool's single pictures as the engine reads them: an opaque
 // picture comes back as the RGB565 words of its dithered form, a translucent
-// one as RGBA, as before.
+// one of black ink as grey and alpha (its alpha exactly), another as RGBA,
+// as before.
 #include "PictureFile.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ Picture ramps(int alpha) {
     return p;
 }
 
+// Black ink whose alpha runs through every level.
+Picture blackRamp() {
+    Picture p(48, 40);
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) p.row(y)[x] = uint32_t((x * 7 + y * 3) % 256) << 24;
+    return p;
+}
+
 TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) {
     const fs::path folder = fs::path(GE_BINARY_DIR) / "test_picture_file";
     fs::create_directories(folder);
@@ -45,6 +54,7 @@ TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) 
     } cases[] = {
         {"opaque", ramps(255), TextureFormat::RGB565, PF::RGB565},
         {"translucent", ramps(200), TextureFormat::RGBA8888, PF::RGBA8888},
+        {"black ink", blackRamp(), TextureFormat::AI88, PF::AI88},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +77,11 @@ TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) 
             std::vector<unsigned char> expected;
             for (uint16_t w : encode16(c.picture, TextureFormat::RGB565))
                 expected.insert(expected.end(), {uint8_t(w), uint8_t(w >> 8)});
+            EXPECT_EQ(std::vector<unsigned char>(image->getData(), image->getData() + image->getDataLen()), expected);
+        }
+        if (c.format == TextureFormat::AI88) {
+            std::vector<unsigned char> expected;
+            for (uint32_t pixel : c.picture.pixels()) expected.insert(expected.end(), {0, uint8_t(pixel >> 24)});
             EXPECT_EQ(std::vector<unsigned char>(image->getData(), image->getData() + image->getDataLen()), expected);
         }
         image->release();
