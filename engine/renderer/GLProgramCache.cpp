@@ -84,9 +84,17 @@ GLProgramCache::~GLProgramCache() {
     _programs.clear();
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto it = _programs.find(key);
-    return it == _programs.end() ? nullptr : it->second;
+    if (it != _programs.end()) return it->second;
+    auto pending = _unbuilt.find(key);
+    if (pending == _unbuilt.end()) return nullptr;
+    // A built-in program is compiled and linked when first asked for.
+    const int type = pending->second;
+    _unbuilt.erase(pending);
+    auto* program = new GLProgram();
+    loadDefaultGLProgram(program, type);
+    return _programs.emplace(kBuiltIns[type].key, program).first->second;
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
@@ -94,11 +102,10 @@ void GLProgramCache::loadDefaultGLPrograms() {
         log("GLProgramCache: GL is not loaded; the built-in programs are not built");
         return;
     }
+    // Built on first use: a start compiles only the programs it draws with.
     for (int type = 0; type < BUILT_IN_PROGRAM_COUNT; ++type) {
-        auto* program = new GLProgram();
-        loadDefaultGLProgram(program, type);
-        if (_programs.emplace(kBuiltIns[type].key, program).second) continue;
-        program->release();  // the key was taken
+        const char* key = kBuiltIns[type].key;
+        if (_programs.count(key) == 0) _unbuilt.emplace(key, type);
     }
 }
 

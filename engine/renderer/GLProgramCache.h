@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide registry of linked programs by key. The first getInstance
-// builds the 21 built-in programs:
+// registers the 21 built-in programs, each compiled and linked the first time
+// it is asked for:
 //   0 "ShaderPositionTextureColor"          11 "ShaderLabelDFNormal"
 //   1 "ShaderPositionTextureColor_noMVP"    12 "ShaderLabelDFGlow"
 //   2 "ShaderPositionTextureColorAlphaTest" 13 "ShaderLabelNormal"
@@ -34,11 +35,12 @@ public:
 
     ~GLProgramCache() override;
 
-    // The program under key, or null.
-    GLProgram* getGLProgram(const std::string& key) const;
+    // The program under key, or null; a built-in program not asked for
+    // before is built now (which needs a current context).
+    GLProgram* getGLProgram(const std::string& key);
 
-    // Builds the built-in programs 0 to 20 and enters each under its key
-    // (a key already present keeps its program).
+    // Enters the built-in programs 0 to 20 under their keys, to be built on
+    // first use (a key already present keeps its program).
     void loadDefaultGLPrograms();
     // Compiles and links the built-in program `type` into `program`; a type
     // outside 0 to 20 does nothing. A program that fails is logged and kept.
@@ -51,6 +53,8 @@ private:
     GLProgramCache();
 
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Built-in programs not built yet: key to type.
+    std::unordered_map<std::string, int> _unbuilt;
 };
 
 }  // namespace ge

@@ -86,15 +86,18 @@ const BuiltInCase kBuiltIns[] = {
 };
 
 TEST_F(GLProgramTest, EveryBuiltInProgramLinksWithItsAttributesAndUniforms) {
-    testing::internal::CaptureStdout();
+    GLCallCounter links({GLEntry::LinkProgram});
     GLProgramCache* cache = GLProgramCache::getInstance();
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "") << "building the built-in programs logged";
+    EXPECT_EQ(links.count(GLEntry::LinkProgram), 0) << "built when first asked for";
 
     for (const BuiltInCase& c : kBuiltIns) {
         SCOPED_TRACE(c.key);
+        testing::internal::CaptureStdout();
         GLProgram* program = cache->getGLProgram(c.key);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, "") << "building the built-in program logged";
         ASSERT_NE(program, nullptr);
+        EXPECT_EQ(cache->getGLProgram(c.key), program) << "built once";
         GLint linked = GL_FALSE;
         gl().GetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE);
@@ -120,6 +123,7 @@ TEST_F(GLProgramTest, EveryBuiltInProgramLinksWithItsAttributesAndUniforms) {
         EXPECT_NE(program->getDescription().find("VertexShader = 0, FragmentShader = 0"), std::string::npos);
     }
     EXPECT_EQ(cache->getGLProgram("ShaderNoSuchProgram"), nullptr);
+    EXPECT_EQ(links.count(GLEntry::LinkProgram), GLProgramCache::BUILT_IN_PROGRAM_COUNT);
 
     // The alpha-test threshold is a GE_ name: looked up directly, not a user uniform.
     EXPECT_NE(cache->getGLProgram("ShaderPositionTextureColorAlphaTest")->getUniformLocationForName("GE_alpha_value"), -1);
