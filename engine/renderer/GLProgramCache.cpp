@@ -97,6 +97,11 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     return _programs.emplace(kBuiltIns[type].key, program).first->second;
 }
 
+GLProgram* GLProgramCache::findGLProgram(const std::string& key) const {
+    auto it = _programs.find(key);
+    return it == _programs.end() ? nullptr : it->second;
+}
+
 void GLProgramCache::loadDefaultGLPrograms() {
     if (!glFunctionsLoaded()) {
         log("GLProgramCache: GL is not loaded; the built-in programs are not built");

@@ -38,6 +38,8 @@ public:
     // The program under key, or null; a built-in program not asked for
     // before is built now (which needs a current context).
     GLProgram* getGLProgram(const std::string& key);
+    // The program under key when it is built, else null; builds nothing.
+    GLProgram* findGLProgram(const std::string& key) const;
 
     // Enters the built-in programs 0 to 20 under their keys, to be built on
     // first use (a key already present keeps its program).

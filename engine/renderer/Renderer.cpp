@@ -536,8 +536,9 @@ void Renderer::drawElements(std::ptrdiff_t indexCount, std::ptrdiff_t startIndex
 
 void Renderer::notePlainPrograms() {
     GLProgramCache* programs = GLProgramCache::getInstance();
-    _plainProgram = programs ? programs->getGLProgram("ShaderPositionTextureColor") : nullptr;
-    _plainProgramNoMVP = programs ? programs->getGLProgram("ShaderPositionTextureColor_noMVP") : nullptr;
+    // Only built ones: no command draws with a program not built yet.
+    _plainProgram = programs ? programs->findGLProgram("ShaderPositionTextureColor") : nullptr;
+    _plainProgramNoMVP = programs ? programs->findGLProgram("ShaderPositionTextureColor_noMVP") : nullptr;
 }
 
 bool Renderer::drawsOpaque(const QuadCommand* command) const {

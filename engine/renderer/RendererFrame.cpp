@@ -204,7 +204,6 @@ void Renderer::beginFrame(GLbitfield clearMask) {
     _scenePassEnd = std::numeric_limits<int>::max();
     _items.clear();
     _counted.clear();
-    notePlainPrograms();
 }
 
 void Renderer::keepPass() {
@@ -239,6 +238,8 @@ void Renderer::endFrame() {
     }
     GLView* view = Director::getInstance()->getOpenGLView();
     _stats = FrameStats{};
+    // After the frame's commands are made: their programs are built by now.
+    notePlainPrograms();
     if (_partialRedraw || _countPixels) collectFrame();
     DamageTracker::Damage damage;
     if (_partialRedraw) {
