@@ -156,6 +156,9 @@ GameContext::GameContext() {
 }
 
 GameContext::~GameContext() {
+    // A launch that ended before init (the window did not open) does not
+    // leave the sound device's opening running into the process's exit.
+    if (_openingSound) ge::GSAudioManager::end();
     withdraw();
     ge::Director* director = ge::Director::getInstanceIfCreated();
     if (director && director->getScheduler()) director->getScheduler()->unschedule(kPendingSheetsKey, this);
@@ -212,6 +215,7 @@ void GameContext::prepareLaunch() {
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     // The sound device can take a while to open (a sound server to reach);
     // it opens on a thread of its own. init waits for it.
+    _openingSound = ge::GSAudioManager::sharedManagerState() == ge::GSAudioManager::kAMStateUninitialised;
     ge::GSAudioManager::initAsynchronously(ge::kAMM_FxPlusMusicIfNoOtherAudio);
     // What the first frame shows starts decoding on worker threads now; init
     // queues the other sheets after these.
@@ -229,6 +233,7 @@ void GameContext::prepareLaunch() {
 
 void GameContext::init() {
     prepareLaunch();
+    _openingSound = false;
     // The sound engine is made before the seeding: what the sound server's
     // client draws from the C library's generator as it connects is drawn by
     // then.

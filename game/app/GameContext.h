@@ -95,6 +95,8 @@ private:
     std::vector<std::string> _pendingArmatures;
     size_t _nextArmature = 0;
     bool _launchPrepared = false;
+    // prepareLaunch started opening the sound device and init has not run.
+    bool _openingSound = false;
 };
 
 }  // namespace app

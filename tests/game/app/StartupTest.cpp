@@ -14,7 +14,9 @@
 #include "ShellTestFixture.h"
 #include "app/GameContext.h"
 #include "armature/ArmatureDataManager.h"
+#include "audio/GSAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
+#include "audio/SimpleAudioEngineOpenAL.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -286,6 +288,21 @@ TEST_F(StartupTest, GoingToTheBackgroundAndClosingTheWindowAskForTheGameToBeSave
     EXPECT_EQ(notices, 2);
     EXPECT_TRUE(host.platform()->isTerminated());
     Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+}
+
+// A launch that ends before the context's init (its window did not open)
+// waits for the sound device it began to open and closes it.
+TEST_F(StartupTest, ALaunchEndedBeforeItsInitClosesTheSoundItBeganToOpen) {
+    useBundle(GE_GAME_RESOURCE_DIR);
+    ge::SimpleAudioEngine::end();
+    ASSERT_EQ(GSAudioManager::sharedManagerState(), GSAudioManager::kAMStateUninitialised);
+    {
+        app::GameContext context;
+        context.prepareLaunch();
+        EXPECT_NE(GSAudioManager::sharedManagerState(), GSAudioManager::kAMStateUninitialised);
+    }
+    EXPECT_EQ(GSAudioManager::sharedManagerState(), GSAudioManager::kAMStateUninitialised);
+    Director::getInstance()->getTextureCache()->endPreloading();  // the first pictures it began to decode
 }
 
 TEST_F(StartupTest, TheSoundSettingSetsTheVolumes) {
