@@ -1,5 +1,8 @@
 #include "platform/linux/FreeMemory.h"
 
+// Any C library header defines __GLIBC__ (through <features.h>) on glibc.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
