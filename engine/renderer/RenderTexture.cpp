@@ -64,9 +64,6 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     Configuration* config = Configuration::getInstance();
     const int texW = config->supportsNPOT() ? W : geNextPOT(W);
     const int texH = config->supportsNPOT() ? H : geNextPOT(H);
-    const size_t bytes = size_t(texW) * size_t(texH) * 4;
-    auto* data = static_cast<unsigned char*>(std::calloc(bytes, 1));
-    if (data == nullptr) return false;
     _pixelFormat = format;
 
     auto fail = [&]() {
@@ -79,17 +76,17 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         _FBO = _depthRenderBuffer = 0;
         gl().BindRenderbuffer(GL_RENDERBUFFER, GLuint(oldRBO));
         gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(_oldFBO));
-        std::free(data);
         return false;
     };
 
+    // The storage comes without pixels and the framebuffer clears it below:
+    // no buffer of zero bytes the texture's size is made and sent.
     _texture = new Texture2D();
-    if (!_texture->initWithData(data, ssize_t(bytes), format, texW, texH, Size(float(W), float(H)))) return fail();
+    if (!_texture->initWithData(nullptr, 0, format, texW, texH, Size(float(W), float(H)))) return fail();
     gl().GetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
     if (hasQCOM()) {
         _textureCopy = new Texture2D();
-        if (!_textureCopy->initWithData(data, ssize_t(bytes), format, texW, texH, Size(float(W), float(H))))
-            return fail();
+        if (!_textureCopy->initWithData(nullptr, 0, format, texW, texH, Size(float(W), float(H)))) return fail();
     }
 
     gl().GenFramebuffers(1, &_FBO);
@@ -112,6 +109,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
             int(format), depthStencilFormat);
         return fail();
     }
+    if (_textureCopy) clearAttachedColor(_textureCopy->getName());
+    clearAttachedColor(_texture->getName());
 
     _texture->setAliasTexParameters();
     Sprite* sprite = Sprite::createWithTexture(_texture);
@@ -127,8 +126,25 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(_oldFBO));
     _autoDraw = false;
     addChild(_sprite);
-    std::free(data);
     return true;
+}
+
+// Attaches `texture` to the bound framebuffer and clears all of it to
+// (0, 0, 0, 0), whatever clip or write mask is set; puts those back after.
+void RenderTexture::clearAttachedColor(GLuint texture) {
+    gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    GLfloat color[4] = {0, 0, 0, 0};
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    gl().GetFloatv(GL_COLOR_CLEAR_VALUE, color);
+    gl().GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const bool scissor = gl().IsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) gl().Disable(GL_SCISSOR_TEST);
+    gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl().ClearColor(0, 0, 0, 0);
+    gl().Clear(GL_COLOR_BUFFER_BIT);
+    gl().ClearColor(color[0], color[1], color[2], color[3]);
+    gl().ColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) gl().Enable(GL_SCISSOR_TEST);
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {

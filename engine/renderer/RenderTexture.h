@@ -74,6 +74,7 @@ private:
     RenderTexture& operator=(const RenderTexture&) = delete;
 
     void fitProjection();
+    void clearAttachedColor(GLuint texture);
     void onBegin();
     void onEnd();
     void onClear();

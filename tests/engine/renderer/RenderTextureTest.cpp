@@ -1,6 +1,7 @@
 // Render textures: drawing a scene into the texture, reading it back the
 // right way up, showing it through its sprite, saving a PNG that reloads
-// equal, clear values kept, and framebuffers the driver cannot draw into.
+// equal, clear values kept, a new texture clear, and framebuffers the driver
+// cannot draw into.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -136,6 +137,35 @@ TEST_F(RenderTextureTest, ClearKeepsTheOuterClearColour) {
     GLint framebuffer = -1;
     gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_NE(GLuint(framebuffer), rt->getFramebuffer()) << "the frame ends on the window's framebuffer";
+}
+
+// A new render texture holds clear black in every texel, also when a clip,
+// a write mask and a clear colour are set at its making; those stay set.
+TEST_F(RenderTextureTest, StartsClearWhateverStateIsSetAndKeepsThatState) {
+    runScene();
+    gl().ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    gl().Enable(GL_SCISSOR_TEST);
+    gl().Scissor(0, 0, 4, 4);
+    gl().ColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    RenderTexturePtr rt(RenderTexture::create(32, 16));
+    ASSERT_NE(rt, nullptr);
+    rt->retain();
+
+    GLfloat color[4];
+    GLboolean mask[4];
+    gl().GetFloatv(GL_COLOR_CLEAR_VALUE, color);
+    gl().GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<GLfloat>(color, color + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(std::vector<GLboolean>(mask, mask + 4), (std::vector<GLboolean>{GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE}));
+    EXPECT_EQ(gl().IsEnabled(GL_SCISSOR_TEST), GL_TRUE);
+    gl().Disable(GL_SCISSOR_TEST);
+    gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    std::unique_ptr<Image, test::ReleaseImage> image(rt->newImage(true));
+    ASSERT_NE(image, nullptr);
+    const size_t bytes = size_t(image->getWidth()) * size_t(image->getHeight()) * 4;
+    ASSERT_EQ(bytes, size_t(32 * 16 * 4));
+    EXPECT_EQ(std::vector<unsigned char>(image->getData(), image->getData() + bytes), std::vector<unsigned char>(bytes, 0));
 }
 
 // Formats that cannot be drawn into make an incomplete framebuffer: the
