@@ -119,6 +119,15 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     return texture;
 }
 
+Texture2D* TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    if (!texture) return nullptr;
+    texture->retain();
+    cacheTexture(key, texture);
+    return texture;
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = _textures.find(key);
     if (it == _textures.end()) it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));

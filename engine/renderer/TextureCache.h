@@ -44,6 +44,9 @@ public:
     // The texture cached under key, or a new one made from the image (which
     // the caller keeps) and cached under key.
     Texture2D* addImage(Image* image, const std::string& key);
+    // The texture cached under key, or this texture (one drawn on the GPU,
+    // such as a render texture's), retained and cached under key.
+    Texture2D* addTexture(Texture2D* texture, const std::string& key);
 
     // Decodes the files found for these paths on worker threads, ahead of the
     // addImage calls that will ask for them: such a call then only uploads

@@ -206,6 +206,10 @@ void BaseScene::pushBannerMask(int zOrder) {
                 break;
             }
             picture->setAnchorPoint(ge::Vec2(0, 0));
+            // The vertical pass draws its picture upside down, so the last
+            // texture holds its rows top first, as a picture read from a file
+            // would: the mask shows it as it is. The blur is the same either way up.
+            if (!blur.horizontal) picture->setFlippedY(false);
             picture->setGLProgramState(state);
             pass->begin();
             picture->visit();

@@ -7,7 +7,6 @@
 #include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/Image.h"
 #include "renderer/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
@@ -135,10 +134,13 @@ void GaussianBlurMask::setCapturedTexture(ge::RenderTexture* texture, const std:
 void GaussianBlurMask::capture() {
     _capturePending = false;
     if (!_cancelled && _capturedTexture) {
-        ge::Image* image = _capturedTexture->newImage(true);
+        // The last pass's texture itself is the picture: nothing is read back
+        // or uploaded again. It holds its rows top first (see pushBannerMask).
+        ge::Sprite* drawn = _capturedTexture->getSprite();
         ge::TextureCache* cache = ge::Director::getInstance()->getTextureCache();
-        ge::Texture2D* texture = image && cache ? cache->addImage(image, _textureKey) : nullptr;
+        ge::Texture2D* texture = drawn && cache ? cache->addTexture(drawn->getTexture(), _textureKey) : nullptr;
         if (texture) {
+            texture->setAntiAliasTexParameters();
             _texture = texture;
             _picture = ge::Sprite::createWithTexture(texture);
         }
@@ -148,7 +150,6 @@ void GaussianBlurMask::capture() {
         } else {
             ge::log("GaussianBlurMask: the picture of \"%s\" cannot be made", _textureKey.c_str());
         }
-        if (image) image->release();
     }
     _capturedTexture.reset();
     _passes.clear();

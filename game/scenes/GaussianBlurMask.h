@@ -3,8 +3,8 @@
 // copy of what the screen showed when the panel opened. The scene queues the
 // three off-screen passes of the blur (BaseScene::pushBannerMask) and hands
 // the last one to a new mask, whose capture step, run by the renderer after
-// those passes, reads the picture back into a texture of the texture cache
-// under the mask's name and shows it under the black.
+// those passes, puts the last pass's texture into the texture cache under the
+// mask's name and shows it under the black.
 //
 // The blur program is a two-pass Gaussian (one horizontal, one vertical pass)
 // of our own, made fresh by createGaussianBlurState for each pass.

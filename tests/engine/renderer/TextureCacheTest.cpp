@@ -90,9 +90,21 @@ TEST_F(TextureCacheTest, PurgeDropsOnlyTexturesNobodyHolds) {
     EXPECT_EQ(cache->addImage(image.get(), "/ge_test_key"), keyed);
     EXPECT_EQ(cache->getTextureForKey("/ge_test_key"), keyed);
 
+    // A texture made elsewhere is held by the cache under its key; the
+    // texture already under a key wins.
+    Texture2D* drawn = cache->addImage(image.get(), "/ge_test_other");
+    drawn->retain();
+    cache->removeTextureForKey("/ge_test_other");
+    EXPECT_EQ(cache->addTexture(drawn, "/ge_test_drawn"), drawn);
+    EXPECT_EQ(drawn->getReferenceCount(), 2u);
+    EXPECT_EQ(cache->addTexture(drawn, "/ge_test_key"), keyed);
+    EXPECT_EQ(drawn->getReferenceCount(), 2u);
+    drawn->release();
+    EXPECT_EQ(cache->getTextureForKey("/ge_test_drawn"), drawn);
+
     const std::string info = cache->getCachedTextureInfo();
     EXPECT_NE(info.find("\"/ge_test_key\" rc=1 id="), std::string::npos) << info;
-    EXPECT_NE(info.find("TextureCache dumpDebugInfo: 2 textures"), std::string::npos) << info;
+    EXPECT_NE(info.find("TextureCache dumpDebugInfo: 3 textures"), std::string::npos) << info;
     cache->removeAllTextures();
     EXPECT_EQ(cache->getTextureForKey("rgb.png"), nullptr);
 }
