@@ -9,8 +9,10 @@
 namespace ge {
 
 namespace {
+// The renderer's vertex layout (3 floats, 4 bytes, 2 floats): a driver that
+// builds its vertex stage per layout of the attributes then has one already.
 struct QuadVertex {
-    float x, y;
+    float x, y, z;
     unsigned char colour[4];
     float u, v;
 };
@@ -21,7 +23,7 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
     if (!texture || !program) return;
     QuadVertex vertices[4];
     for (int i = 0; i < 4; ++i) {
-        vertices[i] = {corners[i].x, corners[i].y, {255, 255, 255, 255}, corners[i].u, corners[i].v};
+        vertices[i] = {corners[i].x, corners[i].y, 0.0f, {255, 255, 255, 255}, corners[i].u, corners[i].v};
     }
 
     GLint viewport[4];
@@ -41,7 +43,7 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     GL::bindClientArrays();
     const GLsizei stride = sizeof(QuadVertex);
-    gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].x);
+    gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, &vertices[0].x);
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, vertices[0].colour);
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].u);
     gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
