@@ -147,7 +147,17 @@ bool Texture2D::hasAlpha() const {
     return info != nullptr && info->alpha;
 }
 
+GLProgram* Texture2D::getGLProgram() const {
+    if (_builtInProgramPending) {
+        _builtInProgramPending = false;
+        _shaderProgram = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture");
+        if (_shaderProgram) _shaderProgram->retain();
+    }
+    return _shaderProgram;
+}
+
 void Texture2D::setGLProgram(GLProgram* program) {
+    _builtInProgramPending = false;
     if (program == _shaderProgram) return;
     if (program) program->retain();
     if (_shaderProgram) _shaderProgram->release();
@@ -224,7 +234,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     _pixelFormat = pixelFormat;
     _maxS = _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
-    setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"));
+    setGLProgram(nullptr);
+    _builtInProgramPending = true;
     return true;
 }
 

@@ -131,7 +131,10 @@ public:
     // Whether the texture's format has alpha (table's alpha column).
     bool hasAlpha() const;
 
-    GLProgram* getGLProgram() const { return _shaderProgram; }
+    // An upload gives the texture the built-in "ShaderPositionTexture",
+    // which is built when first asked for here: nothing the game draws uses
+    // it, so an upload compiles no program.
+    GLProgram* getGLProgram() const;
     // Retains the new program, releases the old one.
     void setGLProgram(GLProgram* program);
 
@@ -165,7 +168,8 @@ private:
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _shaderProgram = nullptr;
+    mutable GLProgram* _shaderProgram = nullptr;
+    mutable bool _builtInProgramPending = false;  // the upload's program, not yet asked for
     bool _antialiasEnabled = true;
     int64_t _uploadedBytes = 0;
     void setUploadedBytes(int64_t bytes);

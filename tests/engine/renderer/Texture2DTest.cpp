@@ -11,6 +11,7 @@
 #include "TextureReadback.h"
 #include "base/Configuration.h"
 #include "renderer/ETC1Decoder.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "support/RenderTestSupport.h"
@@ -218,6 +219,27 @@ TEST_F(Texture2DTest, NewTextureAndLimits) {
     EXPECT_FALSE(texture->initWithData(kSource.data(), 24, PF::ATC_RGB, 2, 2, Size()));
     EXPECT_FALSE(texture->initWithMipmaps(nullptr, 0, PF::RGBA8888, 2, 2));
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
+}
+
+// An upload builds no program: the texture's built-in program is built when
+// the texture is first asked for it, and one set before or after an upload
+// is what the texture answers until the next upload.
+TEST_F(Texture2DTest, TheUploadsProgramIsBuiltWhenFirstAskedFor) {
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    GLProgram* own = programs->getGLProgram("ShaderPositionColor");
+    ASSERT_NE(own, nullptr);
+    TexturePtr texture(new Texture2D());
+    texture->setGLProgram(own);
+    ASSERT_TRUE(texture->initWithData(kSource.data(), ssize_t(kSource.size()), PF::RGBA8888, kW, kH, Size()));
+    EXPECT_EQ(programs->findGLProgram("ShaderPositionTexture"), nullptr);
+    GLProgram* builtIn = texture->getGLProgram();
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(builtIn, programs->findGLProgram("ShaderPositionTexture"));
+    EXPECT_EQ(texture->getGLProgram(), builtIn);
+
+    ASSERT_TRUE(texture->initWithData(kSource.data(), ssize_t(kSource.size()), PF::RGBA8888, kW, kH, Size()));
+    texture->setGLProgram(own);
+    EXPECT_EQ(texture->getGLProgram(), own);
 }
 
 TEST_F(Texture2DTest, UpdateWithDataAndFilters) {
