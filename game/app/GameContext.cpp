@@ -414,15 +414,17 @@ void GameContext::runLoadingScene() {
         ge::log("GameContext: the loading screen cannot be made");
     }
     // The other sheets, a slice of each frame while the loading screen
-    // shows (its animations go on meanwhile).
-    if (!loadPendingSheets(kPendingSheetsSlice)) {
-        director->getScheduler()->schedule(
-            [this](float) {
-                if (loadPendingSheets(kPendingSheetsSlice))
-                    ge::Director::getInstance()->getScheduler()->unschedule(kPendingSheetsKey, this);
-            },
-            this, 0.0f, false, kPendingSheetsKey);
-    }
+    // shows (its animations go on meanwhile), from the frame after its first:
+    // that one draws as soon as what it shows is there.
+    if (!hasPendingSheets()) return;
+    const unsigned int firstFrame = director->getTotalFrames();
+    director->getScheduler()->schedule(
+        [this, firstFrame](float) {
+            ge::Director* director = ge::Director::getInstance();
+            if (director->getTotalFrames() == firstFrame) return;
+            if (loadPendingSheets(kPendingSheetsSlice)) director->getScheduler()->unschedule(kPendingSheetsKey, this);
+        },
+        this, 0.0f, false, kPendingSheetsKey);
 }
 
 std::vector<std::string> GameContext::missingResources() {

@@ -56,7 +56,8 @@ public:
     // centred. A missing picture draws nothing.
     void showLaunchImage();
     // Registers the game's screens and runs the first one, the loading
-    // screen, at once (no scene change); its frames load the pending sheets.
+    // screen, at once (no scene change); its frames after the first load the
+    // pending sheets.
     void runLoadingScene();
     // The save notice, then the director's cache purge.
     void onEnterBackground();

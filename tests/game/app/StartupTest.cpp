@@ -165,8 +165,21 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
         EXPECT_NE(armatures->getArmatureData(name), nullptr) << name;
     EXPECT_EQ(armatures->getArmatureData("game_bg_chair"), nullptr) << "the game screen's armature waits";
 
-    host.frame(1);
-    Scene* scene = Director::getInstance()->getRunningScene();
+    // Nothing else is loaded until the first frame has been drawn.
+    const auto loadedSheets = [] {
+        int loaded = 0;
+        for (const std::string& sheet : app::GameContext::sheetFiles())
+            loaded += SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet) ? 1 : 0;
+        return loaded;
+    };
+    const int shown = loadedSheets();
+    EXPECT_EQ(shown, int(LoadingScene::sheets().size()));
+    Director* director = Director::getInstance();
+    const unsigned int framesBefore = director->getTotalFrames();
+    for (int i = 0; i < 5 && director->getTotalFrames() == framesBefore; ++i) host.frame(1);
+    ASSERT_EQ(director->getTotalFrames(), framesBefore + 1);
+    EXPECT_EQ(loadedSheets(), shown);
+    Scene* scene = director->getRunningScene();
     ASSERT_NE(scene, nullptr);
     expectNoStandIns(scene, cache->getTextureForKey("/ge_2x2_white_image"));
     GEEAGLView* view = host.surface();
