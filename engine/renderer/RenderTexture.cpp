@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -359,6 +360,22 @@ void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA) {
     if (image) image->release();
 }
 
+namespace {
+
+// Turns `height` rows of `row` bytes upside down, in place.
+void flipRows(unsigned char* data, size_t row, int height) {
+    std::vector<unsigned char> kept(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = data + size_t(top) * row;
+        unsigned char* b = data + size_t(bottom) * row;
+        std::memcpy(kept.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, kept.data(), row);
+    }
+}
+
+}  // namespace
+
 Image* RenderTexture::newImage(bool flip) {
     if (_texture == nullptr) return nullptr;
     const Size size = _texture->getContentSizeInPixels();
@@ -366,13 +383,10 @@ Image* RenderTexture::newImage(bool flip) {
     const int H = int(size.height);
     auto* image = new Image();
     const size_t bytes = size_t(W) * size_t(H) * 4;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(bytes));
-    auto* tempData = static_cast<unsigned char*>(std::malloc(bytes));
-    if (buffer == nullptr || tempData == nullptr) {
-        std::free(buffer);
-        std::free(tempData);
-        return image;
-    }
+    // One buffer for the pixels as read; the image keeps its own copy, whose
+    // rows are turned in place.
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (pixels == nullptr) return image;
 
     GLint oldFBO = 0;
     gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
@@ -383,18 +397,12 @@ Image* RenderTexture::newImage(bool flip) {
         gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     }
     gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl().ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, tempData);
+    gl().ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(oldFBO));
 
-    const size_t row = size_t(W) * 4;
-    if (flip) {
-        for (int i = 0; i < H; ++i) std::memcpy(buffer + size_t(i) * row, tempData + size_t(H - 1 - i) * row, row);
-        image->initWithRawData(buffer, ssize_t(bytes), W, H, 8);
-    } else {
-        image->initWithRawData(tempData, ssize_t(bytes), W, H, 8);
-    }
-    std::free(buffer);
-    std::free(tempData);
+    const bool made = image->initWithRawData(pixels, ssize_t(bytes), W, H, 8);
+    std::free(pixels);
+    if (made && flip) flipRows(image->getData(), size_t(W) * 4, H);
     return image;
 }
 

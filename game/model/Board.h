@@ -14,6 +14,7 @@
 // columns to the right.
 //
 // Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,8 @@ protected:
     int _bestFruit = 1;
     int _topRegularLevel = 1;
     std::vector<ge::EventListener*> _listeners;
-    // The picture being taken, kept until the renderer has saved it.
-    ge::RefPtr<ge::RenderTexture> _screenshot;
+    // The picture being taken, kept until the renderer has saved it. Shared
+    // with the save's call-back, which lets the picture go once it is saved
+    // and finds it gone when the board went first.
+    std::shared_ptr<ge::RefPtr<ge::RenderTexture>> _screenshot = std::make_shared<ge::RefPtr<ge::RenderTexture>>();
 };

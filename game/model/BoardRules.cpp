@@ -412,7 +412,15 @@ void Board::saveScreenshot() {
 
     const std::string path = ge::FileUtils::getInstance()->getWritablePath() + SCREENSHOT_FILE;
     if (_services) _services->removeFile(path);
-    picture->saveToFile(SCREENSHOT_FILE, true);
-    // The renderer saves it later in this frame.
-    _screenshot = picture;
+    // The renderer saves it later in this frame; after that frame the picture
+    // is not needed any more.
+    _screenshot->reset(picture);
+    std::weak_ptr<ge::RefPtr<ge::RenderTexture>> holder = _screenshot;
+    picture->saveToFile(SCREENSHOT_FILE, true, [holder](ge::RenderTexture* saved, const std::string&) {
+        const auto held = holder.lock();
+        if (!held || held->get() != saved) return;
+        saved->retain();
+        saved->autorelease();
+        held->reset();
+    });
 }
