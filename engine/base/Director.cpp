@@ -603,12 +603,10 @@ void Director::createStatsLabel() {
     // A view without a surface has no GL to draw the labels with.
     if (!_textureCache || !glFunctionsLoaded()) return;
 
-    const Texture2D::PixelFormat kept = Texture2D::getDefaultAlphaPixelFormat();
-    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    const Texture2D::DefaultAlphaPixelFormatScope digits(Texture2D::PixelFormat::RGBA4444);
     auto* image = new Image();
     if (!image->initWithImageData(ge_fps_images_png(), static_cast<ssize_t>(ge_fps_images_len()))) {
         image->release();
-        Texture2D::setDefaultAlphaPixelFormat(kept);
         return;
     }
     Texture2D* texture = _textureCache->addImage(image, kFPSImagesKey);
@@ -616,7 +614,6 @@ void Director::createStatsLabel() {
     if (!texture || texture->getName() == 0) {
         // Nothing was uploaded (no GL context is current).
         if (texture) _textureCache->removeTextureForKey(kFPSImagesKey);
-        Texture2D::setDefaultAlphaPixelFormat(kept);
         return;
     }
 
@@ -631,7 +628,6 @@ void Director::createStatsLabel() {
     _FPSLabel = makeLabel(fpsText);
     _drawnBatchesLabel = makeLabel(batchesText);
     _drawnVerticesLabel = makeLabel(verticesText);
-    Texture2D::setDefaultAlphaPixelFormat(kept);
 
     const int spacing = static_cast<int>(22.0f / _contentScaleFactor);
     const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;

@@ -76,6 +76,20 @@ public:
     // image's own format). Main thread only.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
+    // Sets the default alpha pixel format for its lifetime, then puts the one
+    // before it back.
+    class DefaultAlphaPixelFormatScope {
+    public:
+        explicit DefaultAlphaPixelFormatScope(PixelFormat format) : _kept(getDefaultAlphaPixelFormat()) {
+            setDefaultAlphaPixelFormat(format);
+        }
+        ~DefaultAlphaPixelFormatScope() { setDefaultAlphaPixelFormat(_kept); }
+        DefaultAlphaPixelFormatScope(const DefaultAlphaPixelFormatScope&) = delete;
+        DefaultAlphaPixelFormatScope& operator=(const DefaultAlphaPixelFormatScope&) = delete;
+
+    private:
+        PixelFormat _kept;
+    };
 
     // Converts dataLen bytes of `source` pixels into `target`. The output is
     // the input itself (and the source format is returned) when nothing

@@ -13,26 +13,6 @@
 
 namespace ge {
 
-namespace {
-
-// Sets the default alpha pixel format for its lifetime, then puts the one
-// before it back.
-class KeptDefaultAlphaPixelFormat {
-public:
-    explicit KeptDefaultAlphaPixelFormat(Texture2D::PixelFormat format)
-        : _kept(Texture2D::getDefaultAlphaPixelFormat()) {
-        Texture2D::setDefaultAlphaPixelFormat(format);
-    }
-    ~KeptDefaultAlphaPixelFormat() { Texture2D::setDefaultAlphaPixelFormat(_kept); }
-    KeptDefaultAlphaPixelFormat(const KeptDefaultAlphaPixelFormat&) = delete;
-    KeptDefaultAlphaPixelFormat& operator=(const KeptDefaultAlphaPixelFormat&) = delete;
-
-private:
-    Texture2D::PixelFormat _kept;
-};
-
-}  // namespace
-
 PlatformImageView* PlatformImageView::create(const std::string& imageFile, const Rect& frame) {
     FileUtils* files = FileUtils::getInstance();
     std::string path = files ? files->fullPathForFilename(imageFile) : std::string();
@@ -67,7 +47,7 @@ void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
         // The picture is shown as its file holds it (a grey one stays two
         // bytes a texel): the default format of the game's textures is for
         // the scene's pictures, not for the views over it.
-        const KeptDefaultAlphaPixelFormat own(Texture2D::PixelFormat::AUTO);
+        const Texture2D::DefaultAlphaPixelFormatScope own(Texture2D::PixelFormat::AUTO);
         texture = cache->addImage(_path);
     }
     if (!texture) return;
