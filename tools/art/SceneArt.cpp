@@ -313,11 +313,14 @@ Picture titleWord(const std::string& word, double size, const Colour& top, const
 }
 
 Picture launchPicture() {
+    // Made at the design size, the size it is shown at: its drawing is laid
+    // out on a 1536 x 2048 page and scaled down to it.
     const int w = 1536, h = 2048;
-    Canvas c(w, h);
+    Canvas c(1022, 1363);
     cairo_t* cr = c.cr();
     // Opaque to its edges, like the background it stretches.
     c.coverWith(loadingBackground());
+    cairo_scale(cr, 1363.0 / h, 1363.0 / h);
     const Picture q = titleWord("QUORVEL", 190, rgb(255, 236, 120), rgb(255, 150, 40));
     const Picture v = titleWord("VARN", 230, rgb(140, 230, 255), rgb(40, 150, 240));
     c.drawPicture(q, (w - q.width()) / 2.0, 330);

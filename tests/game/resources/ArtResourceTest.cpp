@@ -269,7 +269,7 @@ TEST_F(ArtResourceTest, SinglePicturesLoadAtTheirSizes) {
         int w, h;
     } pictures[] = {{"game_bg.png", 1022, 1363},  {"load_bg.png", 1022, 1363},   {"menu_bg.png", 1022, 1363},
                     {"how_to_play_bg.png", 1022, 1363}, {"credit_bg.png", 1022, 1363}, {"arena_bg.png", 1022, 1363},
-                    {"Default-Portrait~ipad.png", 1536, 2048}, {"corner.png", 467, 597}};
+                    {"Default-Portrait~ipad.png", 1022, 1363}, {"corner.png", 467, 597}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.file);
         Texture2D* t = textures->addImage(p.file);
