@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
+#include "renderer/ReverseRows.h"
 #include "renderer/TextureContent.h"
 #include "sprites/Sprite.h"
 
@@ -360,22 +360,6 @@ void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA) {
     if (image) image->release();
 }
 
-namespace {
-
-// Turns `height` rows of `row` bytes upside down, in place.
-void flipRows(unsigned char* data, size_t row, int height) {
-    std::vector<unsigned char> kept(row);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        unsigned char* a = data + size_t(top) * row;
-        unsigned char* b = data + size_t(bottom) * row;
-        std::memcpy(kept.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, kept.data(), row);
-    }
-}
-
-}  // namespace
-
 Image* RenderTexture::newImage(bool flip) {
     if (_texture == nullptr) return nullptr;
     const Size size = _texture->getContentSizeInPixels();
@@ -402,7 +386,7 @@ Image* RenderTexture::newImage(bool flip) {
 
     const bool made = image->initWithRawData(pixels, ssize_t(bytes), W, H, 8);
     std::free(pixels);
-    if (made && flip) flipRows(image->getData(), size_t(W) * 4, H);
+    if (made && flip) reverseRows(image->getData(), size_t(W) * 4, size_t(H));
     return image;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "renderer/ReverseRows.h"
+
 namespace ge {
 
 namespace {
@@ -64,11 +66,6 @@ bool decodeRLE(const uint8_t* data, size_t length, uint8_t* out, size_t pixels, 
         }
     }
     return true;
-}
-
-void reverseRows(uint8_t* pixels, size_t rowBytes, size_t rows) {
-    for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
 }
 
 }  // namespace
