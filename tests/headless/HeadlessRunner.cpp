@@ -6,6 +6,11 @@
 //   GE_SCRIPT=FILE        the script (required)
 //   GE_DATA_HOME=DIR      the data home (XDG_DATA_HOME) of the player's files
 //   GE_SHOTS=DIR          where `shot` steps write their frames as PNG
+//   GE_REAL_TIME=1        the game's clock follows the wall clock (the game
+//                         plays in real time, its sound included)
+//   GE_TEST_SOUND_SERVER=ADDRESS
+//                         the sound server the game plays on (none by
+//                         default; see tests/support/TestMain.cpp)
 //   quorvel-varn-headless
 //
 // Each step is written to stderr as it starts; the exit status is 0 when the
@@ -108,6 +113,8 @@ TEST(HeadlessRun, Script) {
     const char* shots = std::getenv("GE_SHOTS");
 
     game_test::ScriptedRun::Options options;
+    const char* realTime = std::getenv("GE_REAL_TIME");
+    options.realTime = realTime && std::string(realTime) == "1";
     options.trace = [](int line, const std::string& step) {
         std::fprintf(stderr, "script %d: %s\n", line, step.c_str());
         std::fflush(stderr);

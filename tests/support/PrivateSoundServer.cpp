@@ -42,6 +42,18 @@ PrivateSoundServer& PrivateSoundServer::shared() {
 }
 
 bool PrivateSoundServer::start() {
+    if (!prepare()) return false;
+    ::setenv("PULSE_SERVER", address().c_str(), 1);
+    if (!launch()) {
+        stop();
+        return false;
+    }
+    // Both the game's OpenAL output and the session meet the daemon.
+    ::setenv("ALSOFT_DRIVERS", "pulse", 1);
+    return true;
+}
+
+bool PrivateSoundServer::prepare() {
     for (const char* tool : {kDaemon, kPactl, kPacat}) {
         if (::access(tool, X_OK) != 0) {
             _failure = std::string("no ") + tool + " (the packages pulseaudio and pulseaudio-utils)";
@@ -59,13 +71,6 @@ bool PrivateSoundServer::start() {
     for (const char* sub : {"/home", "/run", "/state"}) ::mkdir((_folder + sub).c_str(), 0700);
     std::ofstream(_folder + "/server.pa") << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << _socket
                                            << "\nload-module module-null-sink sink_name=game_out\n";
-    ::setenv("PULSE_SERVER", ("unix:" + _socket).c_str(), 1);
-    if (!launch()) {
-        stop();
-        return false;
-    }
-    // Both the game's OpenAL output and the session meet the daemon.
-    ::setenv("ALSOFT_DRIVERS", "pulse", 1);
     return true;
 }
 
@@ -113,7 +118,7 @@ void PrivateSoundServer::stop() {
 }
 
 int PrivateSoundServer::pactl(const std::string& arguments, std::string* output) const {
-    FILE* pipe = ::popen((std::string(kPactl) + " " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((std::string(kPactl) + " --server=" + address() + " " + arguments + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     std::string text;
     char buffer[512];
@@ -132,7 +137,9 @@ int PrivateSoundServer::loadModule(const std::string& arguments) const {
 
 std::unique_ptr<ChildProcess> PrivateSoundServer::play(const std::string& role) const {
     return std::make_unique<ChildProcess>(
-        kPacat, std::vector<std::string>{"--playback", "--raw", "--property=media.role=" + role, "/dev/zero"},
+        kPacat,
+        std::vector<std::string>{"--server=" + address(), "--playback", "--raw", "--property=media.role=" + role,
+                                 "/dev/zero"},
         std::vector<std::string>{}, false);
 }
 
@@ -184,7 +191,8 @@ std::vector<float> PrivateSoundServer::record(const std::string& sink, double se
     const long bytes = static_cast<long>(seconds * 44100) * 2;
     {
         ChildProcess recorder(kPacat,
-                              {"--record", "--raw", "--format=s16le", "--channels=1", "--rate=44100",
+                              {"--server=" + address(), "--record", "--raw", "--format=s16le", "--channels=1",
+                               "--rate=44100",
                                "--device=" + sink + ".monitor", file},
                               {}, false);
         // As much as asked for, unless the recorder is held off for long.

@@ -4,7 +4,8 @@
 // nothing of the machine's own sound server. The sound server's tests run one
 // for their whole program (started before the first test, so that OpenAL and
 // the audio session both find it) and skip with the reason where it cannot
-// start; the latency benchmark runs one of its own.
+// start; the latency benchmark runs one of its own, and a test starts one
+// seconds after a game that is to find it.
 #include <sys/types.h>
 
 #include <map>
@@ -33,6 +34,13 @@ public:
     // Starts the daemon and points this process's clients at it (and OpenAL
     // at its PulseAudio backend); false with the reason when it cannot.
     bool start();
+    // The same in two steps, for other processes' clients: the folder and
+    // the socket's address (which clients may be given before the daemon
+    // runs), then the daemon.
+    bool prepare();
+    bool launch();
+    // "unix:<socket>".
+    std::string address() const { return "unix:" + _socket; }
     void stop();
     // Kills the daemon and starts it again on the same socket, as a desktop's
     // server that crashed and came back.
@@ -55,8 +63,6 @@ public:
     std::vector<float> record(const std::string& sink, double seconds) const;
 
 private:
-    bool launch();
-
     std::string _folder;
     std::string _socket;
     std::unique_ptr<ChildProcess> _daemon;

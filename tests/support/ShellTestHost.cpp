@@ -1,5 +1,8 @@
 #include "support/ShellTestHost.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/GLView.h"
@@ -65,10 +68,21 @@ void ShellTestHost::shutDown(const std::function<void()>& beforeTheShell) {
     PlatformApplication::setMainScreenSize(Size::ZERO);
 }
 
+void ShellTestHost::followWallClock() {
+    _wallClock = true;
+    _wallStart = std::chrono::steady_clock::now();
+    _clockStart = static_cast<int64_t>(_clock.now.seconds) * 1000000 + _clock.now.microseconds;
+}
+
 void ShellTestHost::frame(int n) {
     for (int i = 0; i < n; ++i) {
         int64_t next = 0;
         if (RunLoop::main()->nextFireTime(next)) {
+            if (_wallClock) {
+                std::this_thread::sleep_until(_wallStart + std::chrono::microseconds(next - _clockStart));
+                const auto elapsed = std::chrono::steady_clock::now() - _wallStart;
+                next = std::max(next, _clockStart + std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+            }
             _clock.now.seconds = static_cast<long>(next / 1000000);
             _clock.now.microseconds = static_cast<long>(next % 1000000);
         }

@@ -10,6 +10,7 @@
 //   ShellTestHost host;
 //   ASSERT_TRUE(host.launch(std::make_unique<AppController>(), {640, 960}));
 //   host.frame(3);
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,10 @@ public:
     // n display-link calls, each after the clock moved to its time. Without a
     // display link the clock stands still and only a turn runs.
     void frame(int n = 1);
+    // From now on the clock follows the wall clock: frame() waits until the
+    // display link's time has come, and a frame that comes late finds the
+    // clock at the time of now, as a display link on a busy machine does.
+    void followWallClock();
     // One turn of the run loop at the current time.
     void pump();
 
@@ -97,6 +102,9 @@ private:
     float contentScale() const;
 
     FakeClock _clock;
+    bool _wallClock = false;
+    std::chrono::steady_clock::time_point _wallStart;
+    int64_t _clockStart = 0;
     std::unique_ptr<PlatformApplication> _platform;
     std::unique_ptr<PlatformApplicationDelegate> _controller;
 };

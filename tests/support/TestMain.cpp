@@ -64,8 +64,10 @@ void prepareEnvironment() {
     // is a socket that does not exist.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-session-bus").c_str(), 1);
     // Nor the desktop's sound server: the audio session finds none (the
-    // session's own tests start a private one).
-    ::setenv("PULSE_SERVER", ("unix:" + home + "/no-sound-server").c_str(), 1);
+    // session's own tests start a private one), unless a run of the game's
+    // scripts is given one (GE_TEST_SOUND_SERVER, the sound benchmark's).
+    const char* server = std::getenv("GE_TEST_SOUND_SERVER");
+    ::setenv("PULSE_SERVER", server && *server ? server : ("unix:" + home + "/no-sound-server").c_str(), 1);
 }
 
 // The GL driver loads and unloads its rasteriser with each context. Leaks it

@@ -266,6 +266,7 @@ bool ScriptedRun::launch(const ge::Size& screen) {
     _application = std::make_unique<AppDelegate>();
     _host = std::make_unique<ge::test::ShellTestHost>();
     if (!_host->launch(std::make_unique<AppController>(), screen)) return fail("the launch failed");
+    if (_options.realTime) _host->followWallClock();
     _host->pump();
     return true;
 }
@@ -360,8 +361,7 @@ bool ScriptedRun::settleBoard(Board* playing, float seconds) {
     auto atRest = [playing] { return isAtRest(playing); };
     for (float t = 0; t < seconds && isRunning(); t += kPlayStep) {
         if (atRest()) return true;
-        _host->clock().advanceMicroseconds(static_cast<long>(kPlayStep * 1e6f));
-        _host->pump();
+        advance(kPlayStep);
     }
     return atRest() ? true : fail("the board does not come to rest");
 }
@@ -398,10 +398,27 @@ bool ScriptedRun::playGame(int turns) {
         ge::Node* panel = game->getScorePanel();
         ge::Node* replay = panel ? panel->getChildByTag(GameScene::REPLAY_TAG) : nullptr;
         if (replay && replay->getOpacity() == 255) return frames(60);
-        _host->clock().advanceMicroseconds(static_cast<long>(kPlayStep * 1e6f));
-        _host->pump();
+        advance(kPlayStep);
     }
     return fail("no score board");
+}
+
+void ScriptedRun::advance(float seconds) {
+    const long us = static_cast<long>(seconds * 1e6f);
+    if (!_options.realTime) {
+        _host->clock().advanceMicroseconds(us);
+        _host->pump();
+        return;
+    }
+    const ge::test::FakeClock& clock = _host->clock();
+    const auto at = [&clock] { return static_cast<long long>(clock.now.seconds) * 1000000 + clock.now.microseconds; };
+    const long long until = at() + us;
+    while (at() < until && isRunning()) {
+        const long long before = at();
+        _host->frame(1);
+        // No display link (in the background): no frame to wait for.
+        if (at() == before) break;
+    }
 }
 
 bool ScriptedRun::tutorialStep(int step, bool last) {

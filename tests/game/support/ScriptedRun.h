@@ -85,6 +85,10 @@ public:
         // Starts the fakes of the online services (a headless run never
         // leaves the machine); a caller can hold its own instead.
         bool withFakes = true;
+        // The game's clock follows the wall clock from the launch on (see
+        // ShellTestHost::followWallClock): the game plays in real time, as
+        // for a player, its sound included.
+        bool realTime = false;
     };
 
     explicit ScriptedRun(Options options);
@@ -122,6 +126,9 @@ private:
     bool playTurns(int turns);
     bool playGame(int turns);
     bool tutorialStep(int step, bool last);
+    // The clock moves on by `seconds` and the loop turns (frame by frame in
+    // real time).
+    void advance(float seconds);
     bool fail(const std::string& message);
 
     Options _options;

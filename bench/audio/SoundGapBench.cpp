@@ -1,0 +1,188 @@
+// The game's sound on a busy machine: a game played for 60 seconds in real
+// time by the headless runner (tests/data/e2e/sound_run.script: the music of
+// the game screen, and the effects of every turn), on 2 cores (the
+// benchmark, the runner and the sound server all run on cores 0 and 1, as
+// taskset -c 0,1 would run them), Mesa's software rasteriser drawing the
+// game's frames at the design resolution into a pbuffer, and a private
+// PulseAudio daemon as the sound server. What the server's output plays is
+// heard at its monitor from the first sound after the game screen is shown.
+//
+// BM_SoundGapsDuringAGame: counters "gaps" (runs of digital silence of 2 ms
+// or more in what the output plays: the server ran out of the game's sound),
+// "longest_gap_ms", "underruns" (the gaps the game itself counted and said,
+// "the sound server ran out of the game's sound"), "heard_s" (the seconds of
+// the output heard), "runner_cpu_s" (the runner's CPU time, its start included)
+// and "load_1min_before"/"load_1min_after" (the machine's load average: other
+// work on the machine competes for the same cores).
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/ChildProcess.h"
+#include "support/MonitorListener.h"
+#include "support/PrivateSoundServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSeconds = 60;
+constexpr long kGapFrames = 44100 * 2 / 1000;
+
+// Runs of digital silence in what an output plays, from its first sound on.
+class GapCounter {
+public:
+    void heard(const int16_t* samples, size_t frames) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_counting) return;
+        if (!samples) {  // the recorder missed a piece: no gap is made of it
+            endRun();
+            return;
+        }
+        for (size_t i = 0; i < frames; ++i) {
+            const bool silent = samples[2 * i] == 0 && samples[2 * i + 1] == 0;
+            if (!_started && !silent) _started = true;
+            if (!_started) continue;
+            ++_frames;
+            if (silent) {
+                ++_run;
+            } else {
+                endRun();
+            }
+        }
+    }
+    void start() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _counting = true;
+    }
+    void stop() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _counting = false;
+    }
+    int gaps() const { return _gaps; }
+    double longestMs() const { return _longest * 1000.0 / 44100; }
+    double seconds() const { return _frames / 44100.0; }
+
+private:
+    void endRun() {
+        if (_run >= kGapFrames) ++_gaps;
+        _longest = std::max(_longest, _run);
+        _run = 0;
+    }
+
+    std::mutex _mutex;
+    bool _counting = false;
+    bool _started = false;
+    long _frames = 0;
+    long _run = 0;
+    long _longest = 0;
+    int _gaps = 0;
+};
+
+// The calling thread, and the processes it starts, on cores 0 and 1 while
+// it lives.
+class TwoCores {
+public:
+    TwoCores() {
+        _had = sched_getaffinity(0, sizeof _before, &_before) == 0;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        CPU_SET(0, &two);
+        CPU_SET(1, &two);
+        _set = sched_setaffinity(0, sizeof two, &two) == 0;
+    }
+    ~TwoCores() {
+        if (_had) sched_setaffinity(0, sizeof _before, &_before);
+    }
+    bool set() const { return _set; }
+
+private:
+    cpu_set_t _before;
+    bool _had = false;
+    bool _set = false;
+};
+
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+void BM_SoundGapsDuringAGame(benchmark::State& state) {
+    const TwoCores cores;
+    if (!cores.set()) {
+        state.SkipWithError("this machine has no cores 0 and 1 for the benchmark");
+        return;
+    }
+    ge::test::PrivateSoundServer server;
+    if (!server.prepare() || !server.launch()) {
+        state.SkipWithError(("no private sound server: " + server.failure()).c_str());
+        return;
+    }
+    GapCounter gaps;
+    ge::bench::MonitorListener listener(server.address(), "game_out",
+                                        [&gaps](const int16_t* samples, size_t frames, Clock::time_point) {
+                                            gaps.heard(samples, frames);
+                                        });
+    if (!listener.ready()) {
+        state.SkipWithError("the monitor of the sound server's output cannot be recorded");
+        return;
+    }
+    const fs::path home = fs::temp_directory_path() / "quorvel-varn-bench-sound";
+    fs::remove_all(home);
+    const double loadBefore = loadAverage();
+    for (auto _ : state) {
+        ge::test::ChildProcess runner(GE_HEADLESS_RUNNER,
+                                      {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/sound_run.script",
+                                       "GE_DATA_HOME=" + (home / "data").string(), "GE_REAL_TIME=1",
+                                       "GE_TEST_SOUND_SERVER=" + server.address(), "LIBGL_ALWAYS_SOFTWARE=1"});
+        if (!runner.started() || !runner.waitForLine("mark game", std::chrono::seconds(300))) {
+            state.SkipWithError(("the game screen was not reached: " + runner.output()).c_str());
+            return;
+        }
+        const size_t from = runner.output().size();
+        gaps.start();
+        const auto end = Clock::now() + std::chrono::seconds(kSeconds);
+        // The runner's output is read meanwhile, so that it never waits for
+        // a full pipe.
+        while (Clock::now() < end && !runner.poll()) runner.waitForLine("\n\n", std::chrono::milliseconds(200));
+        gaps.stop();
+        const bool ran = !runner.poll();
+        rusage usage{};
+        runner.terminate(&usage);
+        if (!ran) {
+            state.SkipWithError(("the game ended before the minute was over: " + runner.output()).c_str());
+            return;
+        }
+        const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        state.SetIterationTime(kSeconds);
+        state.counters["gaps"] = gaps.gaps();
+        state.counters["longest_gap_ms"] = gaps.longestMs();
+        state.counters["underruns"] =
+            static_cast<double>(count(runner.output().substr(from), "ran out of the game's sound"));
+        state.counters["heard_s"] = gaps.seconds();
+        // Over the whole run, from the start of the game (its loading too).
+        state.counters["runner_cpu_s"] = cpu;
+    }
+    state.counters["load_1min_before"] = loadBefore;
+    state.counters["load_1min_after"] = loadAverage();
+    fs::remove_all(home);
+}
+BENCHMARK(BM_SoundGapsDuringAGame)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
