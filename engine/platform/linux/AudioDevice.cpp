@@ -191,6 +191,8 @@ bool AudioDevice::outputsHeld() { return SystemAudioOutput::anyHeld(); }
 
 void AudioDevice::setApplicationInBackground(bool background) { SystemAudioOutput::setAllInBackground(background); }
 
+void AudioDevice::setMediaRole(const std::string& role) { SystemAudioOutput::setAllMediaRoles(role); }
+
 void AudioDevice::endOutputs() { SystemAudioOutput::endAll(); }
 
 void AudioDevice::setOutputListener(std::function<void()> listener) {

@@ -70,6 +70,9 @@ public:
     static void setOutputListener(std::function<void()> listener);
     // While the application is in the background the system outputs sleep.
     static void setApplicationInBackground(bool background);
+    // The media role ("music", "phone") the system outputs' sound plays in;
+    // the sound server's role policies act on it.
+    static void setMediaRole(const std::string& role);
     // At exit: every system output stops for good (streams, devices and
     // their threads end); the engine's devices and contexts stay.
     static void endOutputs();

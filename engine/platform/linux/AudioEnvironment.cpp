@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include "platform/linux/AudioSession.h"
+#include <mutex>
 
 namespace ge {
 
 namespace {
+
+std::mutex s_identityMutex;
+AudioIdentity* s_identity = new AudioIdentity();
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -27,21 +29,21 @@ bool soundOutputPresent() {
 
 void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-void keep(const char* name, const std::string& value) {
-    if (!value.empty()) ::setenv(name, value.c_str(), 0);
-}
-
 }  // namespace
 
 void prepareAudioEnvironment(const AudioIdentity& identity) {
-    keep("PULSE_PROP_application.name", identity.name);
-    keep("PULSE_PROP_application.id", identity.id);
-    keep("PULSE_PROP_application.icon_name", identity.iconName);
-    // The role of the default mode's categories (ambient, solo ambient).
-    keep("PULSE_PROP_media.role", AudioSession::mediaRole(AudioSession::CATEGORY_SOLO_AMBIENT));
+    {
+        std::lock_guard<std::mutex> lock(s_identityMutex);
+        *s_identity = identity;
+    }
     if (soundOutputPresent()) return;
     snd_lib_error_set_handler(dropAlsaMessage);
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
+
+AudioIdentity audioIdentity() {
+    std::lock_guard<std::mutex> lock(s_identityMutex);
+    return *s_identity;
 }
 
 }  // namespace ge

@@ -1,16 +1,17 @@
 #pragma once
-// What the sound libraries read from the process's environment, set once at
-// the start, before any thread runs (setenv is not safe against a getenv on
-// another thread), and never later:
-// - libpulse gives every client the process makes (the game's own, and any
-//   an audio library makes) the application's name, id, icon and media role
-//   (PULSE_PROP_*): a desktop mixer shows the game by its name, and the
-//   desktop's role policies act on it by its role;
-// - on a machine without any sound output (no ALSA card, no sound server, no
+// Who the game is to the desktop's sound server, and what the sound
+// libraries read from the process's environment.
+// - The identity (name, id, icon) goes with the process's own connections to
+//   the server as libpulse properties (SoundServerConnection): a desktop
+//   mixer shows the game by its name. Nothing of it is put in the
+//   environment, so no program the game starts (a browser for a sign-in)
+//   passes for the game.
+// - On a machine without any sound output (no ALSA card, no sound server, no
 //   OSS device) ALSA and OpenAL Soft are kept quiet about it (the engine names
 //   the missing device in one line of its own); with an output they report
-//   its failures as usual.
-// What the user set in the environment is kept.
+//   its failures as usual. That setting is made once at the start, before
+//   any thread runs (setenv is not safe against a getenv on another thread),
+//   and never later; what the user set in the environment is kept.
 #include <string>
 
 namespace ge {
@@ -22,5 +23,8 @@ struct AudioIdentity {
 };
 
 void prepareAudioEnvironment(const AudioIdentity& identity);
+
+// The identity given at the start; empty fields before.
+AudioIdentity audioIdentity();
 
 }  // namespace ge

@@ -36,8 +36,13 @@ void AudioSession::shutdown() {
     }
     AudioDevice::setOutputListener(nullptr);
     if (session) {
-        session->_ended = true;
-        session->_server.reset();
+        std::unique_ptr<SoundServerMonitor> server;
+        {
+            std::lock_guard<std::mutex> lock(session->_mutex);
+            session->_ended = true;
+            server.swap(session->_server);
+        }
+        server.reset();
     }
     AudioDevice::endOutputs();
     SoundServerConnection::shutdown();
@@ -52,45 +57,86 @@ void AudioSession::postFollowSystem() {
 }
 
 AudioSession::AudioSession() {
-    std::string error;
-    _server = SoundServerMonitor::connect(postFollowSystem, &error);
-    if (!_server)
-        log("audio session: no sound server (%s); other audio goes unseen and the route is the output device",
-            error.c_str());
+    std::string problem;
+    std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
+    if (!problem.empty())
+        log("audio session: no sound server (%s); other audio goes unseen and the route is the output device until "
+            "one answers",
+            problem.c_str());
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _server = std::move(server);
+    }
     AudioDevice::setOutputListener(postFollowSystem);
 }
 
 bool AudioSession::isOtherAudioPlaying() const {
+    std::lock_guard<std::mutex> lock(_mutex);
     if (!_server) return false;
     SoundServerState state = _server->state();
     return state.connected && state.otherAudioPlaying;
 }
 
 bool AudioSession::setCategory(const std::string& category) {
-    _category = category;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _category = category;
+    }
+    AudioDevice::setMediaRole(mediaRole(category));
     return true;
 }
 
+std::string AudioSession::category() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _category;
+}
+
 bool AudioSession::setActive(bool active) {
+    std::lock_guard<std::mutex> lock(_mutex);
     _active = active;
     return true;
 }
 
+bool AudioSession::isActive() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _active;
+}
+
+void AudioSession::setDelegate(AudioSessionDelegate* delegate) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _delegate = delegate;
+}
+
+AudioSessionDelegate* AudioSession::delegate() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _delegate;
+}
+
+bool AudioSession::systemInterrupted() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _systemInterrupted;
+}
+
 std::string AudioSession::currentRoute() const {
-    if (_server) {
-        SoundServerState state = _server->state();
-        if (state.connected) return state.route;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_server) {
+            SoundServerState state = _server->state();
+            if (state.connected) return state.route;
+        }
     }
     return AudioDevice::openDeviceName();
 }
 
 void AudioSession::followSystem() {
-    if (_ended) return;
     const bool held = AudioDevice::outputsHeld();
     const bool outputLost = !AudioDevice::outputsConnected();
     const bool interrupt = held || outputLost;
-    if (interrupt == _systemInterrupted) return;
-    _systemInterrupted = interrupt;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_ended || interrupt == _systemInterrupted) return;
+        _systemInterrupted = interrupt;
+    }
     if (interrupt) {
         log("audio session: interrupted (%s)",
             outputLost ? "the sound output is gone" : "the sound server holds the game's sound back");
@@ -101,32 +147,50 @@ void AudioSession::followSystem() {
     }
 }
 
+bool AudioSession::hasPlayer(AudioPlayer* player) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::find(_players.begin(), _players.end(), player) != _players.end();
+}
+
 void AudioSession::beginInterruption() {
-    if (_delegate) _delegate->beginInterruption();
-    std::vector<AudioPlayer*> players = _players;
+    if (AudioSessionDelegate* d = delegate()) d->beginInterruption();
+    std::vector<AudioPlayer*> players;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        players = _players;
+    }
     for (AudioPlayer* player : players) {
-        if (std::find(_players.begin(), _players.end(), player) == _players.end()) continue;
-        if (!player->isPlaying()) continue;
+        if (!hasPlayer(player) || !player->isPlaying()) continue;
         player->pause();
-        _interrupted.push_back(player);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _interrupted.push_back(player);
+        }
         if (AudioPlayerDelegate* d = player->delegate()) d->audioPlayerBeginInterruption(player);
     }
 }
 
 void AudioSession::endInterruption() {
-    if (_delegate) _delegate->endInterruption();
+    if (AudioSessionDelegate* d = delegate()) d->endInterruption();
     std::vector<AudioPlayer*> interrupted;
-    interrupted.swap(_interrupted);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        interrupted.swap(_interrupted);
+    }
     for (AudioPlayer* player : interrupted) {
         // A player may have gone while an earlier one was being told.
-        if (std::find(_players.begin(), _players.end(), player) == _players.end()) continue;
+        if (!hasPlayer(player)) continue;
         if (AudioPlayerDelegate* d = player->delegate()) d->audioPlayerEndInterruption(player);
     }
 }
 
-void AudioSession::addPlayer(AudioPlayer* player) { _players.push_back(player); }
+void AudioSession::addPlayer(AudioPlayer* player) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _players.push_back(player);
+}
 
 void AudioSession::removePlayer(AudioPlayer* player) {
+    std::lock_guard<std::mutex> lock(_mutex);
     _players.erase(std::remove(_players.begin(), _players.end(), player), _players.end());
     _interrupted.erase(std::remove(_interrupted.begin(), _interrupted.end(), player), _interrupted.end());
 }

@@ -12,10 +12,16 @@
 // are over. The game stopping or reopening its own output begins none. The
 // news comes on other threads and is handled on the main thread's run loop.
 // Without a sound server the session answers "no other audio" and the open
-// output device as the route, and says so in one log line.
+// output device as the route, and says so in one log line; it follows a
+// server that comes later.
 //
-// Main thread only, apart from the news.
+// The category chooses the media role of the game's sound on the server.
+//
+// The session may be made on any thread (the sound is opened on a thread of
+// its own at the start); its state is guarded, and the interruptions, with
+// the delegate's and the players' calls, run on the main thread.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,18 +58,18 @@ public:
     static const char* mediaRole(const std::string& category);
 
     bool setCategory(const std::string& category);
-    const std::string& category() const { return _category; }
+    std::string category() const;
 
     bool setActive(bool active);
-    bool isActive() const { return _active; }
+    bool isActive() const;
 
     bool isOtherAudioPlaying() const;
     // "sink" or "sink:port" of the sound server's default output; without a
     // server, the output device's name. Empty when there is none.
     std::string currentRoute() const;
 
-    void setDelegate(AudioSessionDelegate* delegate) { _delegate = delegate; }
-    AudioSessionDelegate* delegate() const { return _delegate; }
+    void setDelegate(AudioSessionDelegate* delegate);
+    AudioSessionDelegate* delegate() const;
 
     // An interruption begins: the delegate is told, and every playing player
     // is paused and marked interrupted. When it ends the delegate is told,
@@ -72,7 +78,7 @@ public:
     void beginInterruption();
     void endInterruption();
     // Whether the system interrupts the game's sound now.
-    bool systemInterrupted() const { return _systemInterrupted; }
+    bool systemInterrupted() const;
 
     // Players register themselves for the whole of their life.
     void addPlayer(AudioPlayer* player);
@@ -87,6 +93,9 @@ private:
     // News from another thread: the main thread follows the system next.
     static void postFollowSystem();
 
+    bool hasPlayer(AudioPlayer* player) const;
+
+    mutable std::mutex _mutex;
     std::string _category;
     bool _active = false;
     AudioSessionDelegate* _delegate = nullptr;

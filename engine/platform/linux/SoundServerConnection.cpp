@@ -1,8 +1,15 @@
 #include "platform/linux/SoundServerConnection.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "base/Log.h"
+#include "platform/linux/AudioEnvironment.h"
+#include "platform/linux/RealtimeScheduling.h"
 
 namespace ge {
 
@@ -18,12 +25,22 @@ std::mutex s_mutex;
 SoundServerConnection* s_connection = nullptr;
 bool s_tried = false;
 bool s_ended = false;
-std::string s_error;
 
 pa_time_event* newTimer(pa_mainloop_api* api, pa_usec_t after, pa_time_event_cb_t callback, void* data) {
     struct timeval when;
     pa_timeval_add(pa_gettimeofday(&when), after);
     return api->time_new(api, &when, callback, data);
+}
+
+// The game's identity as the properties of its client.
+pa_proplist* identityProperties() {
+    pa_proplist* properties = pa_proplist_new();
+    const AudioIdentity identity = audioIdentity();
+    if (!identity.name.empty()) pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, identity.name.c_str());
+    if (!identity.id.empty()) pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, identity.id.c_str());
+    if (!identity.iconName.empty())
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, identity.iconName.c_str());
+    return properties;
 }
 
 }  // namespace
@@ -46,23 +63,18 @@ void PendingOperations::cancelAll() {
     _operations.clear();
 }
 
-SoundServerConnection* SoundServerConnection::shared(std::string* error) {
+SoundServerConnection* SoundServerConnection::shared() {
     std::lock_guard<std::mutex> lock(s_mutex);
     if (!s_tried) {
         s_tried = true;
         auto* connection = new SoundServerConnection();
-        if (connection->start(&s_error)) {
+        if (connection->start()) {
             s_connection = connection;
         } else {
             delete connection;
         }
     }
-    if (s_ended) {
-        if (error) *error = "the sound server's connection has ended";
-        return nullptr;
-    }
-    if (!s_connection && error) *error = s_error;
-    return s_connection;
+    return s_ended ? nullptr : s_connection;
 }
 
 void SoundServerConnection::shutdown() {
@@ -75,6 +87,8 @@ void SoundServerConnection::shutdown() {
 SoundServerConnection::~SoundServerConnection() {
     stop();
     if (_loop) pa_threaded_mainloop_free(_loop);
+    if (_properties) pa_proplist_free(_properties);
+    if (_postFd >= 0) ::close(_postFd);
 }
 
 SoundServerConnection::Lock::Lock(SoundServerConnection* connection) : _connection(connection) {
@@ -87,30 +101,41 @@ SoundServerConnection::Lock::~Lock() {
 
 pa_mainloop_api* SoundServerConnection::api() const { return _loop ? pa_threaded_mainloop_get_api(_loop) : nullptr; }
 
-bool SoundServerConnection::start(std::string* error) {
+bool SoundServerConnection::start() {
+    _postFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     _loop = pa_threaded_mainloop_new();
-    if (!_loop) {
-        *error = "no libpulse main loop";
+    if (!_loop || _postFd < 0) {
+        log("audio: no libpulse main loop; the game's sound stays off the sound server");
         return false;
     }
     if (pa_threaded_mainloop_start(_loop) < 0) {
         pa_threaded_mainloop_free(_loop);
         _loop = nullptr;
-        *error = "the libpulse thread did not start";
+        log("audio: libpulse's thread did not start; the game's sound stays off the sound server");
         return false;
     }
-    Lock lock(this);
-    if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
-    if (_ready) return true;
-    *error = _context ? "the sound server did not answer in time" : _lastError;
-    return false;
+    _properties = identityProperties();
+    auto loopThread = std::make_shared<pid_t>(0);
+    {
+        Lock lock(this);
+        _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
+        if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
+        post(nullptr, [this, loopThread] {
+            *loopThread = currentThreadId();
+            signal();
+        });
+        waitFor([loopThread] { return *loopThread != 0; }, kConnectTimeout);
+    }
+    // The thread renders the game's sound whenever it plays on the server.
+    if (*loopThread != 0) makeSoundThreadRealtime(*loopThread, "the sound thread");
+    return true;
 }
 
 void SoundServerConnection::stop() {
     if (!_loop || _stopped) return;
-    _stopped = true;
     {
         Lock lock(this);
+        _stopped = true;
         std::vector<SoundServerClient*> clients;
         clients.swap(_clients);
         if (_ready) {
@@ -119,19 +144,21 @@ void SoundServerConnection::stop() {
         }
         if (_reconnectTimer) api()->time_free(_reconnectTimer);
         _reconnectTimer = nullptr;
-        _everReady = false;  // no reconnecting from here on
+        if (_postEvent) api()->io_free(_postEvent);
+        _postEvent = nullptr;
         dropContext();
     }
     pa_threaded_mainloop_stop(_loop);
+    std::lock_guard<std::mutex> lock(_postMutex);
+    _posted.clear();
     // The loop itself stays: a lock taken later on finds it, idle.
 }
 
 bool SoundServerConnection::connectContext() {
-    // The name and the other properties of the client come from the
-    // environment (PULSE_PROP_*), else from the executable.
-    _context = pa_context_new(api(), nullptr);
+    _context = pa_context_new_with_proplist(api(), nullptr, _properties);
     if (!_context) {
         _lastError = "no libpulse context";
+        scheduleReconnect();
         return false;
     }
     pa_context_set_state_callback(_context, onContextState, this);
@@ -155,7 +182,7 @@ void SoundServerConnection::dropContext() {
 }
 
 void SoundServerConnection::scheduleReconnect() {
-    if (_reconnectTimer) return;
+    if (_reconnectTimer || _stopped) return;
     _backoff = _backoff ? std::min(_backoff * 2, kLongestRetry) : kFirstRetry;
     _reconnectTimer = newTimer(api(), _backoff, onReconnectTimer, this);
 }
@@ -169,15 +196,18 @@ void SoundServerConnection::onReconnectTimer(pa_mainloop_api* api, pa_time_event
 }
 
 void SoundServerConnection::becameReady() {
-    if (_everReady) log("audio: connected to the sound server again");
+    log(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
     _ready = true;
     _everReady = true;
     _backoff = 0;
+    _lastError.clear();
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT |
                                                           PA_SUBSCRIPTION_MASK_SERVER);
     pa_operation_unref(pa_context_subscribe(_context, mask, nullptr, nullptr));
     const std::vector<SoundServerClient*> clients = _clients;
-    for (SoundServerClient* client : clients) client->serverConnected(_context);
+    for (SoundServerClient* client : clients) {
+        if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverConnected(_context);
+    }
     signal();
 }
 
@@ -191,8 +221,7 @@ void SoundServerConnection::failed() {
         for (SoundServerClient* client : clients) client->serverLost();
     }
     dropContext();
-    // A server that never answered is not waited for.
-    if (_everReady) scheduleReconnect();
+    scheduleReconnect();
     signal();
 }
 
@@ -226,24 +255,63 @@ void SoundServerConnection::addClient(SoundServerClient* client) {
 
 void SoundServerConnection::removeClient(SoundServerClient* client) {
     _clients.erase(std::remove(_clients.begin(), _clients.end(), client), _clients.end());
+    std::lock_guard<std::mutex> lock(_postMutex);
+    _posted.erase(std::remove_if(_posted.begin(), _posted.end(), [client](const Task& t) { return t.owner == client; }),
+                  _posted.end());
 }
 
+void SoundServerConnection::post(SoundServerClient* owner, std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(_postMutex);
+        _posted.push_back({owner, std::move(task)});
+    }
+    const uint64_t one = 1;
+    (void)!::write(_postFd, &one, sizeof one);
+}
+
+void SoundServerConnection::onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data) {
+    uint64_t count = 0;
+    (void)!::read(fd, &count, sizeof count);
+    static_cast<SoundServerConnection*>(data)->runPosted();
+}
+
+void SoundServerConnection::runPosted() {
+    std::vector<Task> tasks;
+    {
+        std::lock_guard<std::mutex> lock(_postMutex);
+        tasks.swap(_posted);
+    }
+    for (Task& task : tasks) {
+        // A task of a client removed by an earlier task does not run.
+        if (task.owner && std::find(_clients.begin(), _clients.end(), task.owner) == _clients.end()) continue;
+        task.run();
+    }
+}
+
+namespace {
+// One waiter's timer.
+struct Wait {
+    SoundServerConnection* connection;
+    bool timedOut;
+};
+}  // namespace
+
 void SoundServerConnection::onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-    auto* self = static_cast<SoundServerConnection*>(data);
-    self->_waitTimedOut = true;
-    self->signal();
+    auto* wait = static_cast<Wait*>(data);
+    wait->timedOut = true;
+    wait->connection->signal();
 }
 
 bool SoundServerConnection::waitFor(const std::function<bool()>& done, pa_usec_t timeoutUsec) {
-    _waitTimedOut = false;
-    pa_time_event* timer = newTimer(api(), timeoutUsec, onWaitTimer, this);
+    Wait wait{this, false};
+    pa_time_event* timer = newTimer(api(), timeoutUsec, onWaitTimer, &wait);
     bool ok = false;
     for (;;) {
         if (done()) {
             ok = true;
             break;
         }
-        if (_waitTimedOut) break;
+        if (wait.timedOut) break;
         pa_threaded_mainloop_wait(_loop);
     }
     api()->time_free(timer);

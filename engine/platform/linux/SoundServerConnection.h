@@ -2,11 +2,14 @@
 // The process's one connection to the desktop's sound server (PulseAudio, or
 // PipeWire's PulseAudio server), on libpulse's own thread: the audio session
 // reads the server's state through it and the game's sound plays through it.
-// A connection made once is kept: when the server goes (restarted, crashed)
-// the clients hear of the loss and the connection is made again with a
-// growing pause between tries (a fifth of a second, doubling up to five
-// seconds); when it is back every client hears that it is connected again.
-// Without a server at the start there is no connection for the whole run.
+// The connection carries the game's identity (application.name, id and icon
+// name) as libpulse properties of its own, never through the environment.
+//
+// The connection never gives up: when no server answers at the start (a
+// game started before the desktop's sound server, at login), or when the
+// server goes (restarted, crashed), it tries again with a growing pause (a
+// fifth of a second, doubling up to five seconds); clients hear of the loss
+// and of every connection made.
 //
 // Included by the Linux layer's sources only.
 #include <pulse/pulseaudio.h>
@@ -46,10 +49,11 @@ private:
 
 class SoundServerConnection {
 public:
-    // The connection, made by the first call (which waits up to five seconds
-    // for the server to answer; later calls do not wait). Null when no server
-    // answered then, or after shutdown(); `error` receives the reason.
-    static SoundServerConnection* shared(std::string* error = nullptr);
+    // The connection, made by the first call, which waits up to five seconds
+    // for a server to answer or refuse (later calls do not wait); it goes on
+    // looking for one either way. Null only when libpulse's thread cannot
+    // start, or after shutdown().
+    static SoundServerConnection* shared();
     // Ends the connection and its thread for good; clients are told of the
     // loss first. Main thread, with no lock held.
     static void shutdown();
@@ -68,12 +72,22 @@ public:
     };
 
     // With the lock held. Adding tells the client serverConnected at once
-    // when the context is ready; removing stops every call to it.
+    // when the context is ready; removing stops every call to it, the tasks
+    // it posted included.
     void addClient(SoundServerClient* client);
     void removeClient(SoundServerClient* client);
-    // With the lock held: the ready context, or null while reconnecting.
+    // With the lock held: the ready context, or null while there is none.
     pa_context* context() const { return _ready ? _context : nullptr; }
+    // With the lock held: whether a server was ever connected, and why there
+    // is no connection now (empty while connected).
+    bool everConnected() const { return _everReady; }
+    std::string problem() const { return _ready ? std::string() : _lastError; }
     pa_mainloop_api* api() const;
+
+    // Any thread, without the lock (it waits for nobody): `task` runs soon
+    // on libpulse's thread with the lock held, unless `owner` (a client, or
+    // null for none) has been removed by then.
+    void post(SoundServerClient* owner, std::function<void()> task);
 
     // With the lock held, not on libpulse's thread: waits until `done` or
     // `timeoutUsec` has passed; true when `done`. Clients call signal()
@@ -86,8 +100,13 @@ public:
     SoundServerConnection& operator=(const SoundServerConnection&) = delete;
 
 private:
+    struct Task {
+        SoundServerClient* owner;
+        std::function<void()> run;
+    };
+
     SoundServerConnection() = default;
-    bool start(std::string* error);
+    bool start();
     void stop();
     // With the lock held: a new context, connecting.
     bool connectContext();
@@ -95,22 +114,30 @@ private:
     void scheduleReconnect();
     void becameReady();
     void failed();
+    void runPosted();
 
     static void onContextState(pa_context* context, void* data);
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* data);
     static void onReconnectTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
+    static void onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
 
     pa_threaded_mainloop* _loop = nullptr;
     pa_context* _context = nullptr;
+    pa_proplist* _properties = nullptr;
     pa_time_event* _reconnectTimer = nullptr;
     bool _ready = false;
     bool _everReady = false;
-    bool _waitTimedOut = false;
     bool _stopped = false;
-    std::string _lastError;
+    std::string _lastError = "not connected yet";
     pa_usec_t _backoff = 0;
     std::vector<SoundServerClient*> _clients;
+
+    // What other threads post: an eventfd the loop watches, and the tasks.
+    int _postFd = -1;
+    pa_io_event* _postEvent = nullptr;
+    std::mutex _postMutex;
+    std::vector<Task> _posted;
 };
 
 }  // namespace ge

@@ -190,11 +190,12 @@ struct SoundServerMonitor::Impl : SoundServerClient {
     }
 };
 
-std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange, std::string* error) {
-    std::string reason;
-    SoundServerConnection* connection = SoundServerConnection::shared(&reason);
+std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange,
+                                                                std::string* problem) {
+    if (problem) problem->clear();
+    SoundServerConnection* connection = SoundServerConnection::shared();
     if (!connection) {
-        if (error) *error = reason;
+        if (problem) *problem = "libpulse cannot run";
         return nullptr;
     }
     std::unique_ptr<SoundServerMonitor> monitor(new SoundServerMonitor());
@@ -202,19 +203,17 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
     Impl* impl = monitor->_impl.get();
     impl->connection = connection;
     SoundServerConnection::Lock lock(connection);
+    impl->onChange = std::move(onChange);
     connection->addClient(impl);
-    // The first reading, unless the server is being connected again now (it
-    // then comes with the connection).
-    if (!connection->context() ||
-        connection->waitFor([impl] { return impl->reported.connected || impl->pendingQueries == 0; }, kReadTimeout)) {
-        impl->reported = impl->compute();
-        impl->onChange = std::move(onChange);
-        return monitor;
+    // The first reading, when a server is connected now (else it comes with
+    // the connection).
+    if (!connection->context()) {
+        if (problem) *problem = connection->problem();
+    } else if (!connection->waitFor([impl] { return impl->reported.connected || impl->pendingQueries == 0; },
+                                    kReadTimeout)) {
+        if (problem) *problem = "the sound server did not answer in time";
     }
-    connection->removeClient(impl);
-    impl->operations.cancelAll();
-    if (error) *error = "the sound server did not answer in time";
-    return nullptr;
+    return monitor;
 }
 
 SoundServerMonitor::~SoundServerMonitor() {

@@ -30,11 +30,13 @@ struct SoundServerState {
 
 class SoundServerMonitor {
 public:
-    // Follows the server over the process's connection and reads its state
-    // once before returning; null, with the reason in `error`, when there is
-    // no server. `onChange` is called on libpulse's thread after each change
-    // of the state, the loss of the server and its return included.
-    static std::unique_ptr<SoundServerMonitor> connect(std::function<void()> onChange, std::string* error);
+    // Follows the server over the process's connection (which looks for a
+    // server as long as there is none) and reads its state once before
+    // returning when it is connected; `problem` then says why it is not
+    // (empty when it is). Null only without any connection. `onChange` is
+    // called on libpulse's thread after each change of the state, the loss
+    // of the server and its coming included.
+    static std::unique_ptr<SoundServerMonitor> connect(std::function<void()> onChange, std::string* problem);
     // No call of `onChange` comes once this returns.
     ~SoundServerMonitor();
     SoundServerMonitor(const SoundServerMonitor&) = delete;

@@ -3,13 +3,21 @@
 // the process's connection (SoundServerConnection). The loopback mix is
 // rendered on libpulse's thread each time the server asks for more, so the
 // server's output sets the pace and nothing of ours runs while the stream is
-// corked.
+// corked. The game's other threads never take libpulse's lock for it: what
+// they ask (a sound started, the background, the media role) is posted to
+// libpulse's thread.
 //
 // The stream names no output: it plays on the desktop's default output and
 // moves with it when the default changes (headphones plugged in, another
-// output chosen). It carries the properties of the process's environment
-// (PULSE_PROP_*: the game's name, icon and media role), so mixers show the
-// game and role policies act on it.
+// output chosen). It carries the media role of the session's category (a
+// property of its own, updated when the category changes) beside the game's
+// identity from the connection, so mixers show the game and role policies
+// act on it.
+//
+// The stream keeps about 40 ms between the mix and the output. When the
+// server runs out of it (an underrun: the game's thread came too late) the
+// gap is counted and said in one line, and the stream keeps more from then
+// on, up to 200 ms.
 //
 // The stream is corked while the output sleeps (see SystemAudioOutput), and
 // while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
@@ -17,9 +25,14 @@
 // corks it itself; as lost while it has no stream (the output vanished and
 // no other took it, or the server went), in which case a new stream is made
 // every half second, and with the connection when the server is back.
+//
+// While no sound server has answered since the start, the mix plays through
+// OpenAL's own output device (a DeviceFeed; the output counts as lost when
+// there is none); the sound moves to the server once one answers.
 #include <memory>
-#include <vector>
+#include <string>
 
+#include "platform/linux/DeviceAudioOutput.h"
 #include "platform/linux/SoundServerConnection.h"
 #include "platform/linux/SystemAudioOutput.h"
 
@@ -27,8 +40,9 @@ namespace ge {
 
 class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
 public:
-    // The output with its stream asked for (it settles within a moment);
-    // null when OpenAL cannot mix for it.
+    // The output with its stream asked for (it settles within a moment), or
+    // with OpenAL's own output while there is no server; null when OpenAL
+    // cannot mix for it.
     static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection);
     ~SoundServerOutput() override;
 
@@ -46,23 +60,30 @@ private:
     void streamFailed();
     void scheduleRetry();
     void cancelRetry();
+    // OpenAL's own output, while no server has answered.
+    void startFeed();
+    void stopFeed();
     // Writes up to `bytes` of the mix.
     void fill(size_t bytes);
     // Corks or uncorks the stream as the output's state now asks.
     void updateCork();
     void updateHeld();
     void askForOwnInfo();
+    void growBuffer();
 
     static void onStreamState(pa_stream* stream, void* data);
     static void onWrite(pa_stream* stream, size_t bytes, void* data);
+    static void onUnderflow(pa_stream* stream, void* data);
     static void onEvent(pa_stream* stream, const char* name, pa_proplist* properties, void* data);
     static void onMoved(pa_stream* stream, void* data);
     static void onCorkDone(pa_stream* stream, int success, void* data);
     static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
 
+    // Any thread: posted to libpulse's.
     void wake() override;
     void backgroundChanged(bool background) override;
+    void mediaRoleChanged(const std::string& role) override;
     void end() override;
 
     SoundServerConnection* _connection;
@@ -72,7 +93,16 @@ private:
     uint32_t _index = PA_INVALID_INDEX;
     pa_time_event* _retryTimer = nullptr;
     PendingOperations _operations;
-    std::vector<short> _scratch;
+    std::unique_ptr<DeviceFeed> _feed;
+    bool _leftDevice = false;
+    std::string _role;
+
+    // What the stream keeps, and the server's underruns of it; after a flush
+    // of its own (a move) the stream runs dry once, which counts as none.
+    pa_usec_t _bufferUsec = 0;
+    int _underruns = 0;
+    bool _flushed = false;
+    size_t _sinceFlush = 0;
 
     // The cork as last asked of the server, the corks not yet done, and why
     // the stream should be corked.

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "base/Log.h"
@@ -20,6 +21,8 @@ namespace {
 // Half a second: long enough that the stream's buffer holds only silence
 // when it is corked, and that a pause between two clicks keeps it running.
 constexpr long kQuietFramesBeforeSleep = SystemAudioOutput::kSampleRate / 2;
+// How often the watch asks whether the sources it follows still play.
+constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 
 const int kAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                            ALC_FREQUENCY,            SystemAudioOutput::kSampleRate, 0, 0};
@@ -43,12 +46,15 @@ const Functions& functions() {
     return f;
 }
 
-// Every output that exists, and the listener of their changes.
+// Every output that exists, the listener of their changes, and what every
+// output follows.
 struct Outputs {
     std::mutex mutex;
     std::vector<SystemAudioOutput*> all;
     std::function<void()> listener;
     bool background = false;
+    // The role of the default categories (ambient, solo ambient).
+    std::string role = "music";
 };
 
 Outputs& outputs() {
@@ -81,12 +87,19 @@ bool SystemAudioOutput::openLoopback() {
     return false;
 }
 
+// Outputs still running at exit end their threads before OpenAL's own
+// clean-up runs (it comes later, with the library's unloading).
+void SystemAudioOutput::endAllAtExit() { endAll(); }
+
 void SystemAudioOutput::enlist() {
+    static const bool s_endsAtExit = std::atexit(endAllAtExit) == 0;
+    (void)s_endsAtExit;
     std::lock_guard<std::mutex> lock(outputs().mutex);
     outputs().all.push_back(this);
 }
 
 SystemAudioOutput::~SystemAudioOutput() {
+    stopWatching();
     if (_loopback) alcCloseDevice(device(_loopback));
     bool wasListed = false;
     {
@@ -122,8 +135,39 @@ void SystemAudioOutput::destroyContext(void* context) {
     --_contexts;
 }
 
-bool SystemAudioOutput::anyWatchedSourcePlays() {
-    std::lock_guard<std::mutex> watch(_watchMutex);
+bool SystemAudioOutput::mix(short* out, int frames) {
+    {
+        // Contexts come and go under this lock, on another thread: that
+        // moment's mix is silence rather than a wait.
+        std::unique_lock<std::mutex> lock(_mixMutex, std::try_to_lock);
+        if (lock.owns_lock() && _contexts > 0) {
+            functions().render(device(_loopback), out, frames);
+        } else {
+            std::fill(out, out + static_cast<size_t>(frames) * kChannels, short(0));
+        }
+    }
+    if (_started.exchange(false, std::memory_order_acq_rel) || _playing.load(std::memory_order_acquire)) {
+        _quietFrames = 0;
+    } else {
+        _quietFrames += frames;
+    }
+    return _quietFrames < kQuietFramesBeforeSleep;
+}
+
+void SystemAudioOutput::sourceStarted(void* context, unsigned int source) {
+    {
+        std::lock_guard<std::mutex> watch(_watchMutex);
+        const std::pair<void*, unsigned int> entry(context, source);
+        if (std::find(_watched.begin(), _watched.end(), entry) == _watched.end()) _watched.push_back(entry);
+        _playing.store(true, std::memory_order_release);
+        _started.store(true, std::memory_order_release);
+        if (!_watcher.joinable() && !_watchEnded) _watcher = std::thread(&SystemAudioOutput::watch, this);
+    }
+    _watchWake.notify_all();
+    wake();
+}
+
+void SystemAudioOutput::watch() {
     // Asked so that no error is raised: the error state is the context's,
     // shared with the thread that plays.
     auto stopped = [](const std::pair<void*, unsigned int>& w) {
@@ -133,36 +177,27 @@ bool SystemAudioOutput::anyWatchedSourcePlays() {
         alGetSourcei(w.second, AL_SOURCE_STATE, &state);
         return state != AL_PLAYING;
     };
-    _watched.erase(std::remove_if(_watched.begin(), _watched.end(), stopped), _watched.end());
-    return !_watched.empty();
-}
-
-bool SystemAudioOutput::mix(short* out, int frames) {
-    std::lock_guard<std::mutex> lock(_mixMutex);
-    if (_contexts > 0) {
-        functions().render(device(_loopback), out, frames);
-    } else {
-        std::fill(out, out + static_cast<size_t>(frames) * kChannels, short(0));
+    std::unique_lock<std::mutex> lock(_watchMutex);
+    while (!_watchEnded) {
+        if (_watched.empty()) {
+            _playing.store(false, std::memory_order_release);
+            _watchWake.wait(lock, [this] { return _watchEnded || !_watched.empty(); });
+            continue;
+        }
+        _watchWake.wait_for(lock, kWatchInterval, [this] { return _watchEnded; });
+        if (_watchEnded) break;
+        _watched.erase(std::remove_if(_watched.begin(), _watched.end(), stopped), _watched.end());
+        _playing.store(!_watched.empty(), std::memory_order_release);
     }
-    const bool playing = anyWatchedSourcePlays();
-    std::lock_guard<std::mutex> watch(_watchMutex);
-    _quietFrames = playing ? 0 : _quietFrames + frames;
-    return _quietFrames < kQuietFramesBeforeSleep;
 }
 
-void SystemAudioOutput::noteStarted() {
-    std::lock_guard<std::mutex> watch(_watchMutex);
-    _quietFrames = 0;
-}
-
-void SystemAudioOutput::sourceStarted(void* context, unsigned int source) {
+void SystemAudioOutput::stopWatching() {
     {
         std::lock_guard<std::mutex> watch(_watchMutex);
-        const std::pair<void*, unsigned int> entry(context, source);
-        if (std::find(_watched.begin(), _watched.end(), entry) == _watched.end()) _watched.push_back(entry);
-        _quietFrames = 0;
+        _watchEnded = true;
     }
-    wake();
+    _watchWake.notify_all();
+    if (_watcher.joinable() && _watcher.get_id() != std::this_thread::get_id()) _watcher.join();
 }
 
 bool SystemAudioOutput::connected() const {
@@ -246,6 +281,11 @@ bool SystemAudioOutput::inBackground() {
     return outputs().background;
 }
 
+std::string SystemAudioOutput::mediaRole() {
+    std::lock_guard<std::mutex> lock(outputs().mutex);
+    return outputs().role;
+}
+
 void SystemAudioOutput::setAllInBackground(bool background) {
     std::vector<SystemAudioOutput*> all;
     {
@@ -257,13 +297,27 @@ void SystemAudioOutput::setAllInBackground(bool background) {
     for (SystemAudioOutput* output : all) output->backgroundChanged(background);
 }
 
+void SystemAudioOutput::setAllMediaRoles(const std::string& role) {
+    std::vector<SystemAudioOutput*> all;
+    {
+        std::lock_guard<std::mutex> lock(outputs().mutex);
+        if (outputs().role == role) return;
+        outputs().role = role;
+        all = outputs().all;
+    }
+    for (SystemAudioOutput* output : all) output->mediaRoleChanged(role);
+}
+
 void SystemAudioOutput::endAll() {
     std::vector<SystemAudioOutput*> all;
     {
         std::lock_guard<std::mutex> lock(outputs().mutex);
         all = outputs().all;
     }
-    for (SystemAudioOutput* output : all) output->end();
+    for (SystemAudioOutput* output : all) {
+        output->end();
+        output->stopWatching();
+    }
 }
 
 }  // namespace ge

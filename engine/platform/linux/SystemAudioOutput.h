@@ -3,26 +3,36 @@
 // loopback device (its contexts, buffers and sources live there); the output
 // renders that mix when the system's output asks for more, so the device sets
 // the pace. Two kinds exist:
-// - a stream of the desktop's sound server (SoundServerOutput), whenever the
-//   process is connected to one: it follows the desktop's default output,
-//   says who plays it, and lets the server hold it back;
-// - OpenAL's default output device fed by a thread (DeviceAudioOutput), on a
-//   machine without a sound server (ALSA only).
+// - SoundServerOutput, whenever the process has its connection to the
+//   desktop's sound server (made or still looked for): a stream of the
+//   server, which follows the desktop's default output, says who plays it and
+//   lets the server hold it back; while no server has ever answered it plays
+//   through OpenAL's default output device (a DeviceFeed), and moves to the
+//   server once one answers;
+// - DeviceAudioOutput, OpenAL's default output device alone, where libpulse
+//   cannot run at all.
 // Either way the engine's objects live on untouched when the output vanishes,
 // and the mix waits meanwhile, so music keeps its place.
 //
+// Mixing is the output's real-time work: it never waits for a lock that
+// another thread may hold, and asks OpenAL nothing but the mix. What plays is
+// followed from the game's side: every source started through
+// AudioDevice::playSource is watched, off the mixing thread, until it stops.
 // The output sleeps (the server's stream is corked, the device is not fed)
-// while nothing plays: once no source started through AudioDevice::playSource
-// has played for half a second, and while the application is in the
-// background. A source started on one of its contexts wakes it at once.
+// once nothing started that way has played for half a second, and while the
+// application is in the background; a source started on one of its contexts
+// wakes it at once.
 //
 // Every output that exists is known process-wide: the listener hears (on the
 // output's thread, or on the thread that closes an output) whenever one is
 // lost, comes back, is held back by the server or let go, or goes.
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,8 +54,9 @@ public:
     SystemAudioOutput& operator=(const SystemAudioOutput&) = delete;
 
     void* loopbackDevice() const { return _loopback; }
-    // Contexts on the loopback device are made and destroyed here: never
-    // while the output mixes (and before the first one it sends silence).
+    // Contexts on the loopback device are made and destroyed here; the mix
+    // that falls at that moment is silence (and so is every mix before the
+    // first context).
     void* createContext();
     void destroyContext(void* context);
     // The output plays somewhere (it has not vanished).
@@ -70,7 +81,11 @@ public:
     // Every output, those opened later included, sleeps while in the
     // background.
     static void setAllInBackground(bool background);
-    // Every output stops for good: its stream or device and its thread end.
+    // The media role ("music", "phone") that every output's sound plays in,
+    // those opened later included: the sound server's role policies act on
+    // it.
+    static void setAllMediaRoles(const std::string& role);
+    // Every output stops for good: its stream or device and its threads end.
     // The loopback devices and contexts stay; nothing renders their mix.
     static void endAll();
 
@@ -80,38 +95,51 @@ protected:
     bool openLoopback();
     // Lists the output among those that exist (once it runs).
     void enlist();
-    // Mixes `frames` frames (16-bit, interleaved stereo) into `out`: silence
-    // before the first context. True while something plays, or has played
-    // within the last half second.
+    // Mixes `frames` frames (16-bit, interleaved stereo) into `out`. True
+    // while something plays, or has played within the last half second.
+    // Waits for nothing: one thread at a time mixes.
     bool mix(short* out, int frames);
-    // A sound started: the next mix counts as playing.
-    void noteStarted();
     void setConnected(bool connected);
     void setHeld(bool held);
     void setName(const std::string& name);
     static bool inBackground();
+    static std::string mediaRole();
+    // Ends the watch of the sources (before the loopback device goes).
+    void stopWatching();
 
-    // A source started while the output may sleep: it wakes.
+    // A source started while the output may sleep: it wakes. Any thread;
+    // quick.
     virtual void wake() = 0;
     virtual void backgroundChanged(bool background) = 0;
-    // Stops the stream or device and its thread for good.
+    virtual void mediaRoleChanged(const std::string&) {}
+    // Stops the stream or device and the output's threads for good.
     virtual void end() = 0;
 
 private:
     static void tellListener();
-    bool anyWatchedSourcePlays();
+    static void endAllAtExit();
+    // The watch's thread: drops the sources that stopped, every tenth of a
+    // second while some are watched.
+    void watch();
 
     void* _loopback = nullptr;
 
-    // Held while mixing and while contexts come and go.
+    // Held while contexts come and go; the mix only tries it.
     std::mutex _mixMutex;
     int _contexts = 0;
-
-    // The sources started on this output's contexts that may still play,
-    // and the frames mixed since the last of them played.
-    std::mutex _watchMutex;
-    std::vector<std::pair<void*, unsigned int>> _watched;
+    // The mixing thread's own: frames mixed since the last sign of sound.
     long _quietFrames = 0;
+
+    // The sources started on this output's contexts that may still play.
+    std::mutex _watchMutex;
+    std::condition_variable _watchWake;
+    std::vector<std::pair<void*, unsigned int>> _watched;
+    bool _watchEnded = false;
+    std::thread _watcher;
+    // What the mix reads of it: some watched source plays; one started since
+    // the last mix.
+    std::atomic<bool> _playing{false};
+    std::atomic<bool> _started{false};
 
     mutable std::mutex _stateMutex;
     bool _connected = true;

@@ -1,7 +1,7 @@
 // What the sound libraries (ALSA, OpenAL Soft) print while the default device
 // is opened. Without any sound output they stay quiet (the engine names the
-// missing device itself); when an output is named but fails, their messages
-// pass. Either way their settings are made in the environment at the start,
+// missing device itself, and its output waits for a sound server); when an
+// output is named but fails, their messages pass. Either way their settings are made in the environment at the start,
 // never later, when other threads may be reading it. OpenAL Soft reads its
 // settings once per process, so each case opens the device in a process of
 // its own (a death test's child).
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(LibraryMessagesTest, WithoutSoundOutputTheLibrariesStayQuiet) {
     EXPECT_EXIT(openDefaultDevice(noSoundOutputEnvironment(folder.path()), folder / "written"),
-                ::testing::ExitedWithCode(0), "device missing");
+                ::testing::ExitedWithCode(0), "device opened");
 }
 
 TEST_F(LibraryMessagesTest, AFailingOutputIsReportedByTheLibraries) {
@@ -95,7 +95,7 @@ TEST_F(LibraryMessagesTest, AFailingOutputIsReportedByTheLibraries) {
     std::vector<std::string> environment = noSoundOutputEnvironment(folder.path());
     environment.push_back("PULSE_SERVER=unix:" + (folder / "no-server"));
     EXPECT_EXIT(openDefaultDevice(environment, folder / "written"), ::testing::ExitedWithCode(kLibrarySpoke),
-                "device missing");
+                "device opened");
 }
 
 }  // namespace

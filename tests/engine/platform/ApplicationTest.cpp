@@ -113,8 +113,8 @@ private:
     void installBrowser(bool recording) {
         const std::string script = folder / "browser";
         const std::string record = folder / "record";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record
-                              << ".tmp\nmv " << record << ".tmp " << record << "\n";
+        std::ofstream(script) << "#!/bin/sh\nenv > " << record << ".environment\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                              << record << ".tmp\nmv " << record << ".tmp " << record << "\n";
         ::chmod(script.c_str(), 0755);
         folder.write("data/applications/recording-browser.desktop",
                      "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" +
@@ -133,6 +133,11 @@ TEST_F(DesktopUrlTest, TheAddressIsTheBrowsersOneArgument) {
     EXPECT_EQ(output, "opened\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(recorded(), url + "\n");
+    // The browser is not taken for the game by the sound server: nothing of
+    // the game's identity there reaches its environment.
+    std::ifstream environment(folder / "record.environment");
+    ASSERT_TRUE(environment.good());
+    for (std::string line; std::getline(environment, line);) EXPECT_NE(line.rfind("PULSE_PROP", 0), 0u) << line;
 }
 
 // "No browser" (none set up, or one uninstalled) is told, and apart from an

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "engine/soundserver/SoundServerTest.h"
 #include "platform/linux/PlatformApplication.h"
@@ -16,14 +16,28 @@ namespace {
 
 using SoundServerOutputTest = SoundServerTest;
 
+// The identity comes with the game's own connection (none of it is in the
+// environment), the role with the stream, from the session's category.
 TEST_F(SoundServerOutputTest, TheStreamCarriesTheGamesNameIconAndRole) {
-    playingManager();
+    GSAudioManager* manager = playingManager();
     ServerStream stream;
     ASSERT_TRUE(ownStream([](const ServerStream&) { return true; }, &stream));
     EXPECT_EQ(stream.properties["application.name"], testAudioIdentity().name);
     EXPECT_EQ(stream.properties["application.id"], testAudioIdentity().id);
     EXPECT_EQ(stream.properties["application.icon_name"], testAudioIdentity().iconName);
     EXPECT_EQ(stream.properties["media.role"], "music");
+    EXPECT_EQ(std::getenv("PULSE_PROP_application.name"), nullptr);
+
+    auto role = [](const char* role) {
+        return [role](const ServerStream& s) {
+            auto it = s.properties.find("media.role");
+            return it != s.properties.end() && it->second == role;
+        };
+    };
+    manager->setMode(kAMM_PlayAndRecord);
+    EXPECT_TRUE(ownStream(role("phone")));
+    manager->setMode(kAMM_FxPlusMusicIfNoOtherAudio);
+    EXPECT_TRUE(ownStream(role("music")));
 }
 
 // Headphones plugged in: the new output becomes the default, and the game's
@@ -100,8 +114,11 @@ TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
         server.pactl("list clients", &clients);
         if (clients.find("application.process.id = \"" + std::to_string(::getpid()) + "\"") != std::string::npos)
             fail("the game is still a client of the server");
+        // Another program plays: news for a session still following the
+        // server, which would make a run loop to post it to.
         std::unique_ptr<ChildProcess> other = server.play("music");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int tries = 0; tries < 600 && server.streamsOf(other->pid()).empty(); ++tries) ::usleep(50000);
+        if (server.streamsOf(other->pid()).empty()) fail("the other program's stream never came");
         if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
         other.reset();
         server.stop();
