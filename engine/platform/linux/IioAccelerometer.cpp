@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/linux/IioBuffer.h"
+
 namespace ge {
 
 namespace {
@@ -29,7 +31,11 @@ MotionRead readNumber(const std::string& path, double& out) {
     const ssize_t length = ::read(fd, text, sizeof text - 1);
     const int error = errno;
     ::close(fd);
-    if (length < 0) return error == ENODEV ? MotionRead::Gone : MotionRead::Nothing;
+    if (length < 0) {
+        if (error == ENODEV) return MotionRead::Gone;
+        // Its buffer is enabled: another program reads the device through it.
+        return error == EBUSY ? MotionRead::Busy : MotionRead::Nothing;
+    }
     text[length] = '\0';
     char* end = nullptr;
     const double value = std::strtod(text, &end);
@@ -86,7 +92,7 @@ public:
     // The device in `folder` (called `device` in the iio subsystem), when it
     // is an accelerometer.
     static std::unique_ptr<IioAccelerometer> open(const fs::path& folder, const std::string& device,
-                                                  const DeviceProperty& property) {
+                                                  const DeviceProperty& property, const fs::path& around) {
         std::unique_ptr<IioAccelerometer> accelerometer(new IioAccelerometer());
         static const char* const kAxes[] = {"x", "y", "z"};
         for (int i = 0; i < 3; ++i) {
@@ -110,18 +116,21 @@ public:
         accelerometer->_name = readLine(folder / "name");
         if (accelerometer->_name.empty()) accelerometer->_name = device;
         accelerometer->_name += " (IIO)";
+        accelerometer->_node = (around / "dev" / device).string();
+        accelerometer->_processes = (around / "proc").string();
+        const IioBuffer::Opened buffered =
+            IioBuffer::open(folder.string(), accelerometer->_node, {"in_accel_x", "in_accel_y", "in_accel_z"},
+                            accelerometer->_buffer);
+        accelerometer->_busy = buffered == IioBuffer::Opened::Busy;
         return accelerometer;
     }
 
     MotionRead read(double& x, double& y, double& z) override {
-        double sensor[3];
-        for (int i = 0; i < 3; ++i) {
-            double raw = 0;
-            const MotionRead result = readNumber(_raw[i], raw);
-            if (result != MotionRead::Sample) return result;
-            sensor[i] = (raw + _offset[i]) * _scale[i];
-        }
-        double push[3];
+        double raw[3];
+        const MotionRead result = _buffer ? readScan(raw) : readRaw(raw);
+        if (result != MotionRead::Sample) return result;
+        double sensor[3], push[3];
+        for (int i = 0; i < 3; ++i) sensor[i] = (raw[i] + _offset[i]) * _scale[i];
         for (int row = 0; row < 3; ++row) {
             const double* m = _mount + 3 * row;
             push[row] = m[0] * sensor[0] + m[1] * sensor[1] + m[2] * sensor[2];
@@ -130,11 +139,45 @@ public:
         return MotionRead::Sample;
     }
     std::string name() const override { return _name; }
+    std::string holder() const override {
+        const std::string holder = deviceNodeHolder(_node, _processes);
+        return holder.empty() ? "another program" : holder;
+    }
 
 private:
     IioAccelerometer() = default;
 
+    // The three axes of the latest scan; a device at rest gives none, and
+    // reads as the scan before.
+    MotionRead readScan(double raw[3]) {
+        std::vector<double> values;
+        const MotionRead result = _buffer->latest(values);
+        if (result == MotionRead::Sample) {
+            std::copy(values.begin(), values.end(), _lastScan);
+            _scanned = true;
+        } else if (result != MotionRead::Nothing || !_scanned) {
+            return result;
+        }
+        std::copy(_lastScan, _lastScan + 3, raw);
+        return MotionRead::Sample;
+    }
+
+    MotionRead readRaw(double raw[3]) {
+        for (int i = 0; i < 3; ++i) {
+            const MotionRead result = readNumber(_raw[i], raw[i]);
+            if (result != MotionRead::Sample) return result == MotionRead::Nothing && _busy ? MotionRead::Busy : result;
+        }
+        return MotionRead::Sample;
+    }
+
     std::string _raw[3];
+    std::string _node;
+    std::string _processes;
+    std::unique_ptr<IioBuffer> _buffer;
+    // Another program holds the buffer.
+    bool _busy = false;
+    double _lastScan[3] = {0, 0, 0};
+    bool _scanned = false;
     double _scale[3] = {0, 0, 0};
     double _offset[3] = {0, 0, 0};
     // Sensor axes to device axes, by rows.
@@ -146,6 +189,9 @@ private:
 
 std::unique_ptr<MotionDevice> openIioAccelerometer(const std::string& sysfsRoot, const DeviceProperty& property) {
     const std::string prefix = "iio:device";
+    // Where the device nodes and the processes are: /dev and /proc beside
+    // /sys, or inside a tree of a test's own.
+    const fs::path around = fs::path(sysfsRoot) == "/sys" ? fs::path("/") : fs::path(sysfsRoot);
     // (location rank, number, folder)
     std::vector<std::tuple<int, long, fs::path>> candidates;
     std::error_code error;
@@ -163,7 +209,7 @@ std::unique_ptr<MotionDevice> openIioAccelerometer(const std::string& sysfsRoot,
     std::sort(candidates.begin(), candidates.end());
     for (const auto& candidate : candidates) {
         const fs::path& folder = std::get<2>(candidate);
-        if (auto accelerometer = IioAccelerometer::open(folder, folder.filename().string(), property))
+        if (auto accelerometer = IioAccelerometer::open(folder, folder.filename().string(), property, around))
             return accelerometer;
     }
     return nullptr;

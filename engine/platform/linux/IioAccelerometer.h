@@ -5,8 +5,16 @@
 // is 0). Its mount matrix turns the sensor's axes into the device's: udev's
 // ACCEL_MOUNT_MATRIX where the udev database has one, else the sensor's own
 // in_accel_mount_matrix, else in_mount_matrix; without one the sensor is
-// mounted straight. Every reading opens the raw files afresh, so a device
-// that went away reads as gone.
+// mounted straight.
+//
+// Where the device's buffered interface can be had (IioBuffer.h), the three
+// axes of a sample come from one scan of the device; elsewhere (no
+// permission to enable it, the usual case for a user) from the three raw
+// files, opened afresh for every reading, so a device that went away reads
+// as gone. A device whose buffer another program holds (the desktop's
+// orientation service) reads as busy, and names the holder where it can be
+// seen. The device nodes are looked for in /dev, beside /sys (for a tree
+// elsewhere, in its folder "dev"), the processes in /proc (in its "proc").
 #include <functional>
 #include <memory>
 #include <string>

@@ -17,7 +17,6 @@ public:
     ~ControllerAccelerometer() override {
         SDL_GameControllerSetSensorEnabled(_controller, SDL_SENSOR_ACCEL, SDL_FALSE);
         SDL_GameControllerClose(_controller);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
     MotionRead read(double& x, double& y, double& z) override {
@@ -50,18 +49,40 @@ void sampleFromControllerReading(const float data[3], double& x, double& y, doub
     sampleFromSupport(push, x, y, z);
 }
 
-std::unique_ptr<MotionDevice> openControllerAccelerometer() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
+ControllerWatch::ControllerWatch() {
+    _running = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (_running) SDL_AddEventWatch(onEvent, this);
+}
+
+ControllerWatch::~ControllerWatch() {
+    if (!_running) return;
+    SDL_DelEventWatch(onEvent, this);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int ControllerWatch::onEvent(void* data, SDL_Event* event) {
+    if (event->type == SDL_CONTROLLERDEVICEADDED) static_cast<ControllerWatch*>(data)->_added = true;
+    return 0;
+}
+
+bool ControllerWatch::added() {
+    if (!_running) return false;
+    // Where no event loop runs, this brings SDL's news of the devices in.
+    SDL_GameControllerUpdate();
+    return _added.exchange(false);
+}
+
+std::unique_ptr<MotionDevice> ControllerWatch::open() {
+    if (!_running) return nullptr;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (!SDL_IsGameController(i)) continue;
         SDL_GameController* controller = SDL_GameControllerOpen(i);
         if (!controller) continue;
         if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) &&
             SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE) == 0)
-            return std::make_unique<ControllerAccelerometer>(controller);  // keeps the subsystem
+            return std::make_unique<ControllerAccelerometer>(controller);
         SDL_GameControllerClose(controller);
     }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     return nullptr;
 }
 

@@ -6,8 +6,11 @@
 // up, z out of the screen towards the player): a device at rest upright reads
 // y = -1, lying face up z = -1. Both kinds of sensor report the opposite, the
 // push that holds the device up, in m/s².
+#include <atomic>
 #include <memory>
 #include <string>
+
+union SDL_Event;
 
 namespace ge {
 
@@ -15,6 +18,7 @@ enum class MotionRead {
     Sample,   // x, y and z hold one
     Nothing,  // none this time
     Gone,     // the device is no longer there
+    Busy,     // another program holds the sensor (see MotionDevice::holder)
 };
 
 class MotionDevice {
@@ -22,6 +26,8 @@ public:
     virtual ~MotionDevice() = default;
     virtual MotionRead read(double& x, double& y, double& z) = 0;
     virtual std::string name() const = 0;
+    // Who holds the sensor, after a read found it busy.
+    virtual std::string holder() const { return "another program"; }
 };
 
 // One sample from a reading of the push that holds the device up, in m/s², in
@@ -31,7 +37,29 @@ void sampleFromSupport(const double push[3], double& x, double& y, double& z);
 // One sample from an SDL accelerometer reading (SDL's axes and units).
 void sampleFromControllerReading(const float data[3], double& x, double& y, double& z);
 
-// The first game controller that has an accelerometer; null when none.
-std::unique_ptr<MotionDevice> openControllerAccelerometer();
+// The game controllers, through SDL. While a watch lives SDL's game
+// controller subsystem runs (started once), and a controller plugged in is
+// heard of through SDL's device-added events: no device is enumerated again
+// while none comes. Main thread.
+class ControllerWatch {
+public:
+    ControllerWatch();
+    ~ControllerWatch();
+    ControllerWatch(const ControllerWatch&) = delete;
+    ControllerWatch& operator=(const ControllerWatch&) = delete;
+
+    // The first controller that has an accelerometer; null when none. It
+    // goes before the watch.
+    std::unique_ptr<MotionDevice> open();
+    // Whether a controller was plugged in since the last call (SDL's news
+    // of the devices is brought in first).
+    bool added();
+
+private:
+    static int onEvent(void* data, SDL_Event* event);
+
+    bool _running = false;
+    std::atomic<bool> _added{false};
+};
 
 }  // namespace ge

@@ -62,8 +62,16 @@ MotionReading MotionReader::serve(int64_t time, bool sample, uint64_t request) {
             case MotionRead::Sample:
                 reading.hasSample = true;
                 _backoff = kFirstBackoff;
+                _saidBusy = false;
                 break;
             case MotionRead::Nothing:
+                break;
+            case MotionRead::Busy:
+                if (_saidBusy) break;
+                _saidBusy = true;
+                reading.news = MotionReading::News::Busy;
+                reading.device = _device->name();
+                reading.holder = _device->holder();
                 break;
             case MotionRead::Gone:
                 // One found and gone at once counts as none found.
@@ -76,10 +84,12 @@ MotionReading MotionReader::serve(int64_t time, bool sample, uint64_t request) {
                     _nextSearch = time + _backoff;
                 }
                 _device.reset();
+                _saidBusy = false;
                 break;
         }
     }
-    if (found) {
+    // A device found busy is said to be busy.
+    if (found && reading.news != MotionReading::News::Busy) {
         reading.news = MotionReading::News::Found;
         reading.device = _device->name();
     }

@@ -25,9 +25,11 @@ struct MotionReading {
         Found,     // `device` is read from now on
         NotFound,  // the first search found nothing (said once)
         Lost,      // `device` went away; no samples until one is found
+        Busy,      // `holder` holds `device` (said once until it gives a sample)
     };
     News news = News::None;
     std::string device;
+    std::string holder;
     bool hasSample = false;
     double x = 0.0, y = 0.0, z = 0.0;
     int64_t time = 0;       // the request's
@@ -67,6 +69,7 @@ private:
     // The reader thread's own.
     std::unique_ptr<MotionDevice> _device;
     bool _sayNotFound;
+    bool _saidBusy = false;
     int64_t _nextSearch = 0;
     int64_t _backoff = kFirstBackoff;
 

@@ -44,7 +44,8 @@ void MotionSource::startUpdates(Handler handler) {
     _handler = std::move(handler);
     _loop = RunLoop::main();
     _self = std::make_shared<MotionSource*>(this);
-    _controller = openControllerAccelerometer();
+    _controllers = std::make_unique<ControllerWatch>();
+    _controller = _controllers->open();
     if (_controller) {
         _deviceName = _controller->name();
         log("accelerometer: reading %s", _deviceName.c_str());
@@ -69,18 +70,12 @@ void MotionSource::startReader(bool sayNotFound) {
     _asked = _reader->request(RunLoop::now(), false);
     _answered = 0;
     _sampleAsked = false;
-    _controllerBackoff = MotionReader::kFirstBackoff;
-    _nextControllerLook = RunLoop::now() + _controllerBackoff;
 }
 
-bool MotionSource::lookForController(int64_t now) {
-    if (now < _nextControllerLook) return false;
-    _controller = openControllerAccelerometer();
-    if (!_controller) {
-        _nextControllerLook = now + _controllerBackoff;
-        _controllerBackoff = std::min(_controllerBackoff * 2, MotionReader::kLongestBackoff);
-        return false;
-    }
+bool MotionSource::lookForController() {
+    if (!_controllers || !_controllers->added()) return false;
+    _controller = _controllers->open();
+    if (!_controller) return false;
     _reader.reset();
     _asked = _answered = 0;
     _sampleAsked = false;
@@ -95,6 +90,7 @@ void MotionSource::stopUpdates() {
     _handler = nullptr;
     _reader.reset();
     _controller.reset();
+    _controllers.reset();
     _self.reset();
     _asked = _answered = 0;
     _sampleAsked = false;
@@ -111,7 +107,7 @@ void MotionSource::fire(int64_t now) {
     _nextFire += intervalMicroseconds();
     if (_nextFire <= now) _nextFire = now + intervalMicroseconds();
     // A controller plugged in while no device is read takes over.
-    if (_reader && _deviceName.empty() && !readPending() && lookForController(now)) return;
+    if (_reader && _deviceName.empty() && !readPending() && lookForController()) return;
     if (_reader) {
         // A sample still under way is waited for, not asked for twice.
         if (!_sampleAsked) {
@@ -154,6 +150,11 @@ void MotionSource::heard(const MotionReading& reading) {
         case MotionReading::News::Lost:
             _deviceName.clear();
             log("accelerometer: %s is gone; samples stop until one is back", reading.device.c_str());
+            break;
+        case MotionReading::News::Busy:
+            _deviceName = reading.device;
+            log("accelerometer: %s is busy: %s holds it; no samples from it meanwhile", reading.device.c_str(),
+                reading.holder.c_str());
             break;
     }
     if (reading.hasSample) deliver(reading.x, reading.y, reading.z, reading.time);

@@ -7,10 +7,11 @@
 // timestamp is the run loop's clock, in seconds, at that turn. A controller
 // keeps its readings in memory and is read in the turn itself; an IIO device
 // is read by a MotionReader on a thread of its own, and its sample follows in
-// one of the next turns. Finding a device, losing one, and having none are
-// each said in one log line; a device that goes away is looked for again
-// until one is back: IIO devices by the reader, game controllers by the
-// main thread (SDL's joysticks live there), both with back-off.
+// one of the next turns. Finding a device, losing one, having none, and one
+// that another program holds are each said in one log line; a device that
+// goes away is looked for again until one is back: IIO devices by the reader,
+// with back-off, game controllers when SDL tells of one plugged in (on the
+// main thread, where SDL's joysticks live).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 namespace ge {
 
+class ControllerWatch;
 class MotionDevice;
 class MotionReader;
 struct MotionReading;
@@ -75,11 +77,12 @@ private:
     // The reader's answer, on the main thread.
     void heard(const MotionReading& reading);
     void deliver(double x, double y, double z, int64_t time);
-    // Without any device: looks for a game controller again when its time
-    // has come; true when one is read from now on.
-    bool lookForController(int64_t now);
+    // Without any device: looks for a game controller when one was plugged
+    // in; true when one is read from now on.
+    bool lookForController();
 
     Handler _handler;
+    std::unique_ptr<ControllerWatch> _controllers;
     std::unique_ptr<MotionDevice> _controller;
     std::unique_ptr<MotionReader> _reader;
     // What the reader's answers reach; gone once the updates stop, so that
@@ -96,9 +99,6 @@ private:
     double _interval = 0.0;
     RunLoop* _loop = nullptr;
     int64_t _nextFire = 0;
-    // When to look for a game controller next, and the wait after that.
-    int64_t _nextControllerLook = 0;
-    int64_t _controllerBackoff = 0;
 };
 
 }  // namespace ge

@@ -3,6 +3,7 @@
 // root), and a wait for the motion reader's answers.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/platform/TempFolder.h"
@@ -35,6 +36,33 @@ public:
     }
     // The device goes away with all its files.
     void remove(int number) const { std::filesystem::remove_all(folder(number)); }
+
+    // The buffered interface of device `number`: its acceleration channels
+    // (disabled) of scan type `type` ("le:s16/16>>0") at indices 0 to 2, a
+    // timestamp enabled at index 3, its buffer (disabled), and its device
+    // node, a file that scans are added to (see node()).
+    void bufferedInterface(int number, const std::string& type) const {
+        const char* const axes[] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string channel = std::string("scan_elements/in_accel_") + axes[i];
+            write(number, channel + "_en", "0");
+            write(number, channel + "_index", std::to_string(i));
+            write(number, channel + "_type", type);
+        }
+        write(number, "scan_elements/in_timestamp_en", "1");
+        write(number, "scan_elements/in_timestamp_index", "3");
+        write(number, "scan_elements/in_timestamp_type", "le:s64/64>>0");
+        write(number, "buffer/enable", "0");
+        _folder.write("dev/iio:device" + std::to_string(number), "");
+    }
+    std::string node(int number) const { return _folder / ("dev/iio:device" + std::to_string(number)); }
+    // The first line of a file of device `number`.
+    std::string read(int number, const std::string& file) const {
+        std::ifstream in(folder(number) + "/" + file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
 
 private:
     TempFolder _folder;

@@ -1,17 +1,26 @@
 // Accelerometers as MotionSource finds and reads them, on fake sysfs trees:
 // every kind of sensor gives the pull of gravity in g in the device's axes,
-// whatever way its chip is mounted, and the display's sensor is read before
-// the base's.
+// whatever way its chip is mounted, the display's sensor is read before the
+// base's, one sample's axes come from one scan where the buffer can be had,
+// a sensor another program holds is said once, and game controllers come
+// through SDL's events.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/platform/FakeIioTree.h"
 #include "platform/linux/IioAccelerometer.h"
 #include "platform/linux/MotionDevices.h"
+#include "platform/linux/MotionReader.h"
 
 namespace ge::test {
 namespace {
@@ -140,6 +149,128 @@ TEST(MotionDevicesTest, TheDisplaysAccelerometerIsReadBeforeTheBases) {
         ASSERT_TRUE(device) << c.what;
         EXPECT_EQ(device->name(), std::string(c.read) + " (IIO)") << c.what;
     }
+}
+
+// One scan of the fake buffer below: x, y and z as 12-bit values in the top
+// of 16 bits, little-endian, then two bytes of padding and a timestamp.
+std::string scan(int x, int y, int z) {
+    std::string bytes(16, '\x55');
+    const int axes[] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        const auto stored = static_cast<uint16_t>(axes[i] * 16);
+        bytes[2 * i] = static_cast<char>(stored & 0xff);
+        bytes[2 * i + 1] = static_cast<char>(stored >> 8);
+    }
+    return bytes;
+}
+
+// Where the buffered interface can be had, the three axes of a sample come
+// from one scan (captured at once) rather than from three raw files, which
+// may change between their reads; a device at rest gives no scan and reads
+// as its last one. Closing the device puts its buffer and channels back.
+TEST(MotionDevicesTest, OneSamplesAxesComeFromOneScanOfTheBuffer) {
+    FakeIioTree tree;
+    tree.accelerometer(0, kMilliG, 111, 222, 333);  // never read
+    tree.bufferedInterface(0, "le:s12/16>>4");
+    std::unique_ptr<MotionDevice> device = openIioAccelerometer(tree.root(), nullptr);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(tree.read(0, "buffer/enable"), "1");
+    double sample[3];
+    EXPECT_EQ(device->read(sample[0], sample[1], sample[2]), MotionRead::Nothing) << "no scan yet";
+
+    auto add = [&tree](const std::string& scans) { std::ofstream(tree.node(0), std::ios::app) << scans; };
+    add(scan(0, 1000, 0));
+    expectSample(*device, {0, -1, 0}, "upright");
+    add(scan(0, 0, 1000) + scan(-600, 0, -800));
+    expectSample(*device, {0.6, 0, 0.8}, "the latest of two scans");
+    expectSample(*device, {0.6, 0, 0.8}, "at rest");
+
+    device.reset();
+    EXPECT_EQ(tree.read(0, "buffer/enable"), "0");
+    for (const char* channel : {"x", "y", "z"})
+        EXPECT_EQ(tree.read(0, std::string("scan_elements/in_accel_") + channel + "_en"), "0") << channel;
+}
+
+// A sensor whose buffer another program holds (the desktop's orientation
+// service) is left alone and names the holder where its open files can be
+// seen; the reader says it busy once, and again only after samples came.
+TEST(MotionDevicesTest, ASensorHeldByAnotherProgramIsSaidBusyOnce) {
+    FakeIioTree tree;
+    tree.accelerometer(0, kMilliG, 0, 1000, 0);
+    tree.bufferedInterface(0, "le:s16/16>>0");
+    tree.write(0, "buffer/enable", "1");
+    // The processes: another one, and the holder with the node open.
+    for (const char* process : {"900", "812"}) {
+        const std::string folder = tree.root() + "/proc/" + process;
+        std::filesystem::create_directories(folder + "/fd");
+        std::ofstream(folder + "/comm") << (process[0] == '8' ? "iio-sensor-proxy\n" : "other\n");
+    }
+    std::filesystem::create_symlink("/dev/null", tree.root() + "/proc/900/fd/3");
+    std::filesystem::create_symlink(tree.node(0), tree.root() + "/proc/812/fd/7");
+    std::unique_ptr<MotionDevice> device = openIioAccelerometer(tree.root(), nullptr);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->holder(), "iio-sensor-proxy (process 812)");
+    EXPECT_EQ(tree.read(0, "scan_elements/in_accel_x_en"), "0") << "left alone";
+
+    // A device that answers as scripted.
+    struct Scripted : MotionDevice {
+        std::deque<MotionRead>* script;
+        MotionRead read(double& x, double& y, double& z) override {
+            x = y = z = 0;
+            const MotionRead next = script->front();
+            script->pop_front();
+            return next;
+        }
+        std::string name() const override { return "sensor"; }
+        std::string holder() const override { return "iio-sensor-proxy (process 812)"; }
+    };
+    std::deque<MotionRead> script = {MotionRead::Busy, MotionRead::Busy, MotionRead::Sample, MotionRead::Busy,
+                                     MotionRead::Busy};
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<MotionReading> readings;
+    MotionReader reader(
+        [&script] {
+            auto device = std::make_unique<Scripted>();
+            device->script = &script;
+            return device;
+        },
+        [&](const MotionReading& reading) {
+            std::lock_guard<std::mutex> lock(mutex);
+            readings.push_back(reading);
+            answered.notify_all();
+        });
+    for (size_t i = 1; i <= 5; ++i) {
+        reader.request(static_cast<int64_t>(i), true);
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return readings.size() == i; }));
+    }
+    const MotionReading::News busy = MotionReading::News::Busy, none = MotionReading::News::None;
+    const std::vector<MotionReading::News> expected = {busy, none, none, busy, none};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(readings[i].news, expected[i]) << "reading " << i;
+    EXPECT_EQ(readings[0].holder, "iio-sensor-proxy (process 812)");
+    EXPECT_TRUE(readings[2].hasSample);
+}
+
+// Game controllers are heard of through SDL's device-added events while the
+// watch keeps SDL's subsystem running: nothing is enumerated again while no
+// controller comes. A virtual one (SDL's own) has no motion sensor.
+TEST(MotionDevicesTest, AControllerPluggedInIsHeardOfThroughSDLsEvents) {
+    ControllerWatch watch;
+    ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    EXPECT_FALSE(watch.added());
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = 6;
+    pad.nbuttons = 15;
+    pad.name = "virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&pad);
+    if (index < 0) GTEST_SKIP() << "no virtual joystick in this SDL: " << SDL_GetError();
+    EXPECT_TRUE(watch.added());
+    EXPECT_FALSE(watch.added()) << "told once";
+    EXPECT_EQ(watch.open(), nullptr);
+    SDL_JoystickDetachVirtual(index);
 }
 
 }  // namespace

@@ -60,12 +60,13 @@ TEST_F(MotionSourceTest, ASlowReadHoldsOnlyTheReader) {
     const std::string fifo = tree.folder(0) + "/in_accel_x_raw";
     ASSERT_EQ(std::remove(fifo.c_str()), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Answers every reader of the FIFO once told to (or after three seconds,
-    // so that a read on the main thread fails the test instead of hanging).
+    // Answers every reader of the FIFO once told to (or after a minute, so
+    // that a read on the main thread fails the test instead of hanging: the
+    // sample then comes in the turn that read it).
     struct Sensor {
         explicit Sensor(const std::string& fifo, MotionSource& source) : source(source) {
             thread = std::thread([this, fifo] {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
                 while (!done) {
                     if (answer || std::chrono::steady_clock::now() > giveUp) {
                         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -93,14 +94,12 @@ TEST_F(MotionSourceTest, ASlowReadHoldsOnlyTheReader) {
     start(0.02);
     ASSERT_TRUE(readerAnswered(source));
     EXPECT_EQ(source.deviceName(), "iio:device0 (IIO)");
-    const auto asked = std::chrono::steady_clock::now();
     clock.advanceMicroseconds(20000);
     RunLoop::main()->runOnce(0);  // asks for a sample
     for (int i = 0; i < 5; ++i) {
         clock.advanceMicroseconds(20000);
         RunLoop::main()->runOnce(0);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     EXPECT_TRUE(source.readPending());
     EXPECT_TRUE(seen.empty());
 
