@@ -30,7 +30,8 @@ namespace {
 const ge::AudioIdentity kAudioIdentity{"Quorvel Varn", "quorvel-varn", "quorvel-varn"};
 
 // A player who started the game from a desktop launcher sees no standard
-// error: the box tells them.
+// error: the box tells them. It is shown by the game started again in its
+// box mode, whatever threads run here.
 void cannotStart(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     ge::showDesktopErrorBox(AppDelegate::kTitle, message);
@@ -59,9 +60,13 @@ void logFirstFrame(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    // Before any thread starts: what the sound libraries read from the environment.
+    // Started again by itself to show a message box (see cannotStart).
+    int boxStatus = 0;
+    if (ge::runDesktopErrorBoxMode(argc, argv, &boxStatus)) return boxStatus;
+    // Before any thread starts: who the game is to the sound server, and
+    // what the sound libraries read from the environment.
     ge::prepareAudioEnvironment(kAudioIdentity);
     // The game in a window needs a desktop. Headless runs ask for SDL's
     // offscreen driver themselves (SDL_VIDEODRIVER=offscreen).
