@@ -73,6 +73,19 @@ size_t ImagePreloader::heldBytes() const {
     return _heldBytes;
 }
 
+bool ImagePreloader::settled() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    bool queued = false;
+    for (const auto& item : _items) {
+        if (item->state == State::READING || item->state == State::DECODING) return false;
+        if (item->state == State::READ && fits(*item)) return false;
+        queued = queued || item->state == State::QUEUED;
+    }
+    // As nextWork: a queued file is started while nothing waits and the
+    // budget has room.
+    return !queued || _waiting > 0 || _heldBytes + _reservedBytes >= _budgetBytes;
+}
+
 bool ImagePreloader::fits(const Item& item) const {
     const size_t counted = _heldBytes + _reservedBytes;
     return item.wanted || counted == 0 || (counted <= _budgetBytes && item.reserved <= _budgetBytes - counted);

@@ -68,6 +68,9 @@ public:
     // Decoded images waiting to be taken, and their bytes.
     size_t heldImages() const;
     size_t heldBytes() const;
+    // No worker has work it may do now: every file is decoded or taken, or
+    // waits for room in the budget.
+    bool settled() const;
 
     // The workers a preloader made with 0 starts at most.
     static unsigned defaultWorkers();

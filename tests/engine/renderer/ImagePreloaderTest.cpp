@@ -60,13 +60,13 @@ void expectSameImage(const Image& preloaded, const Image& here, const std::strin
 
 class ImagePreloaderTest : public test::ImageTest {};
 
-// Waits until `count` images are held (a few seconds at most), then a
-// little more, in which no worker that kept to the budget starts another.
-void settle(const ImagePreloader& preloader, size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (preloader.heldImages() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+// Waits until no worker has work it may do (for a minute at most, a bound
+// for a loaded machine, never a measure).
+void settle(const ImagePreloader& preloader) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!preloader.settled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(preloader.settled());
 }
 
 // Uncompressed PVR files of width x width RGBA8888 pixels in a folder of
@@ -154,10 +154,7 @@ TEST_F(ImagePreloaderTest, TheBudgetPausesTheWorkersButNeverATake) {
         // image waits.
         ImagePreloader preloader(workers, 1);
         preloader.add(fullPaths(kFiles));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (preloader.heldImages() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        settle(preloader);
         EXPECT_GE(preloader.heldImages(), 1u);
         EXPECT_LE(preloader.heldImages(), size_t(workers));
         // Taken from the end: those files were never started by a worker.
@@ -186,7 +183,7 @@ TEST_F(ImagePreloaderTest, ImagesBeingDecodedCountAgainstTheBudgetBeforeTheyAreD
         SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
         ImagePreloader preloader(4, c.budget);
         preloader.add(files.paths());
-        settle(preloader, c.held);
+        settle(preloader);
         EXPECT_EQ(preloader.heldImages(), c.held);
         EXPECT_LE(preloader.heldBytes(), std::max(c.budget, each));
         // A take never waits for the budget, in any order.
@@ -226,7 +223,7 @@ TEST_F(ImagePreloaderTest, TheHeaderForetellsWhatTheDecodedImageHolds) {
 
 TEST_F(ImagePreloaderTest, GoingWithImagesNotTakenFreesThemAndStopsTheWorkers) {
     const int64_t before = Image::getLiveBytes();
-    for (int wait : {0, 100}) {
+    for (bool workersDone : {false, true}) {
         {
             ImagePreloader preloader(3);
             preloader.add(fullPaths(kFiles));
@@ -235,9 +232,9 @@ TEST_F(ImagePreloaderTest, GoingWithImagesNotTakenFreesThemAndStopsTheWorkers) {
             EXPECT_GT(Image::getLiveBytes(), before);
             image->release();
             // Gone at once (workers still decoding) or after they finished.
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            if (workersDone) settle(preloader);
         }
-        EXPECT_EQ(Image::getLiveBytes(), before) << "after " << wait << " ms";
+        EXPECT_EQ(Image::getLiveBytes(), before) << (workersDone ? "after the workers" : "at once");
     }
 }
 
