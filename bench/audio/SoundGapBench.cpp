@@ -1,14 +1,16 @@
 // The game's sound on a busy machine: a game played for 60 seconds in real
-// time by the headless runner (tests/data/e2e/sound_run.script: the music of
-// the game screen, and the effects of every turn), on 2 cores (the
-// benchmark, the runner and the sound server all run on cores 0 and 1, as
-// taskset -c 0,1 would run them), Mesa's software rasteriser drawing the
-// game's frames at the design resolution into a pbuffer, and a private
-// PulseAudio daemon as the sound server. What the server's output plays is
-// heard at its monitor from the first sound after the game screen is shown.
+// time by the headless runner (tests/data/e2e/sound_run.script: the game
+// screen's turns with their effects, over a tone that plays as the music
+// from the start of the game, so that the game's sound never falls silent by
+// itself), on 2 cores (the benchmark, the runner and the sound server all
+// run on cores 0 and 1, as taskset -c 0,1 would run them), Mesa's software
+// rasteriser drawing the game's frames at the design resolution into a
+// pbuffer, and a private PulseAudio daemon as the sound server. What the
+// server's output plays is heard at its monitor from the first sound after
+// the tone starts.
 //
 // BM_SoundGapsDuringAGame: counters "gaps" (runs of digital silence of 2 ms
-// or more in what the output plays: the server ran out of the game's sound),
+// or more in what the output plays: sound missing from the game's stream),
 // "longest_gap_ms", "underruns" (the gaps the game itself counted and said,
 // "the sound server ran out of the game's sound"), "heard_s" (the seconds of
 // the output heard), "runner_cpu_s" (the runner's CPU time, its start included)
@@ -16,15 +18,19 @@
 // work on the machine competes for the same cores).
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sndfile.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/MonitorListener.h"
@@ -111,6 +117,23 @@ private:
     bool _set = false;
 };
 
+// Two seconds of 441 Hz, half of full scale, in stereo: whole periods, so
+// that it loops without a seam. The path, or empty.
+std::string writeTone(const fs::path& path) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return "";
+    std::vector<short> samples(2 * 88200);
+    for (size_t i = 0; i < samples.size() / 2; ++i)
+        samples[2 * i] = samples[2 * i + 1] = static_cast<short>(16384 * std::sin(2 * M_PI * 441.0 * i / 44100));
+    const bool written = sf_writef_short(file, samples.data(), 88200) == 88200;
+    sf_close(file);
+    return written ? path.string() : "";
+}
+
 double loadAverage() {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
@@ -133,28 +156,41 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
         state.SkipWithError(("no private sound server: " + server.failure()).c_str());
         return;
     }
-    GapCounter gaps;
-    ge::bench::MonitorListener listener(server.address(), "game_out",
-                                        [&gaps](const int16_t* samples, size_t frames, Clock::time_point) {
-                                            gaps.heard(samples, frames);
-                                        });
-    if (!listener.ready()) {
-        state.SkipWithError("the monitor of the sound server's output cannot be recorded");
-        return;
-    }
+    // A client from the start: the daemon ends ten seconds after its last
+    // one, and the game may take longer to connect on a busy machine.
+    const ge::bench::MonitorListener keeper(server.address(), "game_out",
+                                            [](const int16_t*, size_t, Clock::time_point) {});
     const fs::path home = fs::temp_directory_path() / "quorvel-varn-bench-sound";
     fs::remove_all(home);
+    fs::create_directories(home);
+    const std::string tone = writeTone(home / "tone.wav");
+    if (tone.empty()) {
+        state.SkipWithError("the tone cannot be written");
+        return;
+    }
     const double loadBefore = loadAverage();
     for (auto _ : state) {
         ge::test::ChildProcess runner(GE_HEADLESS_RUNNER,
                                       {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/sound_run.script",
                                        "GE_DATA_HOME=" + (home / "data").string(), "GE_REAL_TIME=1",
-                                       "GE_TEST_SOUND_SERVER=" + server.address(), "LIBGL_ALWAYS_SOFTWARE=1"});
-        if (!runner.started() || !runner.waitForLine("mark game", std::chrono::seconds(300))) {
+                                       "GE_TEST_SOUND_SERVER=" + server.address(), "GE_MUSIC=" + tone,
+                                       "LIBGL_ALWAYS_SOFTWARE=1"});
+        if (!runner.started() || !runner.waitForLine("mark music", std::chrono::seconds(300))) {
             state.SkipWithError(("the game screen was not reached: " + runner.output()).c_str());
             return;
         }
         const size_t from = runner.output().size();
+        // Listened to from now on: nothing of the loading and the menus
+        // waits in the recording.
+        GapCounter gaps;
+        ge::bench::MonitorListener listener(server.address(), "game_out",
+                                            [&gaps](const int16_t* samples, size_t frames, Clock::time_point) {
+                                                gaps.heard(samples, frames);
+                                            });
+        if (!listener.ready()) {
+            state.SkipWithError("the monitor of the sound server's output cannot be recorded");
+            return;
+        }
         gaps.start();
         const auto end = Clock::now() + std::chrono::seconds(kSeconds);
         // The runner's output is read meanwhile, so that it never waits for
@@ -162,8 +198,10 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
         while (Clock::now() < end && !runner.poll()) runner.waitForLine("\n\n", std::chrono::milliseconds(200));
         gaps.stop();
         const bool ran = !runner.poll();
+        // Killed: the runner plays its script on whatever SIGTERM asks.
         rusage usage{};
-        runner.terminate(&usage);
+        if (ran) ::kill(runner.pid(), SIGKILL);
+        runner.wait(&usage);
         if (!ran) {
             state.SkipWithError(("the game ended before the minute was over: " + runner.output()).c_str());
             return;

@@ -11,6 +11,9 @@
 //   GE_TEST_SOUND_SERVER=ADDRESS
 //                         the sound server the game plays on (none by
 //                         default; see tests/support/TestMain.cpp)
+//   GE_MUSIC=FILE         from the step `mark music` on, FILE plays as the
+//                         game's music, looping (the sound benchmark's
+//                         tone, in which any gap of the sound is heard)
 //   quorvel-varn-headless
 //
 // Each step is written to stderr as it starts; the exit status is 0 when the
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "ScriptedRun.h"
+#include "audio/SimpleAudioEngine.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 
@@ -126,6 +130,8 @@ TEST(HeadlessRun, Script) {
     MemorySample atMenu;
     options.mark = [&atMenu](const std::string& name) {
         if (name == "second-run") atMenu = MemorySample::take();
+        const char* music = std::getenv("GE_MUSIC");
+        if (name == "music" && music) audio::SimpleAudioEngine::getInstance()->playBackgroundMusic(music, true);
         return true;
     };
     PeakSampler sampler;
