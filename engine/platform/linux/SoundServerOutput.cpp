@@ -258,7 +258,7 @@ void SoundServerOutput::askForOwnInfo() {
 void SoundServerOutput::growBuffer() {
     ++_underruns;
     const pa_usec_t before = _bufferUsec;
-    _bufferUsec = std::min(_bufferUsec * 3 / 2, kLongestBufferUsec);
+    _bufferUsec = std::min(_bufferUsec * 2, kLongestBufferUsec);
     log("audio: the sound server ran out of the game's sound (gap %d); it keeps %u ms of it from now on", _underruns,
         static_cast<unsigned>(_bufferUsec / PA_USEC_PER_MSEC));
     if (_bufferUsec == before) return;

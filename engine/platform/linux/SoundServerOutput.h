@@ -16,8 +16,8 @@
 //
 // The stream keeps about 40 ms between the mix and the output. When the
 // server runs out of it (an underrun: the game's thread came too late) the
-// gap is counted and said in one line, and the stream keeps more from then
-// on, up to 200 ms.
+// gap is counted and said in one line, and the stream keeps twice as much
+// from then on, up to 200 ms.
 //
 // The stream is corked while the output sleeps (see SystemAudioOutput), and
 // while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
