@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps play test bench kill-test build-release build-test clean
+.PHONY: deps play test bench kill-test tsan build-release build-test clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,18 @@ test: build-test
 # scripted run, started again after each (make test runs 3).
 kill-test: build-test
 	cd build/test && GE_KILL_ROUNDS=50 ./tests/test_game_e2e --gtest_filter='KillTest.TheGame*'
+
+# ThreadSanitizer over the tests of the threads of the sound, the motion
+# sensors and the image preloader, in a build of its own (build/tsan); any
+# report fails it. Not part of `make test`.
+TSAN_TESTS := test_engine_audio test_engine_soundserver test_engine_platform test_engine_renderer
+tsan: deps
+	cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_TSAN=ON -DGE_BUILD_TESTS=ON
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
+	cd build/tsan/tests && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" && \
+	  ./test_engine_audio --gtest_brief=1 && ./test_engine_soundserver --gtest_brief=1 && \
+	  ./test_engine_platform --gtest_brief=1 --gtest_filter='Motion*:Accelerometer*:RealtimeScheduling*' && \
+	  ./test_engine_renderer --gtest_brief=1 --gtest_filter='ImagePreloader*'
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=ON

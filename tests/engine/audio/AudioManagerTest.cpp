@@ -12,6 +12,7 @@
 #include "engine/platform/TempFolder.h"
 #include "platform/linux/AssertionHandler.h"
 #include "platform/linux/NotificationCenter.h"
+#include "platform/linux/RunLoop.h"
 
 namespace ge::test {
 namespace {
@@ -249,9 +250,23 @@ TEST_F(AudioManagerTest, StopPlayResignBehaviourStopsAndRestartsTheMusic) {
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
 }
 
+// Meanwhile the main thread turns its run loop (where the audio session
+// hears the system's news) and asks the session, as the game's main thread
+// may while its window opens: the session's state is shared safely (`make
+// tsan` checks it).
 TEST_F(AudioManagerTest, CanBeMadeOnAThreadOfItsOwn) {
     GSAudioManager::initAsynchronously(kAMM_MediaPlayback);
-    EXPECT_TRUE(waitFor([] { return GSAudioManager::sharedManagerState() == GSAudioManager::kAMStateInitialised; }, 10.0));
+    EXPECT_TRUE(waitFor(
+        [] {
+            RunLoop::main()->runOnce(0);
+            AudioSession* session = AudioSession::getInstance();
+            session->isOtherAudioPlaying();
+            session->currentRoute();
+            return !session->category().empty() &&
+                   GSAudioManager::sharedManagerState() == GSAudioManager::kAMStateInitialised;
+        },
+        10.0));
+    EXPECT_EQ(AudioSession::getInstance()->category(), AudioSession::CATEGORY_PLAYBACK);
     EXPECT_EQ(GSAudioManager::sharedManager()->mode(), kAMM_MediaPlayback);
     // Only once.
     GSAudioManager::initAsynchronously(kAMM_FxOnly);
