@@ -7,9 +7,10 @@
 // 0.8 s, so an output that sleeps while nothing plays has fallen asleep.
 // BM_EffectLatency/<path>:
 //   0  OpenAL's own stream on the server (alcOpenDevice): the direct output;
-//   1  the loopback mix fed by a thread into OpenAL's stream every 4 ms (the
-//      output of a machine without a sound server, once the game's output
-//      everywhere), kept awake by a silent looping source;
+//   1  the loopback mix fed by a thread into OpenAL's stream as the device
+//      plays its buffers (the output of a machine without a sound server,
+//      once the game's output everywhere), kept awake by a silent looping
+//      source;
 //   2  the game's stream on the server, woken by the click;
 //   3  the same kept awake by a silent looping source.
 // Counters: the median and the largest latency in ms.

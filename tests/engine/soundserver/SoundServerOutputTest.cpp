@@ -41,7 +41,8 @@ TEST_F(SoundServerOutputTest, TheStreamCarriesTheGamesNameIconAndRole) {
 }
 
 // Headphones plugged in: the new output becomes the default, and the game's
-// sound moves there with it.
+// sound moves there with it (how soon is measured by BM_DefaultOutputMove;
+// the test waits as long as a loaded machine may take).
 TEST_F(SoundServerOutputTest, TheSoundFollowsTheDefaultOutput) {
     GSAudioManager* manager = playingManager();
     manager->soundEngine()->playSound(1, 0, 1, 0, 1, true);
