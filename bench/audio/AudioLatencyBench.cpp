@@ -32,6 +32,7 @@
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/DeviceAudioOutput.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -204,6 +205,10 @@ void BM_EffectLatency(benchmark::State& state) {
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["max_ms"] = latencies.back();
 }
-BENCHMARK(BM_EffectLatency)->DenseRange(0, 3)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectLatency)
+    ->DenseRange(0, 3)
+    ->Iterations(bench::iterations(15))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
