@@ -10,9 +10,11 @@
 //   ShellTestHost host;
 //   ASSERT_TRUE(host.launch(std::make_unique<AppController>(), {640, 960}));
 //   host.frame(3);
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "support/FrameTestSupport.h"
@@ -64,6 +66,9 @@ public:
     void frame(int n = 1);
     // One turn of the run loop at the current time.
     void pump();
+    // With a timer, each frame of frame() is timed: its wall time, the GL
+    // driver's drawing included (glFinish), goes to the timer. Empty: none.
+    void setFrameTimer(std::function<void(std::chrono::nanoseconds)> timer) { _frameTimer = std::move(timer); }
 
     // The mouse, in window pixels: press, drag, release.
     void mouseDown(float x, float y);
@@ -97,6 +102,7 @@ private:
     float contentScale() const;
 
     FakeClock _clock;
+    std::function<void(std::chrono::nanoseconds)> _frameTimer;
     std::unique_ptr<PlatformApplication> _platform;
     std::unique_ptr<PlatformApplicationDelegate> _controller;
 };
