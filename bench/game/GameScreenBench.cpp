@@ -1,8 +1,7 @@
 // The game screen (scenery, lights, moves panel, board) at the design
 // resolution, 1022 x 1363 pixels, during turns, reached as a player reaches
 // it in a later run: the application launched, the loading screen, the menu,
-// the arena, the tutorial skipped (tests/game/support/ScriptedRun.h,
-// support/FreshPlayer.h). Each iteration is
+// the arena, the tutorial skipped (support/ScreenRun.h). Each iteration is
 // one turn of the scripted player (the piece walks, lines merge, bubbles
 // open, new pieces come), drawn frame by frame at 60 frames a second of game
 // time until the board rests. Counters per frame: support/ScreenFrameTimer.h;
@@ -19,10 +18,8 @@
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "renderer/Renderer.h"
-#include "support/BenchSurface.h"
-#include "support/FreshPlayer.h"
 #include "support/ScreenFrameTimer.h"
-#include "support/ScreenSurface.h"
+#include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
 #include "support/SmokeRun.h"
 
@@ -31,24 +28,12 @@ namespace {
 using namespace ge;
 
 void BM_GameScreenTurnFrame(benchmark::State& state, bench::Surface surface) {
-    // The game brings its own window and director.
-    bench::releaseBenchSurface();
-    const bench::SurfaceEnvironment environment(surface);
-    if (!environment.problem().empty()) {
-        state.SkipWithError(environment.problem().c_str());
-        return;
-    }
-    const bench::FreshPlayer freshPlayer(true);
-    game_test::ScriptedRun run({});
-    const std::string toTheGame = bench::launchStep() +
-                                  "until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
-                                  "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n"
-                                  "until GameScene 5\n";
-    if (!run.run(toTheGame)) {
-        state.SkipWithError(("the game screen was not reached: " + run.error()).c_str());
-        return;
-    }
-    if (!environment.check(state)) return;
+    game_test::ScriptedRun* found = bench::screenRun(
+        state, surface,
+        "until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
+        "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n");
+    if (!found) return;
+    game_test::ScriptedRun& run = *found;
     test::ShellTestHost* host = run.host();
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->setPartialRedraw(state.range(0) == 0);

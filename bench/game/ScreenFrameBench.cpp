@@ -1,6 +1,6 @@
 // The menu and the arena at the design resolution, 1022 x 1363 pixels,
 // reached as a player reaches them in a later run, after the loading screen
-// (tests/game/support/ScriptedRun.h, support/FreshPlayer.h), and
+// (support/ScreenRun.h), and
 // the game screen with nothing moving (the director paused: the frames are
 // drawn, nothing changes). Each iteration is one frame at 60 frames a second
 // of game time. Counters per frame: support/ScreenFrameTimer.h. Each screen
@@ -15,10 +15,8 @@
 #include "ScriptedRun.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
-#include "support/BenchSurface.h"
-#include "support/FreshPlayer.h"
 #include "support/ScreenFrameTimer.h"
-#include "support/ScreenSurface.h"
+#include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
 #include "support/SmokeRun.h"
 
@@ -33,20 +31,9 @@ const char* const kToTheGame =
     "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n seconds 1\n";
 
 void measureScreen(benchmark::State& state, const char* script, bool still, bench::Surface surface) {
-    bench::releaseBenchSurface();
-    const bench::SurfaceEnvironment environment(surface);
-    if (!environment.problem().empty()) {
-        state.SkipWithError(environment.problem().c_str());
-        return;
-    }
-    const bench::FreshPlayer freshPlayer(true);
-    game_test::ScriptedRun run({});
-    if (!run.run(bench::launchStep() + script)) {
-        state.SkipWithError(("the screen was not reached: " + run.error()).c_str());
-        return;
-    }
-    if (!environment.check(state)) return;
-    test::ShellTestHost* host = run.host();
+    game_test::ScriptedRun* run = bench::screenRun(state, surface, script);
+    if (!run) return;
+    test::ShellTestHost* host = run->host();
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     renderer->setPartialRedraw(state.range(0) == 0);

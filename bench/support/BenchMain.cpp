@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScreenRun.h"
 #include "support/SmokeRun.h"
 
 namespace {
@@ -54,12 +55,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ge::bench::smokeRun()) {
         benchmark::RunSpecifiedBenchmarks();
+        ge::bench::endScreenRun();
         benchmark::Shutdown();
         return 0;
     }
     prepareSmokeEnvironment();
     SmokeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    ge::bench::endScreenRun();
     benchmark::Shutdown();
     for (const std::string& failure : reporter.failed) std::fprintf(stderr, "did not run: %s\n", failure.c_str());
     return reporter.failed.empty() ? 0 : 1;

@@ -1,6 +1,9 @@
 #include "support/ScreenSurface.h"
 
+#include "platform/device/GEEAGLView.h"
+#include "platform/device/GEES2Renderer.h"
 #include "platform/linux/SDLGLWindow.h"
+#include "support/ShellTestHost.h"
 #include "support/WestonServer.h"
 #include "support/XvfbServer.h"
 
@@ -52,12 +55,22 @@ SurfaceEnvironment::SurfaceEnvironment(Surface surface) : _surface(surface) {
     _runtime.set("XDG_RUNTIME_DIR", compositor().runtimeFolder());
 }
 
-bool SurfaceEnvironment::check(benchmark::State& state) const {
+bool SurfaceEnvironment::ready(benchmark::State& state, test::ShellTestHost* host) const {
     const std::string driver = SDLGLWindow::videoDriver();
     if (driver != driverOf(_surface)) {
         state.SkipWithError(("the window opened on SDL's " + driver + " driver, not on the " +
                              surfaceName(_surface) + " surface")
                                 .c_str());
+        return false;
+    }
+    GEEAGLView* surface = host ? host->surface() : nullptr;
+    if (!surface) {
+        state.SkipWithError("the game has no window");
+        return false;
+    }
+    if (_surface != Surface::PBUFFER && !surface->renderer()->context()->setSwapInterval(0)) {
+        const std::string name = surfaceName(_surface);
+        state.SkipWithError(("the " + name + " window's swaps cannot go unpaced").c_str());
         return false;
     }
     state.SetLabel(surfaceName(_surface));

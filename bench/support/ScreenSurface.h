@@ -16,6 +16,10 @@
 
 #include "support/ScopedEnvironment.h"
 
+namespace ge::test {
+class ShellTestHost;
+}
+
 namespace ge::bench {
 
 enum class Surface { PBUFFER, X11, WAYLAND };
@@ -35,7 +39,11 @@ public:
     const std::string& problem() const { return _problem; }
     // Once the game's window is open: whether it is on the surface's video
     // driver. Labels the case with the surface, or skips it with a message.
-    bool check(benchmark::State& state) const;
+    // A window's swaps then show each frame at once: frames timed back to
+    // back are not paced by the display (the Wayland driver would wait for
+    // the compositor's next repaint in each swap), so a frame's time is its
+    // own cost, the copy to the window system included.
+    bool ready(benchmark::State& state, test::ShellTestHost* host) const;
 
 private:
     Surface _surface;

@@ -269,6 +269,8 @@ void SDLGLWindow::swapBuffers() {
     if (_offscreen) _pacer.frameSwapped();
 }
 
+bool SDLGLWindow::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
 void SDLGLWindow::show(const std::string& title) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);
     SDL_SetWindowTitle(window, title.c_str());

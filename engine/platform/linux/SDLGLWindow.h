@@ -68,6 +68,11 @@ public:
     // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage,
     // else the whole frame is shown.
     void setSwapDamage(const std::vector<int>& rects) { _swapDamage = rects; }
+    // Swaps per display refresh that a swap waits for: 0 shows each frame at
+    // once (frames timed back to back are then not paced by the display,
+    // whose wait SDL's Wayland driver otherwise takes in each swap). The
+    // context must be current; false when the driver refuses.
+    bool setSwapInterval(int interval);
     void show(const std::string& title);
     // SDL's id of the window: the key of its input events.
     uint32_t windowId() const;
