@@ -33,6 +33,7 @@
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/DeviceAudioOutput.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -205,6 +206,10 @@ void BM_EffectLatency(benchmark::State& state) {
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["max_ms"] = latencies.back();
 }
-BENCHMARK(BM_EffectLatency)->DenseRange(0, 3)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectLatency)
+    ->DenseRange(0, 3)
+    ->Iterations(bench::iterations(15))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

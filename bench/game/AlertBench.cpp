@@ -1,7 +1,8 @@
 // BM_FirstAlertFrame: the frame that shows the first alert of a run (the
 // alert of a sign-in page that cannot open), beside the frames before and
 // after it, with the game at its menu, reached as a player reaches it: the
-// application launched on the offscreen driver at the design resolution.
+// application launched on the offscreen driver at the design resolution (a
+// small window in a smoke run).
 // Wall time per frame, glFinish included. Counters: "alert_ms" (the frame
 // that shows the alert), "median_ms" and "max_ms" (the 120 frames before
 // it), "under_median_ms" and "under_max_ms" (the 60 frames after it, with
@@ -22,7 +23,9 @@
 #include "platform/MessageBox.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
+#include "support/FreshPlayer.h"
 #include "support/ShellTestHost.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -37,8 +40,9 @@ double frameMs(test::ShellTestHost* host) {
 
 void BM_FirstAlertFrame(benchmark::State& state) {
     bench::releaseBenchSurface();
+    const bench::FreshPlayer freshPlayer(true);
     game_test::ScriptedRun run({});
-    if (!run.run("launch 1022 1363\n until MenuScene 60\n")) {
+    if (!run.run(bench::launchStep() + "until MenuScene 60\n")) {
         state.SkipWithError(("the menu was not reached: " + run.error()).c_str());
         return;
     }

@@ -26,8 +26,10 @@
 #include "platform/GLView.h"
 #include "platform/device/FileUtilsApple.h"
 #include "scene/Scene.h"
+#include "sprites/SpriteFrameCache.h"
 #include "support/BenchSurface.h"
 #include "support/ManualClock.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -67,9 +69,21 @@ struct GameSetup {
         FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
         context = std::make_unique<app::GameContext>();
         context->init();
+        // The start loads the loading screen's sheets; the board's come with
+        // the rest, as the loading screen's frames load them.
+        context->loadSpriteFrames();
     }
     std::unique_ptr<app::GameContext> context;
 };
+
+// What the board draws with: its cells' and pieces' frames.
+bool boardSheetsLoaded() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* frame : {"grid_0_0.png", "grid_1.png", "p_1_standup_0001.png"}) {
+        if (!frames->getSpriteFrameByName(frame)) return false;
+    }
+    return true;
+}
 
 void BM_BoardWholeGame(benchmark::State& state) {
     if (!bench::benchSurface().ok) {
@@ -85,6 +99,14 @@ void BM_BoardWholeGame(benchmark::State& state) {
     director->setProjection(Director::Projection::_2D);
     bench::ManualClock clock;
     static GameSetup* setup = new GameSetup();
+    if (!boardSheetsLoaded()) {
+        state.SkipWithError("the board's sheets did not load from " GE_GAME_RESOURCE_DIR);
+        if (previous) {
+            director->setOpenGLView(previous);
+            previous->release();
+        }
+        return;
+    }
     User* user = setup->context->getUser();
 
     const long frameUs = state.range(0);
@@ -153,6 +175,11 @@ void BM_BoardWholeGame(benchmark::State& state) {
         previous->release();
     }
 }
-BENCHMARK(BM_BoardWholeGame)->Arg(100000)->Arg(16667)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_BoardWholeGame)
+    ->Arg(100000)
+    ->Arg(16667)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(4));
 
 }  // namespace

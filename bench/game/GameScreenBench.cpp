@@ -1,40 +1,39 @@
 // The game screen (scenery, lights, moves panel, board) at the design
 // resolution, 1022 x 1363 pixels, during turns, reached as a player reaches
-// it: the application launched on the offscreen driver, the menu, the arena,
-// the tutorial skipped (tests/game/support/ScriptedRun.h). Each iteration is
+// it in a later run: the application launched, the loading screen, the menu,
+// the arena, the tutorial skipped (support/ScreenRun.h). Each iteration is
 // one turn of the scripted player (the piece walks, lines merge, bubbles
 // open, new pieces come), drawn frame by frame at 60 frames a second of game
 // time until the board rests. Counters per frame: support/ScreenFrameTimer.h;
-// and "frames" per turn. The "/full" case draws every frame in full, as
-// with partial redraw off.
+// and "frames" per turn. On three surfaces, "/pbuffer", "/x11" and
+// "/wayland" (support/ScreenSurface.h), the two windows with the swap in
+// each frame's time. The "/full:1" case draws every frame in full, as with
+// partial redraw off.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "ScriptedRun.h"
 #include "base/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "renderer/Renderer.h"
-#include "support/BenchSurface.h"
-#include "support/FreshPlayer.h"
 #include "support/ScreenFrameTimer.h"
+#include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
 using namespace ge;
 
-void BM_GameScreenTurnFrame(benchmark::State& state) {
-    // The game brings its own window and director.
-    bench::releaseBenchSurface();
-    const bench::FreshPlayer freshPlayer;
-    game_test::ScriptedRun run({});
-    const char* toTheGame =
-        "launch 1022 1363\n until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
-        "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n";
-    if (!run.run(toTheGame)) {
-        state.SkipWithError(("the game screen was not reached: " + run.error()).c_str());
-        return;
-    }
+void BM_GameScreenTurnFrame(benchmark::State& state, bench::Surface surface) {
+    game_test::ScriptedRun* found = bench::screenRun(
+        state, surface,
+        "until MenuScene 60\n button 1\n until ArenaScene 5\n button 2\n"
+        "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n");
+    if (!found) return;
+    game_test::ScriptedRun& run = *found;
     test::ShellTestHost* host = run.host();
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->setPartialRedraw(state.range(0) == 0);
@@ -62,12 +61,12 @@ void BM_GameScreenTurnFrame(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(timer.frames()), benchmark::Counter::kAvgIterations);
     renderer->setPartialRedraw(true);
 }
-BENCHMARK(BM_GameScreenTurnFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->ArgName("full")
-    ->Arg(0)
-    ->Arg(1);
+void turns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(20));
+    b->ArgName("full")->Arg(0)->Arg(1);
+}
+BENCHMARK_CAPTURE(BM_GameScreenTurnFrame, pbuffer, bench::Surface::PBUFFER)->Apply(turns);
+BENCHMARK_CAPTURE(BM_GameScreenTurnFrame, x11, bench::Surface::X11)->Apply(turns);
+BENCHMARK_CAPTURE(BM_GameScreenTurnFrame, wayland, bench::Surface::WAYLAND)->Apply(turns);
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "support/ChildProcess.h"
 #include "support/CounterName.h"
 #include "support/XvfbServer.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(ge::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 
 // The runner's line "memory WHEN: resident R MB (anonymous A, files F); heap
@@ -179,7 +180,12 @@ void BM_ScriptedRunPeakMemory(benchmark::State& state) {
         rusage usage{};
         const int status = runner.wait(&usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the scripted run failed");
+            // The runner's own words end its output.
+            const std::string& output = runner.output();
+            const size_t from = output.size() > 2000 ? output.size() - 2000 : 0;
+            state.SkipWithError(("the scripted run failed (status " + std::to_string(status) +
+                                 "); its output ends: " + output.substr(from))
+                                    .c_str());
             return;
         }
         peakMB = std::max(peakMB, usage.ru_maxrss / 1024.0);  // kilobytes on Linux

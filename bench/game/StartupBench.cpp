@@ -18,7 +18,9 @@
 #include "platform/GLView.h"
 #include "platform/device/FileUtilsApple.h"
 #include "platform/linux/SDLGLWindow.h"
+#include "support/BenchSurface.h"
 #include "support/CounterName.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -34,21 +36,15 @@ public:
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
-    static std::unique_ptr<SDLGLWindow> window;
-    // Each launch ends the director, as the game does at exit; a view that
-    // another benchmark attached would go with it.
-    if (!window && Director::getInstance()->getOpenGLView()) {
-        state.SkipWithError("the director already has a view of another benchmark");
-        return;
-    }
-    if (!window) {
-        SDLGLWindowConfig config;
-        config.title = "start-up bench";
-        config.width = 640;
-        config.height = 1136;
-        config.headless = true;
-        window = SDLGLWindow::create(config);
-    }
+    // Each launch ends the director, as the game does at exit: the drawing
+    // benchmarks' surface goes first, and this window goes with the case.
+    bench::releaseBenchSurface();
+    SDLGLWindowConfig config;
+    config.title = "start-up bench";
+    config.width = 640;
+    config.height = 1136;
+    config.headless = true;
+    const std::unique_ptr<SDLGLWindow> window = SDLGLWindow::create(config);
     if (!window) {
         state.SkipWithError("no headless GL surface");
         return;
@@ -88,6 +84,6 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.counters[phase.first] = benchmark::Counter(phase.second, benchmark::Counter::kAvgIterations);
     state.counters["main_thread_cpu_ms"] = benchmark::Counter(mainCpuMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 }  // namespace

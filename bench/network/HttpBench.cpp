@@ -10,6 +10,7 @@
 #include "base/Scheduler.h"
 #include "support/TestHttpServer.h"
 #include "network/HttpClient.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -63,6 +64,6 @@ void BM_HttpSmallGets(benchmark::State& state) {
         std::chrono::duration<double, std::micro>(mainThread).count() /
         static_cast<double>(delivered);
 }
-BENCHMARK(BM_HttpSmallGets)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpSmallGets)->Iterations(ge::bench::iterations(kRounds))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/FrameComparison.h"
 #include "support/FrameLoop.h"
 #include "support/ManualClock.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ BENCHMARK(BM_ParticleFountain)
     ->Arg(10000)
     ->Arg(50000)
     ->UseManualTime()
-    ->MinTime(2.0)
+    ->MinTime(bench::minTime(2.0))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "support/FloorProgram.h"
 #include "support/FrameComparison.h"
 #include "support/GLRecordingStub.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void cases(benchmark::internal::Benchmark* b) {
     b->ArgNames({"design", "sprites"});
 }
 
-BENCHMARK(BM_SpriteFrame)->Apply(cases)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteFrame)->Apply(cases)->UseManualTime()->MinTime(bench::minTime(3.0))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpriteFrameNoDriver)->Apply(cases)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

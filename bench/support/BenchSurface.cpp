@@ -15,6 +15,7 @@
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
+#include "support/ScreenRun.h"
 
 namespace ge::bench {
 
@@ -119,6 +120,7 @@ bool s_tried = false;
 }  // namespace
 
 void releaseBenchSurface() {
+    endScreenRun();
     if (!s_tried) return;
     tearDown(s_surface);
     s_tried = false;
@@ -128,6 +130,7 @@ BenchSurface& benchSurface(int width, int height) {
     BenchSurface& surface = s_surface;
     bool& tried = s_tried;
     if (tried && surface.width == width && surface.height == height) return surface;
+    endScreenRun();
     // Another benchmark may have left a director of its own: it goes too.
     if (tried || Director::getInstance()->getOpenGLView()) tearDown(surface);
     tried = true;

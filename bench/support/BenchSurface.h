@@ -4,7 +4,8 @@
 // with a 2D projection (one point is one pixel), and three textures in the
 // texture cache. Asking for another size ends the director and the window
 // and makes both anew, as a new process would; everything stays until the
-// process ends or the size changes again.
+// process ends or the size changes again. Making or releasing it ends the
+// game run a screen benchmark kept (ScreenRun.h).
 #include <functional>
 
 #include "renderer/Texture2D.h"

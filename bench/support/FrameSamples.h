@@ -11,6 +11,7 @@ class FrameSamples {
 public:
     void add(std::chrono::nanoseconds frame) { _ms.push_back(std::chrono::duration<double, std::milli>(frame).count()); }
     bool empty() const { return _ms.empty(); }
+    long size() const { return static_cast<long>(_ms.size()); }
     // Milliseconds; 0 without samples.
     double medianMs() const;
 

@@ -23,6 +23,7 @@
 #include "support/FrameLoop.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -149,10 +150,10 @@ void BM_TextLayoutNewString(benchmark::State& state) {
     label->release();
 }
 
-BENCHMARK(BM_TextChangingLabels)->ArgName("labels")->Arg(200)->UseManualTime()->MinTime(2.0)->Unit(
+BENCHMARK(BM_TextChangingLabels)->ArgName("labels")->Arg(200)->UseManualTime()->MinTime(bench::minTime(2.0))->Unit(
     benchmark::kMillisecond);
-BENCHMARK(BM_TextParagraph)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextEmptyFrame)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextParagraph)->UseManualTime()->MinTime(bench::minTime(2.0))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextEmptyFrame)->UseManualTime()->MinTime(bench::minTime(2.0))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLayoutNewString)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

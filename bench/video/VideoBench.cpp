@@ -29,6 +29,7 @@
 #include "renderer/Texture2D.h"
 #include "support/BenchSurface.h"
 #include "support/FrameTestSupport.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ void decodeAndUpload(benchmark::State& state, const std::string& path, int pictu
     dropMovie(movie);
 }
 void BM_VideoDecodeAndUpload(benchmark::State& state) { decodeAndUpload(state, kBenchVideo, 60); }
-BENCHMARK(BM_VideoDecodeAndUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VideoDecodeAndUpload)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 // The game's intro, 640 x 1136 in 4:2:0, for comparison.
 void BM_VideoDecodeAndUploadIntro(benchmark::State& state) { decodeAndUpload(state, kIntroVideo, 180); }
-BENCHMARK(BM_VideoDecodeAndUploadIntro)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VideoDecodeAndUploadIntro)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 void BM_VideoPictureUpload(benchmark::State& state) {
     if (!benchSurface().ok) {
@@ -156,6 +157,6 @@ void BM_VideoDroppedAt60fps(benchmark::State& state) {
     state.counters["late"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
     state.counters["dropped"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_VideoDroppedAt60fps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VideoDroppedAt60fps)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace

@@ -70,6 +70,8 @@ GLProgramCache* GLProgramCache::getInstance() {
     return s_sharedCache;
 }
 
+GLProgramCache* GLProgramCache::getInstanceIfCreated() { return s_sharedCache; }
+
 void GLProgramCache::destroyInstance() {
     if (!s_sharedCache) return;
     GLProgramCache* cache = s_sharedCache;

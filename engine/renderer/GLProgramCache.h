@@ -30,6 +30,8 @@ public:
     // The cache; the first call creates it and loads the built-in programs
     // (which needs the GL table loaded and a current context).
     static GLProgramCache* getInstance();
+    // The cache when it exists, else null (creates nothing).
+    static GLProgramCache* getInstanceIfCreated();
     // Releases the cache and with it every program it holds.
     static void destroyInstance();
 
@@ -40,6 +42,8 @@ public:
     GLProgram* getGLProgram(const std::string& key);
     // The program under key when it is built, else null; builds nothing.
     GLProgram* findGLProgram(const std::string& key) const;
+    // The built-in programs built so far.
+    int builtInProgramsBuilt() const { return BUILT_IN_PROGRAM_COUNT - static_cast<int>(_unbuilt.size()); }
 
     // Enters the built-in programs 0 to 20 under their keys, to be built on
     // first use (a key already present keeps its program).

@@ -85,16 +85,18 @@ void VideoPlayer::onPlayEvent(EventType event) {
 
 void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Widget::draw(renderer, transform, flags);
-    if (!(flags & FLAGS_TRANSFORM_DIRTY)) return;
     Director* director = Director::getInstance();
     GLView* glView = director->getOpenGLView();
     if (!glView) return;
-    // From design points to the surface view's points, origin top left,
-    // with the design area centred in the frame.
     const Size& frame = glView->getFrameSize();
     const float scaleX = glView->getScaleX(), scaleY = glView->getScaleY();
     const GEEAGLView* surface = glView->getEAGLView();
     const float c = surface ? surface->getContentScaleFactor() : 1.0f;
+    const Placement placement{frame, scaleX, scaleY, c};
+    if (!(flags & FLAGS_TRANSFORM_DIRTY) && placement == _placedFor) return;
+    _placedFor = placement;
+    // From design points to the surface view's points, origin top left,
+    // with the design area centred in the frame.
     const Size& win = director->getWinSize();
     const Vec2 lower = convertToWorldSpace(Vec2(0, 0));
     const Vec2 upper = convertToWorldSpace(Vec2(_contentSize.width, _contentSize.height));

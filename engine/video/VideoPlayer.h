@@ -1,8 +1,9 @@
 #pragma once
 // A widget that plays a video over the GL view: a file found through the
 // file service, or an http or https URL. Its only drawing work is to place
-// the platform's movie view: whenever its transform changes it works out its
-// rectangle on the surface view and moves the movie view there. Playback
+// the platform's movie view: whenever its transform changes, or the GL
+// view's size or scales (a resized window), it works out its rectangle on
+// the surface view and moves the movie view there. Playback
 // events (PLAYING, PAUSED, STOPPED, COMPLETED) reach one listener on the
 // main thread; the player is kept alive while the listener runs, so the
 // listener may remove it.
@@ -78,6 +79,18 @@ protected:
     int _videoPlayerIndex = -1;
     EventCallback _eventCallback;
     RefPtr<UIVideoViewWrapperIos> _videoView;
+
+private:
+    // What the movie view was last placed for: the GL view's frame size,
+    // its scales and the surface's content scale.
+    struct Placement {
+        Size frame;
+        float scaleX = 0, scaleY = 0, content = 0;
+        bool operator==(const Placement& o) const {
+            return frame.equals(o.frame) && scaleX == o.scaleX && scaleY == o.scaleY && content == o.content;
+        }
+    };
+    Placement _placedFor;
 };
 
 }  // namespace ge::experimental::ui

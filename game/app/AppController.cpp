@@ -47,9 +47,10 @@ bool AppController::didFinishLaunching() {
     _viewController = new RootViewController();
     _viewController->setView(eaglView);
 
-    ge::PlatformView* container = ge::PlatformView::create(eaglView->getFrame());
-    container->setTag(kOverlayContainerTag);
-    eaglView->addSubview(container);
+    _overlayContainer = ge::PlatformView::create(eaglView->getBounds());
+    _overlayContainer->setTag(kOverlayContainerTag);
+    eaglView->addSubview(_overlayContainer.get());
+    _viewController->setAfterSizeChange([this] { layoutOverlays(); });
 
     _window->setRootViewController(_viewController);
     _window->makeKeyAndVisible();
@@ -66,23 +67,29 @@ bool AppController::didFinishLaunching() {
 }
 
 void AppController::addCornerOverlays(ge::GEEAGLView* eaglView) {
+    for (float degrees : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        ge::PlatformImageView* view = ge::PlatformImageView::create(kCornerImage, ge::Rect::ZERO);
+        view->setRotation(degrees);
+        eaglView->addSubview(view);
+        _corners.emplace_back(view);
+    }
+    layoutOverlays();
+}
+
+void AppController::layoutOverlays() {
+    ge::GEEAGLView* eaglView = getSurfaceView();
+    if (!eaglView) return;
+    if (_overlayContainer) _overlayContainer->setFrame(eaglView->getBounds());
     ge::GLView* glview = ge::Director::getInstance()->getOpenGLView();
-    if (!glview) return;
+    if (!glview || _corners.size() != 4) return;
     const float s = eaglView->getContentScaleFactor();
     const float W = glview->getFrameSize().width / s, H = glview->getFrameSize().height / s;
     const float a = kCornerWidth * glview->getScaleX() / s, b = kCornerHeight * glview->getScaleY() / s;
-    const struct {
-        float degrees;
-        ge::Rect frame;
-    } corners[] = {{0, ge::Rect(0, 0, a, b)},
-                   {90, ge::Rect(W - b, 0, b, a)},
-                   {180, ge::Rect(W - a, H - b, a, b)},
-                   {270, ge::Rect(0, H - a, b, a)}};
-    for (const auto& corner : corners) {
-        ge::PlatformImageView* view = ge::PlatformImageView::create(kCornerImage, corner.frame);
-        view->setRotation(corner.degrees);
-        eaglView->addSubview(view);
-    }
+    // Turned 0, 90, 180 and 270 degrees: top left, top right, bottom right,
+    // bottom left.
+    const ge::Rect frames[] = {ge::Rect(0, 0, a, b), ge::Rect(W - b, 0, b, a), ge::Rect(W - a, H - b, a, b),
+                               ge::Rect(0, H - a, b, a)};
+    for (size_t i = 0; i < 4; ++i) _corners[i]->setFrame(frames[i]);
 }
 
 void AppController::didEnterBackground() {

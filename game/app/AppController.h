@@ -3,12 +3,16 @@
 // view with its root view controller and the container view for native
 // overlays (tag 1000, where the video player puts its movie), attaches the
 // GL view to the director, runs the application and lays the four
-// screen-corner pictures over the game; it forwards the background and
-// foreground calls to the application.
+// screen-corner pictures over the game, laying both out again when the
+// window's size changes; it forwards the background and foreground calls to
+// the application.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/RefPtr.h"
 #include "platform/linux/PlatformApplication.h"
+#include "platform/linux/PlatformImageView.h"
 #include "platform/linux/PlatformWindow.h"
 
 class RootViewController;
@@ -45,9 +49,17 @@ public:
 
 private:
     // Four copies of the corner picture over the GL surface, turned 0, 90,
-    // 180 and 270 degrees into the four corners, sized by the GL view's scale.
+    // 180 and 270 degrees.
     void addCornerOverlays(ge::GEEAGLView* eaglView);
+    // Lays the views over the game out in the surface's present size and
+    // scale: the container covers the surface, and the corner pictures lie
+    // in its four corners, sized by the GL view's scale. At launch and after
+    // every change of the window's size or the display's scale.
+    void layoutOverlays();
 
     std::unique_ptr<ge::PlatformWindow> _window;
     RootViewController* _viewController = nullptr;  // owned by the window
+    // Held by the surface view too, as its subviews.
+    ge::RefPtr<ge::PlatformView> _overlayContainer;
+    std::vector<ge::RefPtr<ge::PlatformImageView>> _corners;
 };

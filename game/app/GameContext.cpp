@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/AppController.h"
@@ -27,6 +28,7 @@
 #include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/linux/PangoTextRenderer.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
@@ -195,6 +197,16 @@ const std::vector<std::string>& GameContext::sheetFiles() {
     return sheets;
 }
 
+const std::vector<std::string>& GameContext::programKeys() {
+    // Sprites, the corner pictures and the intro's movie; labels; colour
+    // layers; clipping stencils; their masks; the drawn shapes.
+    static const std::vector<std::string> keys = {
+        "ShaderPositionTextureColor", "ShaderPositionTextureColor_noMVP", "ShaderLabelNormal",
+        "ShaderPositionColor_noMVP",  "ShaderPositionTextureColorAlphaTest_NoMV", "ShaderPosition_uColor",
+        "ShaderPositionLengthTextureColor"};
+    return keys;
+}
+
 const std::vector<std::string>& GameContext::armatureFiles() {
     static const std::vector<std::string> files = {
         "game_bg_chair.ExportJson",    "game_bg_boat.ExportJson",     "game_bg_tree_1.ExportJson",
@@ -280,6 +292,9 @@ void GameContext::init() {
         else
             _pendingArmatures.push_back(file);
     }
+    // The programs too, once those are loaded.
+    _pendingPrograms = programKeys().size();
+    _nextProgram = 0;
     applySoundSetting();
     phases.end();
 }
@@ -305,6 +320,7 @@ void GameContext::loadSpriteFrames(const std::vector<std::string>& textures) {
     while (_nextArmature < _pendingArmatures.size()) loadArmature(_pendingArmatures[_nextArmature++]);
     _pendingArmatures.clear();
     _nextArmature = 0;
+    while (_nextProgram < _pendingPrograms) buildNextProgram();
     if (preloads) preloads->endPreloading();
 }
 
@@ -319,13 +335,21 @@ void GameContext::loadSheet(size_t index, const std::string& texture) {
 
 bool GameContext::loadPendingSheets(double seconds) {
     const auto start = std::chrono::steady_clock::now();
+    const bool unbounded = std::isinf(seconds);
+    bool loaded = false;
     while (hasPendingSheets()) {
         if (_nextPending < _pendingSheets.size()) {
             const auto& [index, texture] = _pendingSheets[_nextPending++];
             loadSheet(index, texture);
-        } else {
+        } else if (_nextArmature < _pendingArmatures.size()) {
             loadArmature(_pendingArmatures[_nextArmature++]);
+        } else if (unbounded || !loaded) {
+            buildNextProgram();
+            if (!unbounded) break;
+        } else {
+            break;
         }
+        loaded = true;
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
     }
     if (hasPendingSheets()) return false;
@@ -336,6 +360,11 @@ bool GameContext::loadPendingSheets(double seconds) {
     // The start-up's preloads are all taken by now.
     if (ge::TextureCache* textures = textureCache()) textures->endPreloading();
     return true;
+}
+
+void GameContext::buildNextProgram() {
+    const std::string& key = programKeys()[_nextProgram++];
+    if (ge::glFunctionsLoaded()) ge::GLProgramCache::getInstance()->getGLProgram(key);
 }
 
 void GameContext::loadArmatures() {

@@ -39,13 +39,19 @@ public:
     void init();
     // Adds every sheet of sheetFiles() to the sprite-frame cache (a sheet that
     // is missing or names a missing texture is logged by name and skipped),
-    // then the armatures still pending. Nothing is pending afterwards.
+    // then the armatures and programs still pending. Nothing is pending
+    // afterwards.
     void loadSpriteFrames();
-    // The pending sheets, then the pending armatures.
+    // The pending sheets, then the pending armatures, for about `seconds`;
+    // then the GL programs of programKeys() not built yet, one a call, in a
+    // call that loaded nothing else (each takes milliseconds on a software
+    // rasteriser), all at once when `seconds` is infinite. True when nothing
+    // is left.
     bool loadPendingSheets(double seconds) override;
-    // Whether sheets or armatures are pending.
+    // Whether sheets, armatures or programs are pending.
     bool hasPendingSheets() const {
-        return _nextPending < _pendingSheets.size() || _nextArmature < _pendingArmatures.size();
+        return _nextPending < _pendingSheets.size() || _nextArmature < _pendingArmatures.size() ||
+               _nextProgram < _pendingPrograms;
     }
     // Loads every armature file of armatureFiles() into the armature
     // registry; a missing file is logged by name and skipped. Nothing is
@@ -70,6 +76,10 @@ public:
     static const std::vector<std::string>& sheetFiles();
     // The preloaded armature files, in loading order.
     static const std::vector<std::string>& armatureFiles();
+    // The built-in GL programs the game's screens draw with. Built when first
+    // asked for, they are asked for by the loading screen's frames (init
+    // leaves them pending), so that none is built in a frame of play.
+    static const std::vector<std::string>& programKeys();
     // Reads the font mapping of the bundle: the file-name lookup dictionary
     // of the font files and the fontconfig aliases of the system font names.
     static void loadFontMapping();
@@ -88,6 +98,8 @@ private:
     void loadSheet(size_t index, const std::string& texture);
     // Adds one armature file to the registry (a missing one is logged).
     void loadArmature(const std::string& file);
+    // Builds programKeys()[_nextProgram] (without GL, nothing) and moves on.
+    void buildNextProgram();
 
     // Sheets left for the loading screen: {index in sheetFiles(), texture}.
     std::vector<std::pair<size_t, std::string>> _pendingSheets;
@@ -95,6 +107,9 @@ private:
     // Armature files left for the loading screen, in loading order.
     std::vector<std::string> _pendingArmatures;
     size_t _nextArmature = 0;
+    // programKeys() up to _pendingPrograms are left for the loading screen.
+    size_t _pendingPrograms = 0;
+    size_t _nextProgram = 0;
     bool _launchPrepared = false;
     // prepareLaunch started opening the sound device and init has not run.
     bool _openingSound = false;

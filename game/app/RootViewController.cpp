@@ -11,4 +11,5 @@ void RootViewController::didRotateFromInterfaceOrientation(int fromOrientation) 
     ge::GEEAGLView* surface = glview ? glview->getEAGLView() : nullptr;
     ge::Application* application = ge::Application::getInstance();
     if (surface && application) application->applicationScreenSizeChanged(surface->getWidth(), surface->getHeight());
+    if (_afterSizeChange) _afterSizeChange();
 }

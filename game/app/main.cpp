@@ -3,7 +3,8 @@
 // are there, runs the shell until the window closes (closing takes the
 // background path, so the game is saved), then takes everything down again in
 // reverse order. A start that cannot go on says why on standard error and,
-// when there is a display, in a message box of the desktop.
+// when there is a display, in a message box of the desktop; one whose display
+// cannot be opened says which, in one line.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -76,6 +77,22 @@ int main(int argc, char** argv) {
                      "a display, the headless runner plays a script of touches: GE_SCRIPT=FILE "
                      "build/test/tests/quorvel-varn-headless (see README.md, Tests)\n",
                      AppDelegate::kTitle);
+        return 1;
+    }
+    // The display is opened before anything of the player's is touched, and
+    // held for the run (the window shares it). One that cannot be opened is
+    // named in one line; a message box only shows on another display that
+    // opens.
+    StartupPhases::get().begin("display");
+    const ge::DisplayConnection display;
+    if (!display.isOpen()) {
+        const std::string& problem = ge::SDLGLWindow::displayProblem();
+        const std::string message = std::string(AppDelegate::kTitle) + " cannot open its window: " +
+                                    (problem.empty() ? ge::SDLGLWindow::lastFailure() : problem) + ".";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (problem.empty() || ge::SDLGLWindow::untriedDisplayOpens()) {
+            ge::showDesktopErrorBox(AppDelegate::kTitle, message);
+        }
         return 1;
     }
     StartupPhases::get().begin("services");

@@ -44,9 +44,9 @@ public:
     virtual void applySoundSetting() = 0;
     // Adds the sprite sheets still pending, in their loading order, then the
     // armatures still pending, for about `seconds` of this thread's time (one
-    // at least); true when none is left. The loading screen's frames call it
-    // until then, and the screen leaves only with every sheet and armature
-    // loaded.
+    // at least), then builds the GL programs the screens draw with; true when
+    // none is left. The loading screen's frames call it until then, and the
+    // screen leaves only with every sheet, armature and program ready.
     virtual bool loadPendingSheets(double seconds) = 0;
 
 protected:

@@ -123,8 +123,8 @@ void LoadingScene::check() {
     _done = true;
     getScheduler()->unschedule(TICK_KEY, this);
     GameContext* context = GameContext::getInstance();
-    // The next screens find every sheet loaded (it is done by now, unless
-    // this thread was starved).
+    // The next screens find every sheet loaded and every program built (it
+    // is done by now, unless this thread was starved).
     if (context) context->loadPendingSheets(std::numeric_limits<double>::infinity());
     if (context && context->getUser() && context->getUser()->isFirstVideo()) {
         goGuide();

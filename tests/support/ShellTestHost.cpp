@@ -5,6 +5,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
@@ -86,7 +87,14 @@ void ShellTestHost::frame(int n) {
             _clock.now.seconds = static_cast<long>(next / 1000000);
             _clock.now.microseconds = static_cast<long>(next % 1000000);
         }
+        if (!_frameTimer) {
+            pump();
+            continue;
+        }
+        const auto started = std::chrono::steady_clock::now();
         pump();
+        if (glFunctionsLoaded()) gl().Finish();
+        _frameTimer(std::chrono::steady_clock::now() - started);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "support/FrameTestSupport.h"
@@ -69,6 +70,9 @@ public:
     void followWallClock();
     // One turn of the run loop at the current time.
     void pump();
+    // With a timer, each frame of frame() is timed: its wall time, the GL
+    // driver's drawing included (glFinish), goes to the timer. Empty: none.
+    void setFrameTimer(std::function<void(std::chrono::nanoseconds)> timer) { _frameTimer = std::move(timer); }
 
     // The mouse, in window pixels: press, drag, release.
     void mouseDown(float x, float y);
@@ -105,6 +109,7 @@ private:
     bool _wallClock = false;
     std::chrono::steady_clock::time_point _wallStart;
     int64_t _clockStart = 0;
+    std::function<void(std::chrono::nanoseconds)> _frameTimer;
     std::unique_ptr<PlatformApplication> _platform;
     std::unique_ptr<PlatformApplicationDelegate> _controller;
 };

@@ -34,7 +34,7 @@ bool onPath(const std::string& program) {
 
 // Xvfb takes the first free display number and writes it to the pipe
 // (-displayfd); its own output goes nowhere.
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
     if (!onPath("Xvfb")) {
         _problem = "no Xvfb here: install the package xvfb";
         return;
@@ -44,7 +44,7 @@ XvfbServer::XvfbServer() {
         _problem = "no pipe";
         return;
     }
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

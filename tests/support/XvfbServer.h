@@ -15,7 +15,8 @@ namespace ge::test {
 
 class XvfbServer {
 public:
-    XvfbServer();
+    // `screen`: Xvfb's "WIDTHxHEIGHTxDEPTH".
+    explicit XvfbServer(const std::string& screen = "1280x1024x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -195,6 +195,8 @@ void GEEAGLView::didMoveToWindow() {
 void GEEAGLView::onResized() {
     const int from = PlatformApplication::getStatusBarOrientation();
     SDLGLWindow* window = _renderer->context();
+    // The window may have moved to a display of another scale.
+    _contentScaleFactor = window->contentScale();
     setFrame(Rect(getFrame().origin.x, getFrame().origin.y, float(window->widthInPoints()),
                   float(window->heightInPoints())));
     setNeedsLayout();

@@ -25,23 +25,93 @@ void failed(const std::string& what) {
     std::fprintf(stderr, "SDL: %s\n", what.c_str());
 }
 
+// The value of an environment variable; null when it is not set or empty.
+const char* environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// SDL's video drivers for a desktop's displays, in the order SDL tries
+// them, with the variable that names each one's display.
+struct DesktopDisplay {
+    const char* driver;
+    const char* variable;
+    const char* kind;
+};
+constexpr DesktopDisplay kDesktopDisplays[] = {{"x11", "DISPLAY", "X display"},
+                                               {"wayland", "WAYLAND_DISPLAY", "Wayland display"}};
+
+const DesktopDisplay* desktopDisplay(const std::string& driver) {
+    for (const DesktopDisplay& display : kDesktopDisplays) {
+        if (driver == display.driver) return &display;
+    }
+    return nullptr;
+}
+
+// "the X display ":99" (DISPLAY)", or "an X display (DISPLAY is not set)".
+std::string describe(const DesktopDisplay& display) {
+    const char* value = environmentValue(display.variable);
+    if (!value) return std::string("an ") + display.kind + " (" + display.variable + " is not set)";
+    return std::string("the ") + display.kind + " \"" + value + "\" (" + display.variable + ")";
+}
+
+// SDL's video on one driver; the hint outranks the environment, so that
+// every start names its driver itself.
+bool initVideoOn(const char* driver) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The drivers a start tries, in order: the offscreen driver when headless,
+// the one SDL_VIDEODRIVER names, else those of the displays the
+// environment names. SDL's own choice is never taken: without a display it
+// would fall back to its offscreen driver, and the game would run unseen.
+std::vector<std::string> driversToTry(bool headless) {
+    if (headless) return {"offscreen"};
+    if (const char* asked = environmentValue("SDL_VIDEODRIVER")) return {asked};
+    std::vector<std::string> drivers;
+    for (const DesktopDisplay& display : kDesktopDisplays) {
+        if (environmentValue(display.variable)) drivers.push_back(display.driver);
+    }
+    return drivers;
+}
+
+// What the last start of the video could not open (see
+// SDLGLWindow::displayProblem), and the drivers it tried.
+std::string g_displayProblem;
+std::vector<std::string> g_triedDrivers;
+
 bool acquireVideo(bool headless) {
     if (g_videoUsers > 0) {
         ++g_videoUsers;
         return true;
     }
-    if (headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    } else {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    }
+    if (!headless) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        failed(std::string("video init failed: ") + SDL_GetError());
-        return false;
+    g_displayProblem.clear();
+    g_triedDrivers = driversToTry(headless);
+    std::vector<std::string> unopened;
+    for (const std::string& driver : g_triedDrivers) {
+        if (initVideoOn(driver.c_str())) {
+            g_videoUsers = 1;
+            return true;
+        }
+        const DesktopDisplay* display = desktopDisplay(driver);
+        if (!display) {
+            failed("video init failed: " + std::string(SDL_GetError()));
+            return false;
+        }
+        unopened.push_back(describe(*display));
     }
-    g_videoUsers = 1;
-    return true;
+    if (unopened.empty()) {
+        g_displayProblem = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+    } else if (unopened.size() == 1) {
+        g_displayProblem = unopened[0] + " cannot be opened";
+    } else {
+        g_displayProblem = "neither " + unopened[0] + " nor " + unopened[1] + " can be opened";
+    }
+    g_lastFailure = g_displayProblem;
+    return false;
 }
 
 void releaseVideo() {
@@ -52,10 +122,34 @@ void releaseVideo() {
 
 const std::string& SDLGLWindow::lastFailure() { return g_lastFailure; }
 
+const std::string& SDLGLWindow::displayProblem() { return g_displayProblem; }
+
+bool SDLGLWindow::untriedDisplayOpens() {
+    if (g_videoUsers > 0) return false;
+    for (const DesktopDisplay& display : kDesktopDisplays) {
+        if (!environmentValue(display.variable)) continue;
+        bool tried = false;
+        for (const std::string& driver : g_triedDrivers) tried = tried || driver == display.driver;
+        if (tried || !initVideoOn(display.driver)) continue;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return true;
+    }
+    return false;
+}
+
+DisplayConnection::DisplayConnection(bool headless) : _open(acquireVideo(headless)) {}
+
+DisplayConnection::~DisplayConnection() {
+    if (_open) releaseVideo();
+}
+
 void* SDLGLWindow::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config) {
-    if (!acquireVideo(config.headless)) return nullptr;
+    if (!acquireVideo(config.headless)) {
+        if (!g_displayProblem.empty()) failed(g_displayProblem);
+        return nullptr;
+    }
     std::unique_ptr<SDLGLWindow> self(new SDLGLWindow());
     self->_headless = config.headless;
 
@@ -175,6 +269,8 @@ void SDLGLWindow::swapBuffers() {
     if (_offscreen) _pacer.frameSwapped();
 }
 
+bool SDLGLWindow::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
 void SDLGLWindow::show(const std::string& title) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);
     SDL_SetWindowTitle(window, title.c_str());
@@ -189,6 +285,11 @@ uint32_t SDLGLWindow::windowId() const { return SDL_GetWindowID(static_cast<SDL_
 float SDLGLWindow::contentScale() const {
     const int points = widthInPoints();
     return points > 0 ? static_cast<float>(widthInPixels()) / static_cast<float>(points) : 1.0f;
+}
+
+std::string SDLGLWindow::videoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
 }
 
 bool SDLGLWindow::headlessFromEnvironment() {

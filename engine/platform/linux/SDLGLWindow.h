@@ -1,6 +1,10 @@
 #pragma once
 // A window with an OpenGL ES 2.0 context, made with SDL2. With `headless` set it
 // uses SDL's offscreen video driver (EGL pbuffer on Mesa): real GL, no display.
+// Otherwise it opens on the driver SDL_VIDEODRIVER names, else on the
+// desktop's display that DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) names,
+// in that order; never on the offscreen driver unless asked, so a display
+// that cannot be opened is a failure, not a window nobody sees.
 // This is the Linux layer underneath the GL surface; nothing outside
 // engine/platform/linux includes SDL or EGL.
 #include <cstdint>
@@ -35,6 +39,14 @@ public:
     // What the last failure of the video, a window or its context was, in
     // SDL's words (its log line without "SDL: "); empty when none failed.
     static const std::string& lastFailure();
+    // When the last start of SDL's video failed for want of a display: which
+    // displays could not be opened (the X display ":99" (DISPLAY) cannot be
+    // opened), or that none is named. Empty otherwise.
+    static const std::string& displayProblem();
+    // After such a failure: whether a display that the environment names and
+    // the start did not try opens (WAYLAND_DISPLAY, when SDL_VIDEODRIVER
+    // asked for x11), one where a message box can show.
+    static bool untriedDisplayOpens();
     ~SDLGLWindow();
 
     SDLGLWindow(const SDLGLWindow&) = delete;
@@ -56,6 +68,11 @@ public:
     // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage,
     // else the whole frame is shown.
     void setSwapDamage(const std::vector<int>& rects) { _swapDamage = rects; }
+    // Swaps per display refresh that a swap waits for: 0 shows each frame at
+    // once (frames timed back to back are then not paced by the display,
+    // whose wait SDL's Wayland driver otherwise takes in each swap). The
+    // context must be current; false when the driver refuses.
+    bool setSwapInterval(int interval);
     void show(const std::string& title);
     // SDL's id of the window: the key of its input events.
     uint32_t windowId() const;
@@ -79,6 +96,9 @@ public:
     // Resolves a GL entry point through SDL (valid once a context exists).
     static void* getProcAddress(const char* name);
 
+    // The name of the video driver SDL runs on ("x11", "wayland",
+    // "offscreen"); empty while its video is not started.
+    static std::string videoDriver();
     // True when SDL runs on its offscreen driver (SDL_VIDEODRIVER=offscreen).
     static bool headlessFromEnvironment();
     // True when the environment names a video driver for SDL (SDL_VIDEODRIVER)
@@ -103,6 +123,22 @@ private:
     void* _swapWithDamage = nullptr;  // eglSwapBuffersWithDamageKHR or EXT
     long long _swaps = 0;
     std::vector<int> _swapDamage;
+};
+
+// SDL's video started as a window would start it, and held while the
+// object lives: the windows made meanwhile share it, and a program learns at
+// once whether its display opens (SDLGLWindow::displayProblem).
+class DisplayConnection {
+public:
+    explicit DisplayConnection(bool headless = SDLGLWindow::headlessFromEnvironment());
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+    bool isOpen() const { return _open; }
+
+private:
+    bool _open;
 };
 
 }  // namespace ge

@@ -185,6 +185,23 @@ TEST_F(VideoScreenTest, AspectVisibilityPlaceAndFullScreenApplyAtOnce) {
     }
 }
 
+// The window made smaller while the picture shows (the GL view gets the
+// new size as the game's root view controller gives it; the offscreen
+// driver's surface keeps its first size, so it shrinks only): the picture
+// takes its place in the new window.
+TEST_F(VideoScreenTest, ThePictureFollowsAResizedWindow) {
+    runScene(160, 240);
+    VideoPlayer* player = addPlayer(Vec2(80, 120), Size(100, 100), false);
+    player->play();
+    frame();
+    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    host.resizeWindow(120, 180);
+    director->getOpenGLView()->setFrameSize(120, 180);
+    setDesign(160, 240);
+    frame();
+    expectRect({22, 52, 75, 75}, kRed, kBackground);
+}
+
 // The game's intro removes its player when the video completes.
 TEST_F(VideoScreenTest, APlayerRemovedByItsCompletionListenerGoesWithItsPicture) {
     runScene(160, 240);

@@ -29,6 +29,7 @@
 #include "platform/FileUtils.h"
 #include "platform/device/FileUtilsApple.h"
 #include "platform/device/GEEAGLView.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
@@ -155,7 +156,8 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
 // What the first frame shows is uploaded before it, and it shows the loading
 // screen whole; the other sheets, decoded on worker threads meanwhile, are
 // uploaded by the loading screen's frames, then the other armatures are
-// loaded, and no decoded picture is kept after its upload.
+// loaded and the programs of the other screens built, and no decoded
+// picture is kept after its upload.
 TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 1136));
@@ -185,10 +187,15 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     GEEAGLView* view = host.surface();
     EXPECT_TRUE(game_test::matchesReference("loading_first_frame", view->readPixels(0, 0, view->getWidth(), view->getHeight()),
                                             view->getWidth(), view->getHeight()));
+    // The programs of the other screens wait for the later frames too.
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    EXPECT_EQ(programs->findGLProgram("ShaderPosition_uColor"), nullptr);
 
     loadPendingSheets(host);
     expectSheetsLoaded();
     expectArmaturesLoaded();
+    for (const std::string& key : app::GameContext::programKeys())
+        EXPECT_NE(programs->findGLProgram(key), nullptr) << key;
     EXPECT_FALSE(cache->isPreloading());
     EXPECT_EQ(Image::getLiveBytes(), 0);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), scene) << "still the loading screen";

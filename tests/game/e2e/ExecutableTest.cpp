@@ -3,8 +3,9 @@
 // a closed port on this machine): it draws its first frame, says what it
 // cannot use (the sound libraries say nothing), and on SIGTERM (as on closing
 // its window) saves and ends cleanly, leaving the player's record in the XDG
-// data folder. Without a display, the game in a window ends at once; a start
-// that cannot go on tells the player in a message box of the desktop.
+// data folder. Without a display, or with one that cannot be opened, the game
+// in a window ends at once; a start that cannot go on tells the player in a
+// message box of the desktop.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -71,6 +72,33 @@ TEST_F(ExecutableTest, WithoutADisplayItSaysSoInOneLineAndFails) {
     EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "nothing of the player's is made";
 }
 
+// A display number that no X server holds on this machine: neither its lock
+// file nor its socket exists.
+int unusedDisplayNumber() {
+    for (int number = 4242;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n))
+            return number;
+    }
+}
+
+// A display named but not there (a stale DISPLAY, an X server not up yet, a
+// remote shell without forwarding): the game ends at once with one line that
+// names it, and runs nowhere unseen.
+TEST_F(ExecutableTest, WithADisplayThatCannotBeOpenedItSaysWhichInOneLineAndFails) {
+    const std::string display = ":" + std::to_string(unusedDisplayNumber());
+    ge::test::ChildProcess game(GE_GAME_EXECUTABLE, {"SDL_VIDEODRIVER=", "DISPLAY=" + display, "WAYLAND_DISPLAY=",
+                                                     "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.waitForLine("cannot open its window", std::chrono::seconds(60))) << game.output();
+    const int status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << game.output();
+    const std::string& out = game.output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("X display \"" + display + "\" (DISPLAY)"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dataFolder())) << "nothing of the player's is made";
+}
+
 // A start that cannot go on (resources missing, no OpenGL ES 2.0 window)
 // says why on standard error and, with a display (an X server of the test's
 // own), in a message box of the desktop that waits for the player; with
@@ -92,12 +120,17 @@ TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
          "The game cannot start: its window with OpenGL ES 2.0 cannot open on this desktop (SDL: ", true},
         {"resources missing, offscreen", {"SDL_VIDEODRIVER=offscreen", noResources},
          "The game cannot start: these resources are missing", false},
+        // The box shows on the display that opens.
+        {"its display cannot be opened, another can",
+         {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + folder / "no-compositor"},
+         "cannot open its window: the Wayland display", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> environment = {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "ALSOFT_DRIVERS=null",
-                                                "ASAN_OPTIONS=detect_leaks=0"};
-        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        // The case's own variables first: they win over the same names after.
+        std::vector<std::string> environment = c.environment;
+        environment.insert(environment.end(), {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "ALSOFT_DRIVERS=null",
+                                               "ASAN_OPTIONS=detect_leaks=0"});
         ge::test::ChildProcess game(GE_GAME_EXECUTABLE, environment);
         ASSERT_TRUE(game.started());
         ASSERT_TRUE(game.waitForLine(c.line, std::chrono::seconds(60))) << game.output();

@@ -1,0 +1,69 @@
+// The main of the benchmarks: the drawing benchmarks' surfaces are SDL's
+// offscreen pbuffers unless the caller chose a video driver (a case in a
+// window sets its own, support/ScreenSurface.h); then Google Benchmark's own
+// command line. A smoke run (support/SmokeRun.h) runs in an environment of
+// the build tree's own, as the tests do, and fails when any case could not
+// run: each names its reason.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/ScreenRun.h"
+#include "support/SmokeRun.h"
+
+namespace {
+
+void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0700); }
+
+// A smoke run, like the tests, writes only inside the build tree, reaches no
+// desktop service and plays no sound.
+void prepareSmokeEnvironment() {
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::string home = std::string(GE_BINARY_DIR) + "/test-home";
+    makeFolder(home);
+    for (const char* folder : {"data", "config", "cache"}) makeFolder(home + "/" + folder);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-session-bus").c_str(), 1);
+    ::setenv("PULSE_SERVER", ("unix:" + home + "/no-sound-server").c_str(), 1);
+}
+
+// The console's report, with the cases that ended in an error noted.
+class SmokeReporter : public benchmark::ConsoleReporter {
+public:
+    SmokeReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.error_occurred) failed.push_back(run.benchmark_name() + ": " + run.error_message);
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+    std::vector<std::string> failed;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!ge::bench::smokeRun()) {
+        benchmark::RunSpecifiedBenchmarks();
+        ge::bench::endScreenRun();
+        benchmark::Shutdown();
+        return 0;
+    }
+    prepareSmokeEnvironment();
+    SmokeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ge::bench::endScreenRun();
+    benchmark::Shutdown();
+    for (const std::string& failure : reporter.failed) std::fprintf(stderr, "did not run: %s\n", failure.c_str());
+    return reporter.failed.empty() ? 0 : 1;
+}
