@@ -53,6 +53,8 @@ void DamageTracker::beginFrame(int width, int height) {
     _current.clear();
     _currentShapes.clear();
     _changed.assign(static_cast<std::size_t>(_tilesX) * static_cast<std::size_t>(_tilesY), 0);
+    _changedCount = 0;
+    _saturated = false;
 }
 
 void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shape) {
@@ -70,15 +72,16 @@ void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shap
 // the texels under it (one more each side for the filter's reach); the tile
 // is marked when any of them is not clear.
 void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& shapes) {
+    if (_saturated) return;
     if (record.shape < 0) {
-        markRect(_changed, record.bounds);
+        markRect(record.bounds);
         return;
     }
     const Shape& s = shapes[static_cast<std::size_t>(record.shape)];
     const TextureCoverage* coverage = textureCoverage(s.texture);
     const float det = s.side1[0] * s.side2[1] - s.side2[0] * s.side1[1];
     if (!coverage || textureContentGeneration(s.texture) != s.generation || std::fabs(det) < 1e-6f) {
-        markRect(_changed, record.bounds);
+        markRect(record.bounds);
         return;
     }
     const PixelRect& b = record.bounds;
@@ -112,22 +115,39 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
             if (coverage->unclearBox(static_cast<int>(std::floor(u0)) - 1, static_cast<int>(std::floor(v0)) - 1,
                                      static_cast<int>(std::ceil(u1)) + 2, static_cast<int>(std::ceil(v1)) + 2, box)) {
                 tile = 1;
+                noteChangedTiles(1);
+                if (_saturated) return;
             }
         }
     }
 }
 
-void DamageTracker::markChanged(const PixelRect& box) { markRect(_changed, box); }
+void DamageTracker::markChanged(const PixelRect& box) { markRect(box); }
 
-void DamageTracker::markRect(std::vector<uint8_t>& mask, const PixelRect& r) const {
+void DamageTracker::markRect(const PixelRect& r) {
+    if (_saturated) return;
     const PixelRect c = r.intersection({0, 0, _width, _height});
     if (c.empty()) return;
     const int x0 = c.x / kTile, x1 = (c.x + c.width - 1) / kTile;
     const int y0 = c.y / kTile, y1 = (c.y + c.height - 1) / kTile;
+    int added = 0;
     for (int ty = y0; ty <= y1; ++ty) {
-        uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        uint8_t* row = &_changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        added += static_cast<int>(std::count(row + x0, row + x1 + 1, uint8_t{0}));
         std::fill(row + x0, row + x1 + 1, uint8_t{1});
     }
+    noteChangedTiles(added);
+}
+
+// Past the share of the surface that makes a full frame, what else changed
+// no longer matters: every tile is taken as changed and nothing more is
+// marked. (Older buffers then redraw in full too.)
+void DamageTracker::noteChangedTiles(int added) {
+    _changedCount += added;
+    if (_saturated || static_cast<float>(_changedCount) <= _fullShare * static_cast<float>(_changed.size())) return;
+    _saturated = true;
+    std::fill(_changed.begin(), _changed.end(), uint8_t{1});
+    _changedCount = static_cast<int>(_changed.size());
 }
 
 // Pairs the records in order: each record of this frame takes the first

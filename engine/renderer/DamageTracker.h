@@ -99,7 +99,8 @@ private:
         PixelRect bounds;
         int shape;  // index in the frame's shapes, or -1
     };
-    void markRect(std::vector<uint8_t>& mask, const PixelRect& r) const;
+    void markRect(const PixelRect& r);
+    void noteChangedTiles(int added);
     void markRecord(const Record& record, const std::vector<Shape>& shapes);
     void matchRecords();
     std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask) const;
@@ -118,6 +119,8 @@ private:
     std::vector<Shape> _currentShapes;
     std::vector<uint8_t> _changed;                // this frame's changed tiles
     std::vector<uint8_t> _redraw;                 // this frame's tiles to redraw
+    int _changedCount = 0;                        // of _changed
+    bool _saturated = false;                      // enough changed for a full frame: all marked
     std::vector<std::vector<uint8_t>> _history;   // changed tiles of the frames before, newest first
     std::vector<uint32_t> _table;                 // open addressing: key slot -> first previous index + 1
     std::vector<uint32_t> _cursor;                // per slot: the first entry that may still pair
