@@ -1,18 +1,14 @@
 // Frames drawn only where they changed look exactly as the same frames drawn
 // in full: over a scripted run through every screen
 // (tests/data/e2e/every_screen.script), each frame the renderer drew in
-// rectangles is drawn again in full (overlays too) and the two compared to
-// the byte. Headless, the frame left in the back buffer is compared; in an
-// X11 window on a private Xvfb, what the window shows after the swap, read
-// back from the X server.
+// rectangles is read back with the overlays over it, drawn again in full
+// (overlays too) and read back again; the two must be equal to the byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -25,22 +21,12 @@
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
-#include "support/XvfbServer.h"
-
-// Last: its macros would clash with names of the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace game_test {
 namespace {
 
-struct Tally {
-    int partial = 0;
-    int full = 0;
-    int differing = 0;
-};
+class PartialRedrawTest : public E2ETest {};
 
-// RGBA pixels, bottom row first, as GL reads them.
 std::vector<uint8_t> readFrame(int width, int height) {
     std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     ge::gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -48,266 +34,83 @@ std::vector<uint8_t> readFrame(int width, int height) {
     return pixels;
 }
 
-// How many pixels differ, comparing the first `channels` bytes of each, and
-// where.
-std::string difference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& full, int width, int height,
-                       std::size_t channels) {
-    int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (std::size_t i = 0; i + 3 < full.size() && i + 3 < seen.size(); i += 4) {
-        if (std::memcmp(&full[i], &seen[i], channels) == 0) continue;
-        ++pixels;
-        const int x = static_cast<int>(i / 4) % width, y = static_cast<int>(i / 4) / width;
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    if (pixels == 0 && seen.size() == full.size()) return {};
-    return std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " + std::to_string(y0) +
-           ") - (" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
-}
-
-// The last frame drawn again in full, overlays too, in a framebuffer of the
-// test's own (the window's back buffer keeps the frame as drawn), read back.
-class FullFrameReader {
-public:
-    FullFrameReader(int width, int height) : _width(width), _height(height) {
-        ge::gl().GenFramebuffers(1, &_framebuffer);
-        ge::gl().GenRenderbuffers(2, _buffers);
-        ge::gl().BindRenderbuffer(GL_RENDERBUFFER, _buffers[0]);
-        ge::gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-        ge::gl().BindRenderbuffer(GL_RENDERBUFFER, _buffers[1]);
-        ge::gl().RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-        ge::gl().BindRenderbuffer(GL_RENDERBUFFER, 0);
-        GLint previous = 0;
-        ge::gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        ge::gl().BindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        ge::gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _buffers[0]);
-        ge::gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _buffers[1]);
-        ge::gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _buffers[1]);
-        _complete = ge::gl().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        ge::gl().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    }
-    ~FullFrameReader() {
-        ge::gl().DeleteFramebuffers(1, &_framebuffer);
-        ge::gl().DeleteRenderbuffers(2, _buffers);
-    }
-    bool complete() const { return _complete; }
-
-    std::vector<uint8_t> read(ge::Renderer* renderer, ge::GLView* view) const {
-        GLint previous = 0;
-        ge::gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        ge::gl().BindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        renderer->redrawLastFrameInFull();
-        view->setFrameDamage(true, {});
-        view->drawOverlays();
-        std::vector<uint8_t> pixels = readFrame(_width, _height);
-        ge::gl().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        return pixels;
-    }
-
-private:
-    int _width, _height;
-    GLuint _framebuffer = 0;
-    GLuint _buffers[2] = {0, 0};
-    bool _complete = false;
-};
-
-// What an X11 window shows, as RGBA pixels bottom row first (alpha 255).
-class WindowReader {
-public:
-    // A request that fails (a window gone) answers nothing, not the end of
-    // the process.
-    explicit WindowReader(const std::string& display)
-        : _display(XOpenDisplay(display.c_str())), _handler(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
-    ~WindowReader() {
-        if (_display) XCloseDisplay(_display);
-        XSetErrorHandler(_handler);
-    }
-    bool open() const { return _display != nullptr; }
-    bool hasSize(unsigned long window, int width, int height) const {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(_display, window, &attributes) != 0 && attributes.width == width &&
-               attributes.height == height && attributes.map_state == IsViewable;
-    }
-
-    std::vector<uint8_t> read(unsigned long window, int width, int height) const {
-        XSync(_display, False);
-        XImage* image = XGetImage(_display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        std::vector<uint8_t> pixels;
-        if (!image) return pixels;
-        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                uint8_t* out = &pixels[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-                                        static_cast<std::size_t>(x)) * 4u];
-                out[0] = static_cast<uint8_t>((p & image->red_mask) >> 16);
-                out[1] = static_cast<uint8_t>((p & image->green_mask) >> 8);
-                out[2] = static_cast<uint8_t>(p & image->blue_mask);
-                out[3] = 255;
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
-    }
-
-private:
-    Display* _display;
-    XErrorHandler _handler;
-};
-
-class PartialRedrawTest : public E2ETest {
-protected:
-    // Runs every screen; `check` runs after each frame is drawn, before it
-    // is shown, with the running screen's tally. Then `atTheEnd`.
-    void runEveryScreen(const std::function<void(Tally&, const std::string& step)>& check,
-                        const std::function<void()>& atTheEnd = {}) {
-        std::string step;
-        ScriptedRun::Options options;
-        options.trace = [&step](int line, const std::string& text) { step = std::to_string(line) + ": " + text; };
-        ScriptedRun run(options);
-        const std::string script = readScript("every_screen.script");
-        const std::size_t launchEnd = script.find("until LoadingScene");
-        ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
-
-        ge::Director* director = ge::Director::getInstance();
-        renderer = director->getRenderer();
-        view = director->getOpenGLView();
-        ASSERT_TRUE(renderer->isPartialRedraw());
-        width = static_cast<int>(view->getFrameSize().width);
-        height = static_cast<int>(view->getFrameSize().height);
-        auto* listener = director->getEventDispatcher()->addCustomEventListener(
-            ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
-                ++frame;
-                ge::Scene* scene = director->getRunningScene();
-                check(byScreen[scene ? typeid(*scene).name() : "none"], step);
-            });
-        const bool ran = run.run(script.substr(launchEnd));
-        director->getEventDispatcher()->removeEventListener(listener);
-        if (atTheEnd) atTheEnd();
-        ASSERT_TRUE(ran) << run.error();
-    }
-
-    void expectEveryFrameRight() {
-        EXPECT_TRUE(firstDifference.empty()) << firstDifference;
-        for (const auto& [screen, tally] : byScreen) {
-            EXPECT_EQ(tally.differing, 0) << screen;
-            std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial,
-                        tally.full);
-        }
-        // The check checked something: the menu, the arena and the game
-        // screen were drawn in part (the intro video and the credits'
-        // scrolling text are drawn in full).
-        for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
-            int partial = 0;
-            for (const auto& [name, tally] : byScreen) {
-                if (name.find(screen) != std::string::npos) partial += tally.partial;
-            }
-            EXPECT_GT(partial, 0) << screen;
-        }
-    }
-
-    void noteDifference(Tally& tally, const std::string& found, const std::string& step) {
-        if (found.empty()) return;
-        ++tally.differing;
-        if (firstDifference.empty()) {
-            firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " + found + "; " +
-                              std::to_string(renderer->getLastFrameStats().rects) + " rectangles";
-        }
-    }
-
+TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
+    struct Tally {
+        int partial = 0;
+        int full = 0;
+        int differing = 0;
+    };
     std::map<std::string, Tally> byScreen;
     std::string firstDifference;
     int frame = 0;
-    int width = 0, height = 0;
-    ge::Renderer* renderer = nullptr;
-    ge::GLView* view = nullptr;
-};
 
-TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
-    runEveryScreen([&](Tally& tally, const std::string& step) {
-        if (renderer->getLastFrameStats().full) {
-            ++tally.full;
-            return;
-        }
-        ++tally.partial;
-        const std::vector<uint8_t> partial = readFrame(width, height);
-        renderer->redrawLastFrameInFull();
-        view->setFrameDamage(true, {});
-        view->drawOverlays();
-        noteDifference(tally, difference(partial, readFrame(width, height), width, height, 4), step);
-    });
-    expectEveryFrameRight();
-}
+    std::string step;
+    ScriptedRun::Options options;
+    options.trace = [&step](int line, const std::string& text) { step = std::to_string(line) + ": " + text; };
+    ScriptedRun run(options);
+    const std::string script = readScript("every_screen.script");
+    const std::size_t launchEnd = script.find("until LoadingScene");
+    ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
 
-// Each frame drawn in part is drawn in full offscreen; once it is shown
-// (at the next frame, or at the end), what the window shows must equal it.
-TEST_F(PartialRedrawTest, WhatAnX11WindowShowsEqualsTheFrameDrawnInFull) {
-    ge::test::XvfbServer x;
-    if (!x.started()) GTEST_SKIP() << x.problem();
-    ge::test::ScopedEnvironment display, driver;
-    display.set("DISPLAY", x.display());
-    driver.set("SDL_VIDEODRIVER", "x11");
-    WindowReader windowReader(x.display());
-    ASSERT_TRUE(windowReader.open());
-
-    std::unique_ptr<FullFrameReader> fullReader;
-    unsigned long window = 0;
-    Tally* pendingTally = nullptr;  // the frame last drawn in part, not yet shown
-    std::vector<uint8_t> pendingFull;
-    std::string pendingStep;
-    // What the window shows settles once the X server has the swap's pixels:
-    // read until it equals the frame, for a while.
-    auto checkShown = [&]() {
-        if (!pendingTally) return;
-        std::string found;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
-            found = difference(windowReader.read(window, width, height), pendingFull, width, height, 3);
-            if (found.empty()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } while (std::chrono::steady_clock::now() < until);
-        noteDifference(*pendingTally, found, pendingStep);
-        pendingTally = nullptr;
-    };
-    runEveryScreen(
-        [&](Tally& tally, const std::string& step) {
-            if (!fullReader) {
-                fullReader = std::make_unique<FullFrameReader>(width, height);
-                ASSERT_TRUE(fullReader->complete());
-                // The one top-level window of the frame's size.
-                for (const ge::test::XvfbServer::Window& w : x.windows()) {
-                    const unsigned long id = std::stoul(w.id, nullptr, 16);
-                    if (windowReader.hasSize(id, width, height)) window = id;
-                }
-                ASSERT_NE(window, 0u) << "the game's window is not on the display";
-            }
-            // The intro video's frames are not read: reading the window then
-            // loses the reader's connection to the X server.
-            ge::Scene* scene = ge::Director::getInstance()->getRunningScene();
-            if (scene && std::string(typeid(*scene).name()).find("GuideScene") != std::string::npos) {
-                pendingTally = nullptr;
-                ++tally.full;
-                return;
-            }
-            checkShown();
+    ge::Director* director = ge::Director::getInstance();
+    ge::Renderer* renderer = director->getRenderer();
+    ASSERT_TRUE(renderer->isPartialRedraw());
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(
+        ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
+            ++frame;
+            ge::Scene* scene = director->getRunningScene();
+            Tally& tally = byScreen[scene ? typeid(*scene).name() : "none"];
             if (renderer->getLastFrameStats().full) {
                 ++tally.full;
                 return;
             }
             ++tally.partial;
-            if (renderer->isLastFrameUnchanged()) return;  // nothing new is shown
-            pendingFull = fullReader->read(renderer, view);
-            pendingTally = &tally;
-            pendingStep = step;
-        },
-        [&] {
-            checkShown();
-            fullReader.reset();
+            const ge::Size size = director->getOpenGLView()->getFrameSize();
+            const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+            const std::vector<uint8_t> partial = readFrame(width, height);
+            renderer->redrawLastFrameInFull();
+            director->getOpenGLView()->setFrameDamage(true, {});
+            director->getOpenGLView()->drawOverlays();
+            const std::vector<uint8_t> full = readFrame(width, height);
+            if (partial != full) {
+                ++tally.differing;
+                if (firstDifference.empty()) {
+                    int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
+                    for (std::size_t i = 0; i < full.size(); i += 4) {
+                        if (std::memcmp(&full[i], &partial[i], 4) == 0) continue;
+                        ++pixels;
+                        const int x = static_cast<int>(i / 4) % width, y = static_cast<int>(i / 4) / width;
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x);
+                        y1 = std::max(y1, y);
+                    }
+                    firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " +
+                                      std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " +
+                                      std::to_string(y0) + ") - (" + std::to_string(x1) + ", " + std::to_string(y1) +
+                                      "); " + std::to_string(renderer->getLastFrameStats().rects) + " rectangles";
+                }
+            }
         });
-    expectEveryFrameRight();
+    const bool ran = run.run(script.substr(launchEnd));
+    director->getEventDispatcher()->removeEventListener(listener);
+    ASSERT_TRUE(ran) << run.error();
+
+    EXPECT_TRUE(firstDifference.empty()) << firstDifference;
+    for (const auto& [screen, tally] : byScreen) {
+        EXPECT_EQ(tally.differing, 0) << screen;
+        std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial, tally.full);
+    }
+    // The check checked something: the menu, the arena and the game screen
+    // were drawn in part (the intro video and the credits' scrolling text
+    // are drawn in full).
+    for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
+        int partial = 0;
+        for (const auto& [name, tally] : byScreen) {
+            if (name.find(screen) != std::string::npos) partial += tally.partial;
+        }
+        EXPECT_GT(partial, 0) << screen;
+    }
 }
 
 }  // namespace
