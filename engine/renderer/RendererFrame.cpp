@@ -504,7 +504,7 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
 // each. Estimated in pixels written (cleared, or covered by a command's
 // bounds), a draw call and a quad counted as a number of pixels.
 bool Renderer::cheaperInPart(const std::vector<PixelRect>& rects) const {
-    constexpr double kCallPixels = 16384;
+    constexpr double kCallPixels = 4096;
     constexpr double kQuadPixels = 64;
     auto cost = [this](const PixelRect& area) {
         double pixels = static_cast<double>(area.area());
