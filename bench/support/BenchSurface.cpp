@@ -21,13 +21,18 @@ namespace ge::bench {
 
 namespace {
 
-// A view over the bench window's surface, which stays current.
+// A view over the bench window's surface, which stays current. Its one
+// buffer keeps the frame last drawn (age 1 once one was shown).
 class BenchGLView : public GLView {
 public:
     BenchGLView(int width, int height) { setFrameSize(static_cast<float>(width), static_cast<float>(height)); }
     void end() override { release(); }
     bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
+    void swapBuffers() override { _shown = true; }
+    int getBufferAge() override { return _shown ? 1 : 0; }
+
+private:
+    bool _shown = false;
 };
 
 std::unique_ptr<SDLGLWindow>& window() {

@@ -3,7 +3,9 @@
 // counters, as shares of the surface per frame: "drawn_share" (the area of
 // what is drawn), "blended_share" (of it, drawn with blending),
 // "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
-// a full frame) and "full_share" (frames drawn in full).
+// a full frame), "full_share" (frames drawn in full), "rects" (rectangles of
+// a frame drawn in part) and "tracking_ms" (the CPU time of listing the frame
+// and finding what changed).
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
@@ -30,6 +32,8 @@ public:
         _blended += s.blendedPixels / s.surfacePixels;
         _redrawn += s.redrawnPixels / s.surfacePixels;
         _full += s.full ? 1 : 0;
+        _rects += s.rects;
+        _tracking += s.trackingMs;
         ++_frames;
     }
     void report(benchmark::State& state) const {
@@ -38,11 +42,13 @@ public:
         state.counters["blended_share"] = _blended / n;
         state.counters["redrawn_share"] = _redrawn / n;
         state.counters["full_share"] = _full / n;
+        state.counters["rects"] = _rects / n;
+        state.counters["tracking_ms"] = _tracking / n;
     }
 
 private:
     Renderer* _renderer;
-    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0;
+    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0, _rects = 0, _tracking = 0;
     long _frames = 0;
 };
 

@@ -382,7 +382,9 @@ void Director::drawScene() {
     popMatrix(MatrixStackType::MODELVIEW);
 
     _totalFrames++;
-    if (_openGLView) _openGLView->swapBuffers();
+    // A frame that changed nothing shows nothing new: the window system
+    // gets no copy of it.
+    if (_openGLView && !_renderer->isLastFrameUnchanged()) _openGLView->swapBuffers();
     if (_displayStats) calculateMPF();
 }
 

@@ -94,6 +94,14 @@ public:
     // Swaps since the back buffer last held a frame: 1 when it holds the frame
     // before, 0 when its contents are unknown (a full frame is drawn).
     virtual int getBufferAge() { return 0; }
+    // Called once, as the renderer is given the view: makes the surface
+    // ready for frames drawn only where they changed (`wanted`) and answers
+    // how in words (for the log line); empty for a view that has no surface
+    // of its own.
+    virtual std::string preparePartialRedraw(bool wanted) {
+        (void)wanted;
+        return {};
+    }
     // Where the frame being drawn changed: all of it, or the rectangles. The
     // view draws its overlays only there and tells the window system.
     virtual void setFrameDamage(bool full, const std::vector<Rect>& rects) {
@@ -103,11 +111,13 @@ public:
     // Draws what the view shows over the frame (overlays), where the frame
     // changed; swapBuffers draws them in full when this was not called.
     virtual void drawOverlays() {}
-    // The boxes the overlays draw into, and whether each changes from frame
-    // to frame by itself (a movie).
+    // The boxes the overlays draw into, whether each changes from frame to
+    // frame by itself (a movie), and a key of what it draws there (the
+    // picture, its turn): a new key changes the pixels of the box.
     struct OverlayBox {
         Rect box;
         bool changing;
+        uint64_t content = 0;
     };
     virtual std::vector<OverlayBox> getOverlayBoxes() const { return {}; }
     // While set, every scissor box set through this view stays inside it.

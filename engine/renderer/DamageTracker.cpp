@@ -53,6 +53,8 @@ void DamageTracker::beginFrame(int width, int height) {
     _current.clear();
     _currentShapes.clear();
     _changed.assign(static_cast<std::size_t>(_tilesX) * static_cast<std::size_t>(_tilesY), 0);
+    _changedCount = 0;
+    _saturated = false;
 }
 
 void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shape) {
@@ -70,15 +72,16 @@ void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shap
 // the texels under it (one more each side for the filter's reach); the tile
 // is marked when any of them is not clear.
 void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& shapes) {
+    if (_saturated) return;
     if (record.shape < 0) {
-        markRect(_changed, record.bounds);
+        markRect(record.bounds);
         return;
     }
     const Shape& s = shapes[static_cast<std::size_t>(record.shape)];
     const TextureCoverage* coverage = textureCoverage(s.texture);
     const float det = s.side1[0] * s.side2[1] - s.side2[0] * s.side1[1];
     if (!coverage || textureContentGeneration(s.texture) != s.generation || std::fabs(det) < 1e-6f) {
-        markRect(_changed, record.bounds);
+        markRect(record.bounds);
         return;
     }
     const PixelRect& b = record.bounds;
@@ -112,22 +115,39 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
             if (coverage->unclearBox(static_cast<int>(std::floor(u0)) - 1, static_cast<int>(std::floor(v0)) - 1,
                                      static_cast<int>(std::ceil(u1)) + 2, static_cast<int>(std::ceil(v1)) + 2, box)) {
                 tile = 1;
+                noteChangedTiles(1);
+                if (_saturated) return;
             }
         }
     }
 }
 
-void DamageTracker::markChanged(const PixelRect& box) { markRect(_changed, box); }
+void DamageTracker::markChanged(const PixelRect& box) { markRect(box); }
 
-void DamageTracker::markRect(std::vector<uint8_t>& mask, const PixelRect& r) const {
+void DamageTracker::markRect(const PixelRect& r) {
+    if (_saturated) return;
     const PixelRect c = r.intersection({0, 0, _width, _height});
     if (c.empty()) return;
     const int x0 = c.x / kTile, x1 = (c.x + c.width - 1) / kTile;
     const int y0 = c.y / kTile, y1 = (c.y + c.height - 1) / kTile;
+    int added = 0;
     for (int ty = y0; ty <= y1; ++ty) {
-        uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        uint8_t* row = &_changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+        added += static_cast<int>(std::count(row + x0, row + x1 + 1, uint8_t{0}));
         std::fill(row + x0, row + x1 + 1, uint8_t{1});
     }
+    noteChangedTiles(added);
+}
+
+// Past the share of the surface that makes a full frame, what else changed
+// no longer matters: every tile is taken as changed and nothing more is
+// marked. (Older buffers then redraw in full too.)
+void DamageTracker::noteChangedTiles(int added) {
+    _changedCount += added;
+    if (_saturated || static_cast<float>(_changedCount) <= _fullShare * static_cast<float>(_changed.size())) return;
+    _saturated = true;
+    std::fill(_changed.begin(), _changed.end(), uint8_t{1});
+    _changedCount = static_cast<int>(_changed.size());
 }
 
 // Pairs the records in order: each record of this frame takes the first
@@ -185,44 +205,93 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     // The tiles to redraw: this frame's changes and those of the frames the
     // buffer has not seen.
     bool full = _allChanged || bufferAge <= 0 || bufferAge - 1 > static_cast<int>(_history.size());
-    std::vector<uint8_t> redraw;
     if (!full) {
+        std::vector<uint8_t>& redraw = _redraw;
         redraw = _changed;
         for (int i = 0; i < bufferAge - 1; ++i) {
             const std::vector<uint8_t>& older = _history[static_cast<std::size_t>(i)];
             for (std::size_t t = 0; t < redraw.size(); ++t) redraw[t] |= older[t];
         }
+        damage.rects = rectsOf(redraw);
+        // Decided on what the rectangles cover, joined boxes included.
+        long long covered = 0;
+        for (const PixelRect& r : damage.rects) covered += r.area();
+        const long long surface = static_cast<long long>(_width) * _height;
+        full = static_cast<double>(covered) > _fullShare * static_cast<double>(surface);
         damage.redrawnTiles = static_cast<int>(std::count(redraw.begin(), redraw.end(), uint8_t{1}));
-        full = damage.redrawnTiles > _fullShare * static_cast<float>(damage.totalTiles);
     }
     if (full) {
         damage.full = true;
+        damage.rects.clear();
         damage.redrawnTiles = damage.totalTiles;
     } else {
         damage.full = false;
-        damage.rects = rectsOf(redraw);
     }
 
-    _history.insert(_history.begin(), _changed);
-    if (static_cast<int>(_history.size()) > kHistory) _history.pop_back();
+    // A frame with nothing to redraw is not shown: the back buffer stays
+    // what it was, and so does its age.
+    if (damage.full || !damage.rects.empty()) {
+        _history.insert(_history.begin(), _changed);
+        if (static_cast<int>(_history.size()) > kHistory) _history.pop_back();
+    }
     std::swap(_previous, _current);
     std::swap(_previousShapes, _currentShapes);
     _hasPrevious = true;
     return damage;
 }
 
+namespace {
+
+// A box of tiles, inclusive.
+struct Box {
+    int x0, x1, y0, y1;
+};
+
+long long areaOf(const Box& b) { return static_cast<long long>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1); }
+
+Box join(const Box& a, const Box& b) {
+    return Box{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+}
+
+bool overlaps(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+
+// Joins the pair whose joining adds the least area until `limit` boxes are
+// left: each join looks at every pair, so callers keep the boxes few.
+void joinDownTo(std::vector<Box>& boxes, std::size_t limit) {
+    while (boxes.size() > limit) {
+        std::size_t bestA = 0, bestB = 1;
+        long long bestCost = -1;
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                const long long cost = areaOf(join(boxes[a], boxes[b])) - areaOf(boxes[a]) - areaOf(boxes[b]);
+                if (bestCost < 0 || cost < bestCost) {
+                    bestCost = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        boxes[bestA] = join(boxes[bestA], boxes[bestB]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+}
+
+}  // namespace
+
 // Runs of tiles per row, runs of equal extent in rows one above the other
-// joined, then the pair whose joining adds the least area joined until few
-// enough are left.
+// joined. Scattered changes make many runs: past twice the rectangles
+// allowed, the rows are cut into that many bands and each band's changed
+// tiles give one box. Then the pair whose joining adds the least area is
+// joined until few enough are left, so the work stays bounded by the tiles
+// whatever the changes.
 std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) const {
-    struct Run {
-        int x0, x1, y0, y1;  // tiles, inclusive
-    };
-    std::vector<Run> done;
-    std::vector<Run> open;
-    for (int ty = 0; ty < _tilesY; ++ty) {
+    const std::size_t manyBoxes = 2 * static_cast<std::size_t>(_maxRects);
+    std::vector<Box> done;
+    std::vector<Box> open;
+    std::vector<Box> next;
+    for (int ty = 0; ty < _tilesY && done.size() + open.size() <= manyBoxes; ++ty) {
         const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
-        std::vector<Run> next;
+        next.clear();
         for (int tx = 0; tx < _tilesX;) {
             if (!row[tx]) {
                 ++tx;
@@ -230,7 +299,7 @@ std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) 
             }
             int end = tx;
             while (end + 1 < _tilesX && row[end + 1]) ++end;
-            Run run{tx, end, ty, ty};
+            Box run{tx, end, ty, ty};
             for (auto it = open.begin(); it != open.end(); ++it) {
                 if (it->x0 == tx && it->x1 == end) {
                     run.y0 = it->y0;
@@ -242,37 +311,31 @@ std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) 
             tx = end + 1;
         }
         done.insert(done.end(), open.begin(), open.end());
-        open = std::move(next);
+        std::swap(open, next);
     }
     done.insert(done.end(), open.begin(), open.end());
 
-    auto area = [](const Run& r) { return static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); };
-    auto join = [](const Run& a, const Run& b) {
-        return Run{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
-    };
-    while (static_cast<int>(done.size()) > _maxRects) {
-        std::size_t bestA = 0, bestB = 1;
-        long long bestCost = -1;
-        for (std::size_t a = 0; a < done.size(); ++a) {
-            for (std::size_t b = a + 1; b < done.size(); ++b) {
-                const long long cost = area(join(done[a], done[b])) - area(done[a]) - area(done[b]);
-                if (bestCost < 0 || cost < bestCost) {
-                    bestCost = cost;
-                    bestA = a;
-                    bestB = b;
+    if (done.size() > manyBoxes) {
+        done.clear();
+        const int bandRows = std::max(1, (_tilesY + static_cast<int>(manyBoxes) - 1) / static_cast<int>(manyBoxes));
+        for (int y0 = 0; y0 < _tilesY; y0 += bandRows) {
+            const int y1 = std::min(_tilesY, y0 + bandRows) - 1;
+            Box band{_tilesX, -1, _tilesY, -1};
+            for (int ty = y0; ty <= y1; ++ty) {
+                const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+                for (int tx = 0; tx < _tilesX; ++tx) {
+                    if (!row[tx]) continue;
+                    band = Box{std::min(band.x0, tx), std::max(band.x1, tx), std::min(band.y0, ty), std::max(band.y1, ty)};
                 }
             }
+            if (band.x1 >= 0) done.push_back(band);
         }
-        done[bestA] = join(done[bestA], done[bestB]);
-        done.erase(done.begin() + static_cast<std::ptrdiff_t>(bestB));
     }
+    joinDownTo(done, static_cast<std::size_t>(_maxRects));
 
     // Joined boxes may overlap others: those are joined too, so that no pixel
     // lies in two rectangles (what is drawn over the frame once per
     // rectangle would be blended twice there).
-    auto overlaps = [](const Run& a, const Run& b) {
-        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-    };
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t a = 0; a < done.size() && !joined; ++a) {
@@ -289,7 +352,7 @@ std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) 
     std::vector<PixelRect> rects;
     rects.reserve(done.size());
     const PixelRect surface{0, 0, _width, _height};
-    for (const Run& r : done) {
+    for (const Box& r : done) {
         rects.push_back(PixelRect{r.x0 * kTile, r.y0 * kTile, (r.x1 - r.x0 + 1) * kTile, (r.y1 - r.y0 + 1) * kTile}
                             .intersection(surface));
     }

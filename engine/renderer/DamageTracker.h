@@ -12,6 +12,8 @@
 // A back buffer that holds the frame of `age` swaps ago needs the tiles that
 // changed in each of those frames redrawn; endFrame answers with rectangles
 // to redraw, or with a full frame where that is cheaper or nothing is known.
+// A frame with nothing to redraw is taken as not shown (no swap): it leaves
+// the buffers' ages as they were.
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +66,8 @@ public:
         int totalTiles = 0;
     };
 
-    // A frame whose redrawn share of the tiles is above this is drawn in full.
+    // A frame whose rectangles cover more than this share of the surface is
+    // drawn in full.
     void setFullFrameShare(float share) { _fullShare = share; }
     // At most this many rectangles; more are merged.
     void setMaxRects(int rects) { _maxRects = rects < 1 ? 1 : rects; }
@@ -96,7 +99,8 @@ private:
         PixelRect bounds;
         int shape;  // index in the frame's shapes, or -1
     };
-    void markRect(std::vector<uint8_t>& mask, const PixelRect& r) const;
+    void markRect(const PixelRect& r);
+    void noteChangedTiles(int added);
     void markRecord(const Record& record, const std::vector<Shape>& shapes);
     void matchRecords();
     std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask) const;
@@ -114,6 +118,9 @@ private:
     std::vector<Shape> _previousShapes;
     std::vector<Shape> _currentShapes;
     std::vector<uint8_t> _changed;                // this frame's changed tiles
+    std::vector<uint8_t> _redraw;                 // this frame's tiles to redraw
+    int _changedCount = 0;                        // of _changed
+    bool _saturated = false;                      // enough changed for a full frame: all marked
     std::vector<std::vector<uint8_t>> _history;   // changed tiles of the frames before, newest first
     std::vector<uint32_t> _table;                 // open addressing: key slot -> first previous index + 1
     std::vector<uint32_t> _cursor;                // per slot: the first entry that may still pair

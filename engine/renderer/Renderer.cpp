@@ -175,6 +175,10 @@ void Renderer::initGLView() {
     if (_glViewAssigned) return;
     // GE_PARTIAL_REDRAW=0 draws every frame in full.
     if (const char* partial = std::getenv("GE_PARTIAL_REDRAW")) _partialRedraw = std::strcmp(partial, "0") != 0;
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        const std::string how = view->preparePartialRedraw(_partialRedraw);
+        if (!how.empty()) log("partial redraw: %s", how.c_str());
+    }
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
         setupBuffer();
@@ -277,6 +281,7 @@ void Renderer::render() {
     ++_renderPasses;
     if (_inFrame) {
         keepPass();
+        if (_eachPassAtOnce) drawKeptPassAtOnce();
     } else if (_glViewAssigned) {
         notePlainPrograms();
         for (RenderQueue& queue : _renderGroups) queue.sort();

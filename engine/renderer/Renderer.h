@@ -85,6 +85,11 @@ public:
     void beginFrame(GLbitfield clearMask);
     void endFrame();
     bool isInFrame() const { return _inFrame; }
+    // The frame visits the scene once per camera: a node's one command serves
+    // each pass in turn, re-initialised by the next pass's visit. From here to
+    // the frame's end each render draws its pass at once, so that passes
+    // never share commands, and the frame is drawn in full.
+    void drawEachPassAtOnce();
     // Draws the last frame again, in full (for checks: a frame drawn where it
     // changed must equal this). Valid until the next beginFrame.
     void redrawLastFrameInFull();
@@ -93,6 +98,9 @@ public:
     void setPartialRedraw(bool on);
     bool isPartialRedraw() const { return _partialRedraw; }
     DamageTracker& getDamageTracker() { return _damage; }
+    // Whether the last frame changed nothing on screen: it drew nothing, and
+    // there is nothing new to show (the director does not swap).
+    bool isLastFrameUnchanged() const { return _unchanged; }
 
     // What the last frame wrote, counted while setCountPixels(true) (it costs
     // a little). Areas in pixels: a quad counts its bounding box, inside
@@ -107,6 +115,7 @@ public:
         bool full = true;
         int changedTiles = 0;
         int totalTiles = 0;
+        double trackingMs = 0;      // CPU time of listing the frame and finding what changed
     };
     void setCountPixels(bool on) { _countPixels = on; }
     const FrameStats& getLastFrameStats() const { return _stats; }
@@ -160,6 +169,8 @@ private:
         RenderCommand* command;
         PixelRect bounds;
         int pass;
+        int quads;          // quads (or triangle pairs) it draws
+        uint32_t material;  // a quad command's material id (batched with its like); 0: a draw call of its own
     };
     // A quad's (or a triangle run's) box, for the pixel counters.
     struct CountedBox {
@@ -170,9 +181,11 @@ private:
 
     void keepPass();
     void drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent);
-    void drawPassInFull(const Pass& pass);
+    // Draws the pass kept last, in full, at once (drawEachPassAtOnce).
+    void drawKeptPassAtOnce();
     void drawFrameInFull();
     void drawFrameIn(const std::vector<PixelRect>& rects);
+    bool cheaperInPart(const std::vector<PixelRect>& rects) const;
     void usePass(const Pass& pass, bool push);
     void collectFrame();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
@@ -182,6 +195,19 @@ private:
     void collectTriangles(int pass, TrianglesCommand* command);
     void collectUnknown(int pass, RenderCommand* command);
     uint64_t materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const;
+    // What a quad command's texture, program state and blend function give
+    // the damage tracker: the key of the material and the texture's coverage
+    // where its clear texels draw nothing (else null).
+    struct QuadMaterial {
+        bool valid = false;
+        GLuint texture = 0;
+        GLProgramState* state = nullptr;
+        BlendFunc blend;
+        uint64_t key = 0;
+        const TextureCoverage* coverage = nullptr;
+    };
+    const QuadMaterial& quadMaterial(const QuadCommand* quad);
+    QuadMaterial _lastQuadMaterial;
     PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
     void countPixels(const PixelRect& rect);
     void markOverlays(const std::vector<GLView::OverlayBox>& overlays);
@@ -254,6 +280,9 @@ private:
     GroupCommandManager* _groupCommandManager;
 
     bool _inFrame = false;
+    bool _unchanged = false;
+    bool _eachPassAtOnce = false;
+    bool _clearedAtOnce = false;  // the frame drawn pass by pass is cleared
     bool _partialRedraw = true;
     bool _countPixels = false;
     GLbitfield _clearMask = 0;
@@ -265,7 +294,14 @@ private:
     uint64_t _lastFrameKey = 0;
     DamageTracker _damage;
     FrameStats _stats;
-    std::vector<PixelRect> _stillOverlays;
+    // The overlays that do not change by themselves, as the last frame drew
+    // them: their boxes and the keys of what they draw.
+    struct StillOverlay {
+        PixelRect box;
+        uint64_t content;
+        bool operator==(const StillOverlay& o) const { return box == o.box && content == o.content; }
+    };
+    std::vector<StillOverlay> _stillOverlays;
     // The plain texture-and-colour programs, looked up per frame.
     const GLProgram* _plainProgram = nullptr;
     const GLProgram* _plainProgramNoMVP = nullptr;

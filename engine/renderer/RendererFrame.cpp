@@ -2,8 +2,12 @@
 // frame drawn in full or where it changed.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <limits>
 #include <utility>
+
+#include <xxhash.h>
 
 #include "base/Director.h"
 #include "platform/GLView.h"
@@ -28,6 +32,13 @@ namespace {
 
 // Group commands nest; deeper than this is a loop.
 constexpr int kMaxGroupDepth = 64;
+
+// The calling thread's CPU time, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 bool isBlended(const BlendFunc& blend) { return !(blend.src == GL_ONE && blend.dst == GL_ZERO); }
 
@@ -68,6 +79,17 @@ public:
         const float cy = (m[1] * x + m[5] * y + m[9] * z + m[13]) / w;
         const float px = static_cast<float>(_viewport.x) + (cx + 1.0f) * 0.5f * static_cast<float>(_viewport.width);
         const float py = static_cast<float>(_viewport.y) + (cy + 1.0f) * 0.5f * static_cast<float>(_viewport.height);
+        addPixel(px, py);
+    }
+    // A point already in pixels (project's answer); null: behind the eye.
+    void addPixel(const float* p) {
+        if (!p) {
+            _behind = true;
+            return;
+        }
+        addPixel(p[0], p[1]);
+    }
+    void addPixel(float px, float py) {
         _minX = std::min(_minX, px);
         _maxX = std::max(_maxX, px);
         _minY = std::min(_minY, py);
@@ -104,23 +126,74 @@ private:
     bool _behind = false;
 };
 
+// Whether every texture coordinate of the quad lies in [0, 1]. Beyond it the
+// texture repeats, or its edge is drawn on (clamped) across the rest of the
+// quad: what its texels say of the quad's parts no longer holds.
+bool insideTexture(const V3F_C4B_T2F_Quad& q) {
+    constexpr float kSlack = 1e-5f;
+    for (const V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+        if (!(v->texCoords.u >= -kSlack && v->texCoords.u <= 1 + kSlack && v->texCoords.v >= -kSlack &&
+              v->texCoords.v <= 1 + kSlack)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The unclear part in s, t across the quad for its texture coordinates:
+// what unclearPart answers but for the corners. Sprites of one frame share
+// it, so the last answer is kept (for one frame's listing: coverages change
+// between frames).
+struct TexturePart {
+    const TextureCoverage* coverage = nullptr;
+    Tex2F t[4];
+    int part = -1;
+    float sMin = 0, sMax = 0, tMin = 0, tMax = 0;
+};
+TexturePart g_lastTexturePart;
+
+int texturePart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, TexturePart& out);
+
 // The part of a sprite's quad whose texels are not all clear, as four
 // corners in the quad's space; the rest of it leaves the pixels as they are
 // when clear texels draw nothing (the plain texture-and-colour programs, a
 // blend that keeps the destination for a zero source). Answers 0 (nothing is
 // drawn), 4 (the corners) or -1 (the whole quad: not a parallelogram in
-// space and texture, or nothing to cut).
+// space and texture, texture coordinates outside it, or nothing to cut).
 int unclearPart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, Vec3 corners[4]) {
-    const float W = static_cast<float>(coverage.width), H = static_cast<float>(coverage.height);
+    if (!insideTexture(q)) return -1;
     auto near = [](float a, float b, float scale) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(scale)); };
     const Vec3 &p0 = q.tl.vertices, &ps = q.tr.vertices, &pt = q.bl.vertices, &p3 = q.br.vertices;
-    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords, &t3 = q.br.texCoords;
     const float span = std::fabs(ps.x - p0.x) + std::fabs(ps.y - p0.y) + std::fabs(pt.x - p0.x) + std::fabs(pt.y - p0.y);
     if (!near(p3.x, ps.x + pt.x - p0.x, span) || !near(p3.y, ps.y + pt.y - p0.y, span) ||
-        !near(p3.z, ps.z + pt.z - p0.z, span) || !near(t3.u, ts.u + tt.u - t0.u, 1) ||
-        !near(t3.v, ts.v + tt.v - t0.v, 1)) {
+        !near(p3.z, ps.z + pt.z - p0.z, span)) {
         return -1;
     }
+    TexturePart& part = g_lastTexturePart;
+    const Tex2F t[4] = {q.tl.texCoords, q.tr.texCoords, q.bl.texCoords, q.br.texCoords};
+    if (part.coverage != &coverage || std::memcmp(part.t, t, sizeof t) != 0) {
+        part.coverage = &coverage;
+        std::memcpy(part.t, t, sizeof t);
+        part.part = texturePart(q, coverage, part);
+    }
+    if (part.part != 4) return part.part;
+    const float sMin = part.sMin, sMax = part.sMax, tMin = part.tMin, tMax = part.tMax;
+    auto at = [&](float s, float t) {
+        return Vec3(p0.x + s * (ps.x - p0.x) + t * (pt.x - p0.x), p0.y + s * (ps.y - p0.y) + t * (pt.y - p0.y),
+                    p0.z + s * (ps.z - p0.z) + t * (pt.z - p0.z));
+    };
+    corners[0] = at(sMin, tMin);
+    corners[1] = at(sMax, tMin);
+    corners[2] = at(sMin, tMax);
+    corners[3] = at(sMax, tMax);
+    return 4;
+}
+
+int texturePart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, TexturePart& out) {
+    const float W = static_cast<float>(coverage.width), H = static_cast<float>(coverage.height);
+    auto near = [](float a, float b, float scale) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(scale)); };
+    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords, &t3 = q.br.texCoords;
+    if (!near(t3.u, ts.u + tt.u - t0.u, 1) || !near(t3.v, ts.v + tt.v - t0.v, 1)) return -1;
     // Texels under the quad, one more each side for the filter's reach.
     const float u0 = std::min({t0.u, ts.u, tt.u, t3.u}) * W, u1 = std::max({t0.u, ts.u, tt.u, t3.u}) * W;
     const float v0 = std::min({t0.v, ts.v, tt.v, t3.v}) * H, v1 = std::max({t0.v, ts.v, tt.v, t3.v}) * H;
@@ -138,29 +211,21 @@ int unclearPart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, Vec3
     if (std::fabs(texSide1[0] * texSide2[1] - texSide2[0] * texSide1[1]) < 1e-6f) return -1;
     ParallelogramSpan across;
     if (!spanOfBox(texOrigin, texSide1, texSide2, bx0, by0, bx1, by1, across)) return 0;
-    const float sMin = across.sMin, sMax = across.sMax, tMin = across.tMin, tMax = across.tMax;
-    auto at = [&](float s, float t) {
-        return Vec3(p0.x + s * (ps.x - p0.x) + t * (pt.x - p0.x), p0.y + s * (ps.y - p0.y) + t * (pt.y - p0.y),
-                    p0.z + s * (ps.z - p0.z) + t * (pt.z - p0.z));
-    };
-    corners[0] = at(sMin, tMin);
-    corners[1] = at(sMax, tMin);
-    corners[2] = at(sMin, tMax);
-    corners[3] = at(sMax, tMax);
+    out.sMin = across.sMin;
+    out.sMax = across.sMax;
+    out.tMin = across.tMin;
+    out.tMax = across.tMax;
     return 4;
 }
 
-// The quad as a textured parallelogram on screen, for the damage tracker;
-// false when it is not one (or lies behind the eye). A projection that maps
-// a parallelogram to a parallelogram is affine on its plane, so the corners
-// tell.
-bool shapeOf(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, GLuint texture,
-             const BoundsBuilder& builder, DamageTracker::Shape& shape) {
-    float o[2], a[2], b[2], d[2];
-    if (!builder.project(q.tl.vertices, o) || !builder.project(q.tr.vertices, a) ||
-        !builder.project(q.bl.vertices, b) || !builder.project(q.br.vertices, d)) {
-        return false;
-    }
+// The quad as a textured parallelogram on screen, for the damage tracker,
+// from its corners in pixels (tl, tr, bl, br); false when it is not one. A
+// projection that maps a parallelogram to a parallelogram is affine on its
+// plane, so the corners tell. Not one either when its texture coordinates
+// leave the texture.
+bool shapeOf(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, GLuint texture, const float* o,
+             const float* a, const float* b, const float* d, DamageTracker::Shape& shape) {
+    if (!insideTexture(q)) return false;
     const float span = std::fabs(a[0] - o[0]) + std::fabs(a[1] - o[1]) + std::fabs(b[0] - o[0]) + std::fabs(b[1] - o[1]);
     const float tolerance = 1e-3f * (1.0f + span);
     if (std::fabs(d[0] - (a[0] + b[0] - o[0])) > tolerance || std::fabs(d[1] - (a[1] + b[1] - o[1])) > tolerance) {
@@ -199,6 +264,9 @@ bool clearDrawsNothing(const GLProgram* program, const GLProgram* plain, const G
 
 void Renderer::beginFrame(GLbitfield clearMask) {
     _inFrame = true;
+    _unchanged = false;
+    _eachPassAtOnce = false;
+    _clearedAtOnce = false;
     _clearMask = clearMask;
     _passCount = 0;
     _scenePassEnd = std::numeric_limits<int>::max();
@@ -223,6 +291,42 @@ void Renderer::keepPass() {
     pass.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
 }
 
+void Renderer::drawEachPassAtOnce() {
+    if (!_inFrame || _eachPassAtOnce) return;
+    _eachPassAtOnce = true;
+    // What was kept before is drawn now, before the next visit changes it.
+    const int kept = _passCount;
+    _passCount = 0;
+    for (int i = 0; i < kept; ++i) {
+        ++_passCount;
+        drawKeptPassAtOnce();
+    }
+}
+
+void Renderer::drawKeptPassAtOnce() {
+    if (!_glViewAssigned || !glFunctionsLoaded() || _passCount <= 0) return;
+    if (!_clearedAtOnce) {
+        _clearedAtOnce = true;
+        _stats = FrameStats{};
+        notePlainPrograms();
+        if (_clearMask) gl().Clear(_clearMask);
+        _sceneCalls = {};
+    }
+    const int index = _passCount - 1;
+    const Pass& pass = _passes[static_cast<std::size_t>(index)];
+    const Calls start = callsSoFar();
+    usePass(pass, true);
+    drawQueues(pass.queues, pass.transparent);
+    usePass(pass, false);
+    if (index < _scenePassEnd) {
+        _sceneCalls.batches += _drawnBatches - start.batches;
+        _sceneCalls.vertices += _drawnVertices - start.vertices;
+    }
+    // Its commands are the next pass's now: nothing of it is kept.
+    for (RenderQueue& queue : _passes[static_cast<std::size_t>(index)].queues) queue.clear();
+    _passes[static_cast<std::size_t>(index)].transparent.clear();
+}
+
 void Renderer::setPartialRedraw(bool on) {
     _partialRedraw = on;
     _damage.reset();
@@ -237,9 +341,24 @@ void Renderer::endFrame() {
         return;
     }
     GLView* view = Director::getInstance()->getOpenGLView();
+    if (_eachPassAtOnce) {
+        // Drawn in full already; the next frame is drawn in full too, as
+        // nothing of this one was listed.
+        _eachPassAtOnce = false;
+        _passCount = 0;
+        if (!_clearedAtOnce && _clearMask) gl().Clear(_clearMask);
+        _damage.reset();
+        _stats.surfacePixels = static_cast<double>(surfaceRect().area());
+        _stats.redrawnPixels = _stats.surfacePixels;
+        _stats.full = true;
+        if (view) view->setFrameDamage(true, {});
+        clean();
+        return;
+    }
     _stats = FrameStats{};
     // After the frame's commands are made: their programs are built by now.
     notePlainPrograms();
+    const double trackingStart = _countPixels ? threadCpuMs() : 0;
     if (_partialRedraw || _countPixels) collectFrame();
     DamageTracker::Damage damage;
     if (_partialRedraw) {
@@ -250,6 +369,9 @@ void Renderer::endFrame() {
     } else {
         damage.totalTiles = 0;
     }
+    // Drawn in part only where that costs less than drawing it whole.
+    if (!damage.full && !damage.rects.empty() && !cheaperInPart(damage.rects)) damage.full = true;
+    if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
     _stats.surfacePixels = static_cast<double>(surfaceRect().area());
     _stats.full = damage.full;
     _stats.changedTiles = damage.changedTiles;
@@ -257,6 +379,10 @@ void Renderer::endFrame() {
     if (damage.full) {
         drawFrameInFull();
         if (view) view->setFrameDamage(true, {});
+    } else if (damage.rects.empty()) {
+        _unchanged = true;
+        _sceneCalls = {};
+        if (view) view->setFrameDamage(false, {});
     } else {
         drawFrameIn(damage.rects);
         if (view) {
@@ -271,20 +397,21 @@ void Renderer::endFrame() {
 }
 
 // The view draws its overlays only where the frame changed, over what the
-// buffer kept; an overlay that moves, comes or goes, or changes by itself,
-// changes the frame under it.
+// buffer kept; an overlay that moves, comes or goes, draws something else
+// in its box (a new picture, a turn) or changes by itself, changes the frame
+// under it.
 void Renderer::markOverlays(const std::vector<GLView::OverlayBox>& overlays) {
-    std::vector<PixelRect> still;
+    std::vector<StillOverlay> still;
     for (const GLView::OverlayBox& overlay : overlays) {
         if (overlay.changing) {
             _damage.markChanged(toPixels(overlay.box));
         } else {
-            still.push_back(toPixels(overlay.box));
+            still.push_back({toPixels(overlay.box), overlay.content});
         }
     }
     if (still != _stillOverlays) {
-        for (const PixelRect& box : still) _damage.markChanged(box);
-        for (const PixelRect& box : _stillOverlays) _damage.markChanged(box);
+        for (const StillOverlay& overlay : still) _damage.markChanged(overlay.box);
+        for (const StillOverlay& overlay : _stillOverlays) _damage.markChanged(overlay.box);
         _stillOverlays = std::move(still);
     }
 }
@@ -370,6 +497,36 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     gl().Disable(GL_SCISSOR_TEST);
 }
 
+// Each rectangle is cleared and gets every command that touches it, whose
+// vertices are made, uploaded and drawn again there, in as many draw calls
+// as the runs of one material among them: what a rectangle cuts out of a
+// batch costs draw calls, and a command under many rectangles is paid for in
+// each. Estimated in pixels written (cleared, or covered by a command's
+// bounds), a draw call and a quad counted as a number of pixels.
+bool Renderer::cheaperInPart(const std::vector<PixelRect>& rects) const {
+    constexpr double kCallPixels = 4096;
+    constexpr double kQuadPixels = 64;
+    auto cost = [this](const PixelRect& area) {
+        double pixels = static_cast<double>(area.area());
+        uint32_t last = 0;
+        for (const DrawItem& item : _items) {
+            const long long covered = item.bounds.intersection(area).area();
+            if (covered <= 0) continue;
+            if (item.material == 0 || item.material != last) pixels += kCallPixels;
+            last = item.material;
+            pixels += static_cast<double>(covered) + kQuadPixels * item.quads;
+        }
+        return pixels;
+    };
+    const double whole = cost(surfaceRect());
+    double inPart = 0;
+    for (const PixelRect& rect : rects) {
+        inPart += cost(rect);
+        if (inPart >= whole) return false;
+    }
+    return true;
+}
+
 void Renderer::countPixels(const PixelRect& rect) {
     _stats.redrawnPixels += static_cast<double>(rect.area());
     if (rect.area() < surfaceRect().area()) ++_stats.rects;
@@ -400,7 +557,27 @@ uint64_t Renderer::materialKey(GLuint texture, GLProgramState* state, const Blen
     return key;
 }
 
+// Sprites of one sheet follow each other with one texture, program state and
+// blend function: what those decide is worked out once for the run.
+const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
+    QuadMaterial& m = _lastQuadMaterial;
+    const BlendFunc& blend = quad->getBlendType();
+    GLProgramState* state = quad->getGLProgramState();
+    if (m.valid && m.texture == quad->getTextureID() && m.state == state && m.blend == blend) return m;
+    m.valid = true;
+    m.texture = quad->getTextureID();
+    m.state = state;
+    m.blend = blend;
+    m.key = materialKey(m.texture, state, blend);
+    const bool clearIsNothing =
+        state && clearDrawsNothing(state->getGLProgram(), _plainProgram, _plainProgramNoMVP, blend);
+    m.coverage = clearIsNothing ? textureCoverage(m.texture) : nullptr;
+    return m;
+}
+
 void Renderer::collectFrame() {
+    _lastQuadMaterial.valid = false;
+    g_lastTexturePart = TexturePart{};
     int width = 0, height = 0;
     if (GLView* view = Director::getInstance()->getOpenGLView()) {
         width = static_cast<int>(view->getFrameSize().width);
@@ -445,20 +622,18 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
             switch (command->getType()) {
                 case RenderCommand::Type::QUAD: {
                     auto* quad = static_cast<QuadCommand*>(command);
-                    uint64_t key = materialKey(quad->getTextureID(), quad->getGLProgramState(), quad->getBlendType());
+                    const QuadMaterial& material = quadMaterial(quad);
+                    uint64_t key = material.key;
                     if (quad->carriesUniforms()) {
                         key = hashBytes(quad->getUniforms(),
                                         sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()),
                                         key);
                     }
-                    GLProgramState* state = quad->getGLProgramState();
-                    const bool clearIsNothing = !quad->carriesUniforms() && state &&
-                                                clearDrawsNothing(state->getGLProgram(), _plainProgram,
-                                                                  _plainProgramNoMVP, quad->getBlendType());
+                    // Blending is asked for by the pixel counters only.
+                    const bool blended = _countPixels && isBlended(quad->getBlendType()) && !drawsOpaque(quad);
                     collectQuads(pass, command, quad->getQuads(), quad->getQuads() ? quad->getQuadCount() : 0,
-                                 quad->getModelView(), key, isBlended(quad->getBlendType()) && !drawsOpaque(quad),
-                                 quad->getTextureID(),
-                                 clearIsNothing ? textureCoverage(quad->getTextureID()) : nullptr);
+                                 quad->getModelView(), key, blended, quad->getTextureID(),
+                                 quad->carriesUniforms() ? nullptr : material.coverage);
                     break;
                 }
                 case RenderCommand::Type::BATCH: {
@@ -497,7 +672,7 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
                             const TextureCoverage* coverage) {
     if (!quads || count <= 0) return;
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
-    const uint64_t key = hashBytes(modelView.m, sizeof modelView.m, materialKey);
+    const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
     PixelRect all;
     const int item = static_cast<int>(_items.size());
@@ -507,22 +682,30 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         Vec3 corners[4];
         const int part = coverage ? unclearPart(quad, *coverage, corners) : -1;
         if (part == 0) continue;  // all clear: draws nothing
+        // The quad's corners in pixels: its bounds when all of it may draw,
+        // and its shape.
+        float tl[2], tr[2], bl[2], br[2];
+        const bool front = builder.project(quad.tl.vertices, tl) && builder.project(quad.tr.vertices, tr) &&
+                           builder.project(quad.bl.vertices, bl) && builder.project(quad.br.vertices, br);
         if (part == 4) {
             for (const Vec3& c : corners) builder.add(c.x, c.y, c.z);
         } else {
-            for (const V3F_C4B_T2F* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
-                builder.add(v->vertices.x, v->vertices.y, v->vertices.z);
-            }
+            for (const float* p : {tl, tr, bl, br}) builder.addPixel(front ? p : nullptr);
         }
         const PixelRect bounds = builder.bounds();
         if (bounds.empty()) continue;
         DamageTracker::Shape shape;
-        const bool shaped = coverage && shapeOf(quad, *coverage, texture, builder, shape);
-        _damage.add(hashBytes(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
+        const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
+        _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
         all = all.united(bounds);
         if (_countPixels) _counted.push_back({bounds, item, blended});
     }
-    if (!all.empty()) _items.push_back({command, all, pass});
+    if (!all.empty()) {
+        const uint32_t material = command->getType() == RenderCommand::Type::QUAD
+                                      ? static_cast<QuadCommand*>(command)->getMaterialID()
+                                      : 0;
+        _items.push_back({command, all, pass, static_cast<int>(count), material});
+    }
 }
 
 void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
@@ -558,14 +741,14 @@ void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
                     key);
     _damage.add(key, bounds);
     if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), isBlended(command->getBlendType())});
-    _items.push_back({command, bounds, pass});
+    _items.push_back({command, bounds, pass, static_cast<int>(count / 4), 0});
 }
 
 // Drawn by its own code: its pixels cannot be told, so the frame is drawn in
 // full.
 void Renderer::collectUnknown(int pass, RenderCommand* command) {
     _damage.markAll();
-    _items.push_back({command, surfaceRect(), pass});
+    _items.push_back({command, surfaceRect(), pass, 1, 0});
     ++_stats.uncountedCommands;
 }
 

@@ -73,6 +73,10 @@ void Scene::render(Renderer* renderer) {
         director->popMatrix(Director::MatrixStackType::PROJECTION);
     };
 
+    // A node keeps one command of each kind, which every pass's visit fills
+    // anew: with several cameras, each pass is drawn before the next visit.
+    if (_cameras.size() > 1) renderer->drawEachPassAtOnce();
+
     // Other cameras first, in the order they registered; the default camera
     // (the last one with that flag) last.
     // (By index: a pass may change the list.)

@@ -17,6 +17,7 @@
 #include "platform/linux/PlatformWindow.h"
 #include "platform/linux/SDLEventPump.h"
 #include "platform/linux/SDLGLWindow.h"
+#include "renderer/Renderer.h"
 
 namespace ge {
 
@@ -151,7 +152,31 @@ void GEEAGLView::swapBuffers() {
     _renderer->presentRenderbuffer();
 }
 
-int GEEAGLView::bufferAge() const { return _renderer ? _renderer->context()->bufferAge() : 0; }
+int GEEAGLView::bufferAge() const {
+    if (!_renderer) return 0;
+    if (_renderer->keepsFrame()) return _renderer->keptFrameHoldsLastFrame() ? 1 : 0;
+    return _renderer->context()->bufferAge();
+}
+
+std::string GEEAGLView::preparePartialRedraw(bool wanted) {
+    if (!_renderer) return {};
+    if (!wanted) return "off (GE_PARTIAL_REDRAW=0): every frame is drawn in full";
+    switch (_renderer->context()->backBuffer()) {
+        case SDLGLWindow::BackBuffer::ONE_BUFFER:
+            return "in the offscreen surface's one buffer, which keeps the frame";
+        case SDLGLWindow::BackBuffer::AGED:
+            return "in the window's back buffer, by its age (EGL_EXT_buffer_age)";
+        case SDLGLWindow::BackBuffer::PRESERVED:
+            return "in the window's back buffer, preserved by the swap (the window gives no buffer age)";
+        case SDLGLWindow::BackBuffer::UNKNOWN:
+            break;
+    }
+    if (_renderer->keepFrame()) {
+        return "in a frame kept offscreen and copied to the window at each swap (the window gives no buffer age and "
+               "cannot preserve its back buffer)";
+    }
+    return "off: the window keeps no frame and none can be kept offscreen; every frame is drawn in full";
+}
 
 void GEEAGLView::setFrameDamage(bool full, const std::vector<Rect>& rects) {
     _damageFull = full;
@@ -159,9 +184,6 @@ void GEEAGLView::setFrameDamage(bool full, const std::vector<Rect>& rects) {
     if (!_renderer) return;
     std::vector<int> boxes;
     if (!full) boxes.reserve(rects.size() * 4);
-    // An empty list swaps everything: a frame where nothing changed still
-    // names one pixel.
-    if (!full && rects.empty()) boxes.insert(boxes.end(), {0, 0, 1, 1});
     for (const Rect& r : full ? std::vector<Rect>{} : rects) {
         boxes.insert(boxes.end(), {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
                                    static_cast<int>(r.size.width), static_cast<int>(r.size.height)});
@@ -204,6 +226,12 @@ void GEEAGLView::onResized() {
     if (platformWindow && platformWindow->getRootViewController()) {
         platformWindow->getRootViewController()->didRotateFromInterfaceOrientation(from);
     }
+}
+
+void GEEAGLView::onExposed() {
+    // Drawn and shown in full: a frame where nothing changed would show
+    // nothing.
+    Director::getInstance()->getRenderer()->getDamageTracker().reset();
 }
 
 // ---- touches --------------------------------------------------------------

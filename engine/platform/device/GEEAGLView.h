@@ -71,6 +71,10 @@ public:
     // changes (empty: all), and the boxes the subviews draw over each frame;
     // rectangles in pixels, origin bottom left.
     int bufferAge() const;
+    // Where the window keeps no frame (no buffer age, no preserved back
+    // buffer), the frame is kept in an offscreen target and copied to the
+    // window at each present. Answers what is used, in words.
+    std::string preparePartialRedraw(bool wanted);
     void setFrameDamage(bool full, const std::vector<Rect>& rects);
     // The subviews over the frame, drawn where it changed (once a frame).
     void drawOverlays();
@@ -115,6 +119,7 @@ public:
     void onTextEditing(const std::string& text) override;
     void onDeleteBackward() override;
     void onResized() override;
+    void onExposed() override;
     // Dispatched as an EventKeyboard on the director's event dispatcher.
     void onKey(int keyCode, bool pressed) override;
 

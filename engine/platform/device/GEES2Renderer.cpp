@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "base/Log.h"
+#include "platform/ExtensionList.h"
 #include "platform/GLFunctions.h"
+#include "platform/linux/SurfaceQuad.h"
 #include "platform/linux/SDLGLWindow.h"
 
 namespace ge {
@@ -55,24 +57,99 @@ std::unique_ptr<GEES2Renderer> GEES2Renderer::create(GLenum depthFormat, GLenum 
     return renderer;
 }
 
-GEES2Renderer::~GEES2Renderer() = default;
+GEES2Renderer::~GEES2Renderer() {
+    if (_keptFramebuffer && _context && _context->makeCurrent()) dropKeptFrame();
+}
 
 bool GEES2Renderer::makeCurrent() { return _context->makeCurrent(); }
 
 bool GEES2Renderer::resizeFromLayer() {
     _backingWidth = _context->widthInPixels();
     _backingHeight = _context->heightInPixels();
+    if (_keptFramebuffer && (_keptWidth != _backingWidth || _keptHeight != _backingHeight) && !sizeKeptFrame()) {
+        log("GEES2Renderer: the kept frame cannot take the new size; frames are drawn in full");
+        dropKeptFrame();
+    }
     checkGLError("GEES2Renderer::resizeFromLayer", 1);
     GLint bound = 0;
     gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     if (bound != 0) gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     const bool complete = gl().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // (The kept frame's target, when there is one, is what stays bound.)
     if (bound != 0) gl().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     checkGLError("GEES2Renderer::resizeFromLayer", 2);
     return complete;
 }
 
-void GEES2Renderer::presentRenderbuffer() { _context->swapBuffers(); }
+void GEES2Renderer::presentRenderbuffer() {
+    if (_keptFramebuffer) {
+        gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+        copySurfaceTexture(_keptColour, _keptWidth, _keptHeight);
+        _context->swapBuffers();
+        gl().BindFramebuffer(GL_FRAMEBUFFER, _keptFramebuffer);
+        _keptFrameHeld = true;
+        return;
+    }
+    _context->swapBuffers();
+}
+
+bool GEES2Renderer::keepFrame() {
+    if (_keptFramebuffer) return true;
+    _backingWidth = _context->widthInPixels();
+    _backingHeight = _context->heightInPixels();
+    if (_depthFormat == GL_DEPTH24_STENCIL8_OES &&
+        !extensionListHas(reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS)), "GL_OES_packed_depth_stencil")) {
+        log("GEES2Renderer: no packed depth and stencil buffer for a kept frame; frames are drawn in full");
+        return false;
+    }
+    gl().GenFramebuffers(1, &_keptFramebuffer);
+    gl().GenTextures(1, &_keptColour);
+    if (_depthFormat != 0) gl().GenRenderbuffers(1, &_keptDepthStencil);
+    if (!sizeKeptFrame()) {
+        log("GEES2Renderer: the driver cannot draw into a kept frame; frames are drawn in full");
+        dropKeptFrame();
+        return false;
+    }
+    return true;
+}
+
+bool GEES2Renderer::sizeKeptFrame() {
+    _keptFrameHeld = false;
+    _keptWidth = _backingWidth;
+    _keptHeight = _backingHeight;
+    GLint texture = 0;
+    gl().GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    gl().BindTexture(GL_TEXTURE_2D, _keptColour);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _keptWidth, _keptHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl().BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    gl().BindFramebuffer(GL_FRAMEBUFFER, _keptFramebuffer);
+    gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _keptColour, 0);
+    if (_keptDepthStencil) {
+        const bool packed = _depthFormat == GL_DEPTH24_STENCIL8_OES;
+        gl().BindRenderbuffer(GL_RENDERBUFFER, _keptDepthStencil);
+        gl().RenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : _depthFormat, _keptWidth,
+                                 _keptHeight);
+        gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _keptDepthStencil);
+        if (packed) {
+            gl().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _keptDepthStencil);
+        }
+        gl().BindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    return gl().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GEES2Renderer::dropKeptFrame() {
+    gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (_keptFramebuffer) gl().DeleteFramebuffers(1, &_keptFramebuffer);
+    if (_keptColour) gl().DeleteTextures(1, &_keptColour);
+    if (_keptDepthStencil) gl().DeleteRenderbuffers(1, &_keptDepthStencil);
+    _keptFramebuffer = _keptColour = _keptDepthStencil = 0;
+    _keptFrameHeld = false;
+}
 
 std::string GEES2Renderer::description() const {
     char text[96];

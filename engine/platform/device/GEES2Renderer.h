@@ -38,6 +38,17 @@ public:
     unsigned int samplesToUse() const { return _samplesToUse; }
     GLuint defaultFramebuffer() const { return 0; }
 
+    // The frame kept across swaps, for a window whose back buffer holds
+    // nothing known after a swap (no buffer age, no preserved buffer): the
+    // frame is drawn into an offscreen target of the backing size, which
+    // stays bound, and each present copies it whole to the window's back
+    // buffer first. False (logged) when the driver cannot make the target.
+    bool keepFrame();
+    bool keepsFrame() const { return _keptFramebuffer != 0; }
+    // Whether the kept target holds the frame last presented (not after it
+    // was made or re-sized).
+    bool keptFrameHoldsLastFrame() const { return _keptFrameHeld; }
+
     // The context with its window.
     SDLGLWindow* context() const { return _context.get(); }
     bool makeCurrent();
@@ -54,6 +65,15 @@ private:
     GLenum _depthFormat = 0;
     GLenum _pixelFormat = 0;
     std::unique_ptr<SDLGLWindow> _context;
+    // Makes (or re-sizes) the kept target's buffers; false when incomplete.
+    bool sizeKeptFrame();
+    void dropKeptFrame();
+    GLuint _keptFramebuffer = 0;
+    GLuint _keptColour = 0;        // a texture
+    GLuint _keptDepthStencil = 0;  // a renderbuffer, when the view has a depth format
+    int _keptWidth = 0;
+    int _keptHeight = 0;
+    bool _keptFrameHeld = false;
 };
 
 }  // namespace ge

@@ -81,6 +81,10 @@ void GLViewImpl::swapBuffers() {
 
 int GLViewImpl::getBufferAge() { return _eaglview ? _eaglview->bufferAge() : 0; }
 
+std::string GLViewImpl::preparePartialRedraw(bool wanted) {
+    return _eaglview ? _eaglview->preparePartialRedraw(wanted) : std::string();
+}
+
 void GLViewImpl::setFrameDamage(bool full, const std::vector<Rect>& rects) {
     if (_eaglview) _eaglview->setFrameDamage(full, rects);
 }
@@ -92,7 +96,7 @@ void GLViewImpl::drawOverlays() {
 std::vector<GLView::OverlayBox> GLViewImpl::getOverlayBoxes() const {
     std::vector<OverlayBox> boxes;
     if (!_eaglview) return boxes;
-    for (const PlatformView::DrawnBox& drawn : _eaglview->overlayBoxes()) boxes.push_back({drawn.box, drawn.changing});
+    for (const PlatformView::DrawnBox& drawn : _eaglview->overlayBoxes()) boxes.push_back({drawn.box, drawn.changing, drawn.content});
     return boxes;
 }
 

@@ -36,6 +36,7 @@ public:
     bool isOpenGLReady() override;
     void swapBuffers() override;
     int getBufferAge() override;
+    std::string preparePartialRedraw(bool wanted) override;
     void setFrameDamage(bool full, const std::vector<Rect>& rects) override;
     void drawOverlays() override;
     std::vector<OverlayBox> getOverlayBoxes() const override;

@@ -27,6 +27,9 @@ public:
     virtual void onTextEditing(const std::string& text) = 0;
     virtual void onDeleteBackward() = 0;
     virtual void onResized() = 0;
+    // The window system lost what the window showed (uncovered, mapped
+    // again): the next frame is shown whole.
+    virtual void onExposed() {}
     // A key of EventKeyboard's list pressed (also each repeat while held)
     // or released.
     virtual void onKey(int keyCode, bool pressed) {

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/SurfaceQuad.h"
+#include "renderer/DrawHash.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TextureCache.h"
@@ -59,6 +60,18 @@ void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
         vertices[i] = {at.x, at.y, corners[i][0] * texture->getMaxS(), corners[i][1] * texture->getMaxT()};
     }
     drawSurfaceQuad(texture->getName(), texture->hasPremultipliedAlpha(), vertices, width, height);
+}
+
+uint64_t PlatformImageView::drawnContent() const {
+    uint64_t key = hashBytes(_path.data(), _path.size(), 0x1d7a6eu);
+    key = hashBytes(&_rotation, sizeof _rotation, key);
+    Director* director = Director::getInstance();
+    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->getTextureForKey(_path) : nullptr;
+    if (texture) {
+        key = hashMix(key, texture->getName());
+        key = hashMix(key, textureContentGeneration(texture->getName()));
+    }
+    return key;
 }
 
 Rect PlatformImageView::drawnPart(const Rect& box) const {

@@ -30,6 +30,8 @@ public:
     bool drawsInSurface() const override { return true; }
     // Where the picture is not clear, once its texture is loaded.
     Rect drawnPart(const Rect& box) const override;
+    // The picture, its texture's content once loaded, and the turn.
+    uint64_t drawnContent() const override;
 
 private:
     // Where the picture's point (u, v), from 0 to 1 across it, lands in `box`.

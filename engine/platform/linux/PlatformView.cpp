@@ -64,7 +64,7 @@ void collectBoxes(PlatformView* view, const Vec2& origin, float scale, int width
         const Vec2 at(origin.x + frame.origin.x, origin.y + frame.origin.y);
         if (child->drawsInSurface()) {
             const Rect box = child->surfaceBox(boxOf(at, frame, scale), width, height);
-            boxes.push_back({upwards(box, height), child->changesEachFrame()});
+            boxes.push_back({upwards(box, height), child->changesEachFrame(), child->drawnContent()});
         }
         collectBoxes(child, at, scale, width, height, boxes);
     }

@@ -4,6 +4,7 @@
 // layout pass that runs in the next turn of the main run loop after
 // setNeedsLayout. Views that show something over the game (pictures, movies)
 // draw it when the GL surface draws the views above each frame.
+#include <cstdint>
 #include <vector>
 
 #include "base/Ref.h"
@@ -49,6 +50,9 @@ public:
     // pixel: all of it unless the view knows better.
     virtual bool drawsInSurface() const { return false; }
     virtual bool changesEachFrame() const { return false; }
+    // A key of what drawInSurface draws besides the box (the picture, its
+    // turn): the view's pixels change when it does.
+    virtual uint64_t drawnContent() const { return 0; }
     virtual Rect drawnPart(const Rect& box) const { return box; }
     // The box drawInSurface draws into, given the view's own box and the
     // surface's size in pixels: the view's box unless the view fills more.
@@ -61,10 +65,12 @@ public:
     static void drawSubviews(PlatformView* root, float scale, int width, int height,
                              const std::vector<Rect>* clips = nullptr);
     // The boxes drawSubviews draws into, in surface pixels with y growing
-    // upwards, and whether each changes from frame to frame by itself.
+    // upwards, whether each changes from frame to frame by itself, and the
+    // key of what it draws there.
     struct DrawnBox {
         Rect box;
         bool changing;
+        uint64_t content;
     };
     static std::vector<DrawnBox> drawnBoxes(PlatformView* root, float scale, int width, int height);
 

@@ -306,6 +306,9 @@ void SDLEventPump::handleWindowEvent(const void* sdlEvent) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (WindowEventHandler* handler = handlerOf(w.windowID)) handler->onResized();
             break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (WindowEventHandler* handler = handlerOf(w.windowID)) handler->onExposed();
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             cancelTouches(w.windowID);
             if (_appHandler) _appHandler->onCloseRequested();

@@ -239,6 +239,31 @@ void SDLGLWindow::probeSurface() {
     }
 }
 
+SDLGLWindow::BackBuffer SDLGLWindow::backBuffer() {
+    probeSurface();
+    if (_offscreen) return BackBuffer::ONE_BUFFER;
+    if (_hasBufferAge) return BackBuffer::AGED;
+    if (!_preservesBuffer && !_askedToPreserve) {
+        _askedToPreserve = true;
+        EGLDisplay display = eglGetCurrentDisplay();
+        EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+        EGLint configId = 0, surfaceType = 0, count = 0;
+        EGLConfig config = nullptr;
+        const bool known = display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+                           eglQuerySurface(display, surface, EGL_CONFIG_ID, &configId) == EGL_TRUE;
+        const EGLint wanted[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+        if (known && eglChooseConfig(display, wanted, &config, 1, &count) == EGL_TRUE && count == 1 &&
+            eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaceType) == EGL_TRUE &&
+            (surfaceType & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0 &&
+            eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE) {
+            EGLint behaviour = 0;
+            _preservesBuffer = eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+                               behaviour == EGL_BUFFER_PRESERVED;
+        }
+    }
+    return _preservesBuffer ? BackBuffer::PRESERVED : BackBuffer::UNKNOWN;
+}
+
 int SDLGLWindow::bufferAge() {
     probeSurface();
     // A pbuffer has one buffer, which swaps leave alone.

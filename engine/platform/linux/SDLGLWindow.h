@@ -63,6 +63,16 @@ public:
     // keeps its one buffer; a window answers through EGL_EXT_buffer_age, or
     // through a swap that preserves the buffer.
     int bufferAge();
+    // What the back buffer holds after a swap, for drawing frames only where
+    // they changed. Asking for it the first time sets a window without a
+    // buffer age to preserve its back buffer where its EGL config offers that.
+    enum class BackBuffer {
+        ONE_BUFFER,  // an offscreen surface: one buffer, which swaps leave alone
+        AGED,        // EGL_EXT_buffer_age tells
+        PRESERVED,   // the swap keeps it (EGL_SWAP_BEHAVIOR_PRESERVED_BIT)
+        UNKNOWN,     // nothing known
+    };
+    BackBuffer backBuffer();
     // The rectangles the next swap changes, {x, y, width, height} each in
     // pixels with the origin at the bottom left; empty: all. Given to a
     // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage,
@@ -112,6 +122,7 @@ private:
     void* _window = nullptr;
     void* _context = nullptr;
     void probeSurface();
+    bool _askedToPreserve = false;
 
     bool _headless = false;
     bool _offscreen = false;  // made on the offscreen driver: no display paces it

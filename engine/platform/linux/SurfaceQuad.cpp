@@ -18,7 +18,10 @@ struct QuadVertex {
 };
 }  // namespace
 
-void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&corners)[4], int width, int height) {
+namespace {
+
+void drawQuad(GLuint texture, bool premultiplied, bool blended, const SurfaceVertex (&corners)[4], int width,
+              int height) {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor_noMVP");
     if (!texture || !program) return;
     QuadVertex vertices[4];
@@ -35,11 +38,17 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
     program->setUniformLocationWithMatrix4fv(program->getBuiltInUniformLocation(GLProgram::UNIFORM_P_MATRIX),
                                              projection.m, 1);
     GL::bindTexture2D(texture);
-    GL::blendFunc(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!blended) {
+        GL::blendFunc(GL_ONE, GL_ZERO);
+    } else {
+        GL::blendFunc(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     // Straight alpha blends its colour by its alpha, but the surface's alpha
     // as a premultiplied picture's (A + dst (1 - A)): the surface stays as
     // opaque as under a premultiplied copy of the same picture.
-    if (!premultiplied) gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (blended && !premultiplied) {
+        gl().BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     GL::bindClientArrays();
     const GLsizei stride = sizeof(QuadVertex);
@@ -47,8 +56,24 @@ void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&c
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, vertices[0].colour);
     gl().VertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &vertices[0].u);
     gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (!premultiplied) gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // as the state cache has it
+    if (blended && !premultiplied) gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // as the state cache has it
     gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+}  // namespace
+
+void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&corners)[4], int width, int height) {
+    drawQuad(texture, premultiplied, true, corners, width, height);
+}
+
+void copySurfaceTexture(GLuint texture, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // The texture's first row is the surface's bottom one.
+    const SurfaceVertex corners[4] = {{0, 0, 0, 1}, {0, h, 0, 0}, {w, 0, 1, 1}, {w, h, 1, 0}};
+    const GLboolean scissored = gl().IsEnabled(GL_SCISSOR_TEST);
+    if (scissored) gl().Disable(GL_SCISSOR_TEST);
+    drawQuad(texture, true, false, corners, width, height);
+    if (scissored) gl().Enable(GL_SCISSOR_TEST);
 }
 
 }  // namespace ge

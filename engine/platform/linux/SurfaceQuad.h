@@ -15,4 +15,8 @@ struct SurfaceVertex {
 // draw and put back afterwards.
 void drawSurfaceQuad(GLuint texture, bool premultiplied, const SurfaceVertex (&corners)[4], int width, int height);
 
+// Copies a texture of the surface's size over the whole current surface,
+// texel for pixel, without blending (a kept frame shown in a window).
+void copySurfaceTexture(GLuint texture, int width, int height);
+
 }  // namespace ge

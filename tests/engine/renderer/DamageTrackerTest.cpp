@@ -168,5 +168,69 @@ TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
     }
 }
 
+// Hundreds of changes spread over the surface (particles, many small
+// sprites) still give at most the rectangles allowed, covering each change;
+// and the choice of a full frame is taken on what the rectangles cover, not
+// on the tiles that changed.
+TEST(DamageTrackerTest, ScatteredChangesStayCoveredAndTheFullFrameIsDecidedOnTheJoinedRectangles) {
+    constexpr int kBigW = 1024, kBigH = 1376;  // 32 x 43 tiles
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> dots;
+        bool full;
+    };
+    std::vector<PixelRect> everywhere;
+    for (int i = 0; i < 1200; ++i) everywhere.push_back({(i * 397) % (kBigW - 4), (i * 211) % (kBigH - 4), 4, 4});
+    std::vector<PixelRect> upperBand;  // many runs, all in the top tenth
+    for (int i = 0; i < 300; ++i) upperBand.push_back({(i * 67) % (kBigW - 4), kBigH - 130 + (i * 13) % 120, 4, 4});
+    const std::vector<Case> cases = {
+        {"spread over the surface", everywhere, true},
+        {"in one band", upperBand, false},
+        // Two tiles changed, but the one rectangle allowed spans the surface.
+        {"two far corners", {{0, 0, 4, 4}, {kBigW - 8, kBigH - 8, 4, 4}}, true},
+    };
+    for (const Case& c : cases) {
+        DamageTracker tracker;
+        tracker.setMaxRects(c.dots.size() == 2 ? 1 : 16);
+        auto draw = [&](uint64_t salt) {
+            tracker.beginFrame(kBigW, kBigH);
+            tracker.add(1, {0, 0, kBigW, kBigH});
+            for (std::size_t i = 0; i < c.dots.size(); ++i) tracker.add(salt + i, c.dots[i]);
+            return tracker.endFrame(1);
+        };
+        draw(100);
+        const DamageTracker::Damage d = draw(100000);
+        EXPECT_EQ(d.full, c.full) << c.name;
+        if (d.full) continue;
+        EXPECT_LE(d.rects.size(), 16u) << c.name;
+        for (const PixelRect& dot : c.dots) EXPECT_TRUE(covered(d, dot.x + 1, dot.y + 1)) << c.name << " " << dot.x << ", " << dot.y;
+        for (std::size_t a = 0; a < d.rects.size(); ++a) {
+            for (std::size_t b = a + 1; b < d.rects.size(); ++b) EXPECT_FALSE(d.rects[a].intersects(d.rects[b])) << c.name;
+        }
+        EXPECT_LT(redrawnArea(d), static_cast<long long>(kBigW) * kBigH / 4) << c.name;
+    }
+}
+
+// A frame with nothing to redraw is not shown, so a buffer two swaps old
+// after it still lacks the change of the frame before it.
+TEST(DamageTrackerTest, AFrameWithNothingToRedrawLeavesTheBufferAgesAsTheyWere) {
+    DamageTracker tracker;
+    frame(tracker, kScene, 2);
+    frame(tracker, kScene, 2);
+    std::vector<Rec> moved = kScene;
+    moved[1].bounds.x = 100;
+    frame(tracker, moved, 2);
+    // Unchanged, even for the older buffer: it would redraw the move...
+    DamageTracker::Damage still = frame(tracker, moved, 1);
+    ASSERT_FALSE(still.full);
+    EXPECT_TRUE(still.rects.empty());
+    // ...so after this frame, not shown, the buffer of two swaps ago still
+    // holds the sprite at its old place.
+    const DamageTracker::Damage d = frame(tracker, moved, 2);
+    ASSERT_FALSE(d.full);
+    EXPECT_TRUE(covered(d, 45, 45));
+    EXPECT_TRUE(covered(d, 105, 45));
+}
+
 }  // namespace
 }  // namespace ge

@@ -1,0 +1,195 @@
+// The director's frame as the renderer draws it into a back buffer that
+// keeps the frame before (age 1): camera passes that draw a node each in
+// their own way, a frame where nothing changed, and changes the damage
+// tracker must see (a view over the game drawing something else in the same
+// box, a quad whose texture coordinates leave the texture).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "base/Scheduler.h"
+#include "platform/GLFunctions.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/TextureContent.h"
+#include "scene/Camera.h"
+#include "support/RenderTestSupport.h"
+
+namespace ge::test {
+namespace {
+
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+
+// A view whose back buffer holds the frame of the last swap; it records the
+// damage it is told and shows overlay boxes the test sets.
+class KeepingGLView : public FakeGLView {
+public:
+    static KeepingGLView* create(float width, float height) {
+        auto* view = new KeepingGLView();
+        view->setFrameSize(width, height);
+        view->autorelease();
+        return view;
+    }
+    int getBufferAge() override { return swaps > 0 ? 1 : 0; }
+    void setFrameDamage(bool full, const std::vector<Rect>& rects) override {
+        damageFull = full;
+        damageRects = rects;
+    }
+    std::vector<OverlayBox> getOverlayBoxes() const override { return overlays; }
+
+    bool damageFull = true;
+    std::vector<Rect> damageRects;
+    std::vector<OverlayBox> overlays;
+};
+
+// One quad of a texture, drawn with the plain program; `colourFor` may give
+// its colour per visiting camera.
+class QuadNode : public Node {
+public:
+    static QuadNode* create(GLuint texture, const V3F_C4B_T2F_Quad& quad) {
+        auto* node = new QuadNode();
+        node->_texture = texture;
+        node->_quad = quad;
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        if (colourFor) {
+            const Color4B c = colourFor(Camera::visitingCamera);
+            for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) v->colors = c;
+        }
+        _command.init(_globalZOrder, _texture,
+                      GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"),
+                      BlendFunc::ALPHA_PREMULTIPLIED, &_quad, 1, transform);
+        renderer->addCommand(&_command);
+    }
+    std::function<Color4B(Camera*)> colourFor;
+
+private:
+    GLuint _texture = 0;
+    V3F_C4B_T2F_Quad _quad;
+    QuadCommand _command;
+};
+
+class RendererFrameTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        keeping = KeepingGLView::create(kWidth, kHeight);
+        director->setOpenGLView(keeping);
+        director->setProjection(Director::Projection::_2D);
+        scene = runScene();
+    }
+
+    std::vector<RGBA> frameNow() const {
+        std::vector<RGBA> pixels(static_cast<std::size_t>(kWidth * kHeight));
+        gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl().ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // What the last frame, drawn where it changed, left in the buffer equals
+    // the same frame drawn in full.
+    void expectTheFrameDrawnInFull(const char* what) {
+        const std::vector<RGBA> partial = frameNow();
+        renderer->redrawLastFrameInFull();
+        const std::vector<RGBA> full = frameNow();
+        int differing = 0;
+        for (std::size_t i = 0; i < full.size(); ++i) differing += partial[i] != full[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << what;
+    }
+
+    KeepingGLView* keeping = nullptr;
+    Scene* scene = nullptr;
+};
+
+TEST_F(RendererFrameTest, EachCameraPassDrawsTheNodeItsOwnWay) {
+    // A second camera sees the world 20 pixels further right.
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    scene->addChild(second);
+    second->setPosition3D(Vec3(-20, 0, 0));
+    QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(8, 8, 8, 8)));
+    node->setCameraMask(1 | 2);
+    node->colourFor = [second](Camera* camera) { return camera == second ? Color4B::RED : Color4B::GREEN; };
+    scene->addChild(node);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        EXPECT_EQ(pixelAt(12, 12), kGreen) << "frame " << i;
+        EXPECT_EQ(pixelAt(32, 12), kRed) << "frame " << i;
+        EXPECT_EQ(pixelAt(52, 12), (RGBA{0, 0, 0, 255})) << "frame " << i;
+    }
+}
+
+TEST_F(RendererFrameTest, AFrameWhereNothingChangedIsNeitherDrawnNorShown) {
+    QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(8, 8, 8, 8)));
+    scene->addChild(node);
+    int updates = 0;
+    director->getScheduler()->schedule([&](float) { ++updates; }, this, 0, false, "count");
+    pass();
+    pass();
+    const int swaps = keeping->swaps;
+    const int updatesBefore = updates;
+    for (int i = 0; i < 3; ++i) pass();
+    EXPECT_EQ(keeping->swaps, swaps);
+    EXPECT_EQ(updates, updatesBefore + 3);  // the frames still ran
+    EXPECT_TRUE(renderer->isLastFrameUnchanged());
+    EXPECT_EQ(renderer->getSceneBatches(), 0);
+
+    node->setPosition(20, 0);
+    pass();
+    EXPECT_EQ(keeping->swaps, swaps + 1);
+    EXPECT_FALSE(renderer->isLastFrameUnchanged());
+    EXPECT_EQ(pixelAt(30, 12), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(12, 12), (RGBA{0, 0, 0, 255}));
+    director->getScheduler()->unschedule("count", this);
+}
+
+// A view over the game that draws something else in the same box (turned,
+// a new picture) changes the frame under it.
+TEST_F(RendererFrameTest, AnOverlayDrawingSomethingElseInItsBoxIsRedrawn) {
+    const Rect box(40, 40, 10, 10);
+    keeping->overlays = {{box, false, 1}};
+    pass();
+    pass();
+    pass();
+    ASSERT_TRUE(renderer->isLastFrameUnchanged());
+    keeping->overlays = {{box, false, 2}};
+    pass();
+    ASSERT_FALSE(keeping->damageFull);
+    bool covered = false;
+    for (const Rect& r : keeping->damageRects) covered = covered || r.containsPoint(Vec2(45, 45));
+    EXPECT_TRUE(covered);
+}
+
+// Texture coordinates past the texture's edge draw its clamped edge across
+// the rest of the quad: a quad that moves away leaves none of it behind.
+TEST_F(RendererFrameTest, AQuadWhoseTextureCoordinatesLeaveTheTextureIsRedrawnWhole) {
+    // 8 x 8, clear but for its opaque right column.
+    std::vector<RGBA> texels(64, RGBA{0, 0, 0, 0});
+    for (int y = 0; y < 8; ++y) texels[static_cast<std::size_t>(y * 8 + 7)] = RGBA{255, 0, 0, 255};
+    const GLuint texture = makeTexture(8, 8, texels);
+    noteTextureContentChanged(texture);
+    setTextureCoverage(texture, measureTextureCoverage(texels[0].data(), 8, 8, 32, 4, 0));
+    // u runs from 0 to 6: all but the quad's first eighth is red, across
+    // both columns of 32 x 32-pixel tiles.
+    V3F_C4B_T2F_Quad quad = makeQuad(Rect(0, 0, 48, 8));
+    quad.tr.texCoords.u = quad.br.texCoords.u = 6.0f;
+    QuadNode* node = QuadNode::create(texture, quad);
+    node->setPosition(4, 20);
+    scene->addChild(node);
+    pass();
+    pass();
+    ASSERT_EQ(pixelAt(40, 24), kRed);
+    node->setPosition(4, 2);
+    pass();
+    ASSERT_FALSE(keeping->damageFull);
+    EXPECT_EQ(pixelAt(40, 24), (RGBA{0, 0, 0, 255}));
+    expectTheFrameDrawnInFull("after the move");
+}
+
+}  // namespace
+}  // namespace ge::test
