@@ -31,10 +31,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,10 +50,21 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
+// An empty folder of this process's own (benchmark programs of other trees
+// may run at the same time), removed at exit.
 fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("quorvel-varn-bench-" + name);
+    static struct Sweeper {
+        std::set<fs::path> folders;
+        ~Sweeper() {
+            std::error_code ignored;
+            for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+        }
+    } sweeper;
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorvel-varn-bench-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    sweeper.folders.insert(folder);
     return folder;
 }
 
