@@ -17,18 +17,26 @@
 // BM_ScriptedRunPeakMemory: the peak resident memory (counter "peak_rss_MB")
 // of the headless runner playing tests/data/e2e/whole_game.script (a first
 // run through every screen with a whole game, and a second run), and its
-// wall time. Counters "peak_*": its parts at the highest sample (anonymous
+// wall time. Counters "peak_*": its parts at the highest sample (the
+// process's own memory, "private": its mappings' private pages, which leave
+// out the shared code of the GL driver and the other libraries; anonymous
 // memory, mapped files such as the libraries' code, the heap in use, the GL
 // textures whose copies the driver keeps, decoded images the engine holds,
 // and the anonymous rest: the driver's other memory, the game's own and the
 // allocator's slack); "menu_*": the same at the menu of the second run.
+//
+// BM_FirstStartMemory: the same parts of a first start at the game's window
+// size (768 x 1024, tests/data/e2e/first_start_memory.script): "intro_*"
+// during the intro video, "menu_*" at the menu after it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,10 +51,21 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
+// An empty folder of this process's own (benchmark programs of other trees
+// may run at the same time), removed at exit.
 fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("quorvel-varn-bench-" + name);
+    static struct Sweeper {
+        std::set<fs::path> folders;
+        ~Sweeper() {
+            std::error_code ignored;
+            for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+        }
+    } sweeper;
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorvel-varn-bench-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    sweeper.folders.insert(folder);
     return folder;
 }
 
@@ -146,18 +165,20 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
     ->Repetitions(ge::bench::repetitions(5))
     ->ReportAggregatesOnly(true);
 
-// The runner's line "memory WHEN: resident R MB (anonymous A, files F); heap
-// in use H MB; GL textures T MB; decoded images I MB" as counters.
+// The runner's line "memory WHEN: resident R MB (anonymous A, files F);
+// private P MB; heap in use H MB; GL textures T MB; decoded images I MB" as
+// counters.
 void countMemory(benchmark::State& state, const std::string& output, const std::string& when,
                  const std::string& prefix) {
     const std::string line = lineAfter(output, "memory " + when + ": ");
-    double resident = 0, anonymous = 0, files = 0, heap = 0, textures = 0, images = 0;
+    double resident = 0, anonymous = 0, files = 0, own = 0, heap = 0, textures = 0, images = 0;
     if (std::sscanf(line.c_str(),
-                    "resident %lf MB (anonymous %lf, files %lf); heap in use %lf MB; GL textures %lf MB; decoded "
-                    "images %lf MB",
-                    &resident, &anonymous, &files, &heap, &textures, &images) != 6)
+                    "resident %lf MB (anonymous %lf, files %lf); private %lf MB; heap in use %lf MB; GL textures %lf "
+                    "MB; decoded images %lf MB",
+                    &resident, &anonymous, &files, &own, &heap, &textures, &images) != 7)
         return;
     state.counters[prefix + "rss_MB"] = resident;
+    state.counters[prefix + "private_MB"] = own;
     state.counters[prefix + "anon_MB"] = anonymous;
     state.counters[prefix + "files_MB"] = files;
     state.counters[prefix + "heap_MB"] = heap;
@@ -166,34 +187,53 @@ void countMemory(benchmark::State& state, const std::string& output, const std::
     state.counters[prefix + "anon_rest_MB"] = anonymous - textures - images;
 }
 
+// Runs the headless runner on a script of tests/data/e2e with a fresh
+// player's folder; its output, empty (with the benchmark skipped) when the
+// run failed.
+std::string runScript(benchmark::State& state, const std::string& script, rusage* usage) {
+    const fs::path home = freshFolder("script");
+    ge::test::ChildProcess runner(GE_HEADLESS_RUNNER, {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/" + script,
+                                                       "GE_DATA_HOME=" + (home / "data").string()});
+    if (!runner.started()) {
+        state.SkipWithError("the headless runner did not start");
+        return "";
+    }
+    const int status = runner.wait(usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // The runner's own words end its output.
+        const std::string& output = runner.output();
+        const size_t from = output.size() > 2000 ? output.size() - 2000 : 0;
+        state.SkipWithError(("the scripted run of " + script + " failed (status " + std::to_string(status) +
+                             "); its output ends: " + output.substr(from))
+                                .c_str());
+        return "";
+    }
+    return runner.output();
+}
+
 void BM_ScriptedRunPeakMemory(benchmark::State& state) {
     double peakMB = 0;
     for (auto _ : state) {
-        const fs::path home = freshFolder("script");
-        ge::test::ChildProcess runner(GE_HEADLESS_RUNNER,
-                                      {"GE_SCRIPT=" + std::string(GE_E2E_SCRIPT_DIR) + "/whole_game.script",
-                                       "GE_DATA_HOME=" + (home / "data").string()});
-        if (!runner.started()) {
-            state.SkipWithError("the headless runner did not start");
-            return;
-        }
         rusage usage{};
-        const int status = runner.wait(&usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            // The runner's own words end its output.
-            const std::string& output = runner.output();
-            const size_t from = output.size() > 2000 ? output.size() - 2000 : 0;
-            state.SkipWithError(("the scripted run failed (status " + std::to_string(status) +
-                                 "); its output ends: " + output.substr(from))
-                                    .c_str());
-            return;
-        }
+        const std::string output = runScript(state, "whole_game.script", &usage);
+        if (output.empty()) return;
         peakMB = std::max(peakMB, usage.ru_maxrss / 1024.0);  // kilobytes on Linux
-        countMemory(state, runner.output(), "at the peak", "peak_");
-        countMemory(state, runner.output(), "at the menu of the second run", "menu_");
+        countMemory(state, output, "at the peak", "peak_");
+        countMemory(state, output, "at mark second-run", "menu_");
     }
     state.counters["peak_rss_MB"] = peakMB;
 }
 BENCHMARK(BM_ScriptedRunPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_FirstStartMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        rusage usage{};
+        const std::string output = runScript(state, "first_start_memory.script", &usage);
+        if (output.empty()) return;
+        countMemory(state, output, "at mark intro", "intro_");
+        countMemory(state, output, "at mark menu", "menu_");
+    }
+}
+BENCHMARK(BM_FirstStartMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

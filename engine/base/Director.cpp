@@ -315,7 +315,14 @@ void DisplayLinkDirector::mainLoop() {
         drawScene();
         PoolManager::getInstance()->getCurrentPool()->clear();
         if (s_sceneReplaced) {
-            // The old screen's pictures, buffers and nodes are freed by now.
+            // The old screen's pictures, buffers and nodes are freed by now,
+            // tens of MB the system gets back. That takes milliseconds, and
+            // the allocator's arenas, this thread's too, are held meanwhile:
+            // on another thread it would hold up this thread's next
+            // allocation all the same, and no pause between frames is that
+            // long. This frame draws the next screen in full under the opaque
+            // static of the change, a picture that holds for a tenth of a
+            // second: the frames held up meanwhile show nothing new.
             s_sceneReplaced = false;
             returnFreeMemoryToSystem();
         }

@@ -5,7 +5,6 @@
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
-#include "platform/linux/FreeMemory.h"
 #include "renderer/Image.h"
 #include "renderer/ImagePreloader.h"
 #include "renderer/Texture2D.h"
@@ -103,11 +102,9 @@ void TextureCache::preloadImages(const std::vector<std::string>& paths) {
 }
 
 void TextureCache::endPreloading() {
-    if (!_preloader) return;
+    // The workers' pictures and unwrapped files lived in paged blocks, each
+    // gone back to the system when it was freed: there is nothing to trim.
     _preloader.reset();
-    // The workers' decoding buffers were freed into the allocator's pools of
-    // their threads; the system gets those pages back.
-    returnFreeMemoryToSystem();
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {

@@ -17,9 +17,10 @@
 //   quorvel-varn-headless
 //
 // Each step is written to stderr as it starts; the exit status is 0 when the
-// whole script ran. At the end two lines tell the memory: at its peak
-// (sampled every 20 ms) and at the step `mark second-run`, each with what the
-// engine held then (the peak-memory benchmark reads them).
+// whole script ran. Each `mark NAME` step writes a line of the memory then
+// ("memory at mark NAME: ..."), and the end one of the memory at its peak
+// (resident, sampled every 20 ms), each with the process's own (private)
+// memory and what the engine held then (the memory benchmarks read them).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -42,12 +43,34 @@
 
 namespace {
 
+// The process's own memory: the private pages of its mappings (the GL
+// driver's and the other libraries' shared code left out, their relocated
+// pages counted), in MB; -1 when the kernel does not tell.
+double privateMB() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string key;
+    double kilobytes = 0, sum = 0;
+    int found = 0;
+    while (rollup >> key) {
+        if (key == "Private_Clean:" || key == "Private_Dirty:") {
+            rollup >> kilobytes;
+            sum += kilobytes;
+            ++found;
+        }
+        rollup.ignore(1 << 12, '\n');
+    }
+    return found == 2 ? sum / 1024 : -1;
+}
+
 // The process's memory and what the engine holds, in MB.
 struct MemorySample {
-    double resident = 0, anonymous = 0, files = 0, heap = 0, textures = 0, images = 0;
+    double resident = 0, anonymous = 0, files = 0, own = 0, heap = 0, textures = 0, images = 0;
 
-    static MemorySample take() {
+    // `withPrivate`: the private memory too, which takes a walk over every
+    // mapping.
+    static MemorySample take(bool withPrivate = true) {
         MemorySample sample;
+        if (withPrivate) sample.own = privateMB();
         std::ifstream status("/proc/self/status");
         std::string key;
         double kilobytes = 0;
@@ -68,9 +91,10 @@ struct MemorySample {
 
     void print(const char* when) const {
         std::fprintf(stderr,
-                     "memory %s: resident %.1f MB (anonymous %.1f, files %.1f); heap in use %.1f MB; "
-                     "GL textures %.1f MB; decoded images %.1f MB\n",
-                     when, resident, anonymous, files, heap, textures, images);
+                     "memory %s: resident %.1f MB (anonymous %.1f, files %.1f); private %.1f MB; heap in use "
+                     "%.1f MB; GL textures %.1f MB; decoded images %.1f MB\n",
+                     when, resident, anonymous, files, own, heap, textures, images);
+        std::fflush(stderr);
     }
 };
 
@@ -94,8 +118,11 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(_mutex);
         while (!_stop) {
-            const MemorySample sample = MemorySample::take();
-            if (sample.resident > _peak.resident) _peak = sample;
+            MemorySample sample = MemorySample::take(false);
+            if (sample.resident > _peak.resident) {
+                sample.own = privateMB();
+                _peak = sample;
+            }
             _wake.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
@@ -127,9 +154,8 @@ TEST(HeadlessRun, Script) {
                            double) {
         return !shots || game_test::writeFramePng(std::string(shots) + "/" + name + ".png", rgba, width, height);
     };
-    MemorySample atMenu;
-    options.mark = [&atMenu](const std::string& name) {
-        if (name == "second-run") atMenu = MemorySample::take();
+    options.mark = [](const std::string& name) {
+        MemorySample::take().print(("at mark " + name).c_str());
         const char* music = std::getenv("GE_MUSIC");
         if (name == "music" && music) audio::SimpleAudioEngine::getInstance()->playBackgroundMusic(music, true);
         return true;
@@ -140,7 +166,6 @@ TEST(HeadlessRun, Script) {
         EXPECT_TRUE(run.run(script.str())) << run.error();
     }
     sampler.stop().print("at the peak");
-    if (atMenu.resident > 0) atMenu.print("at the menu of the second run");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 namespace art {
 
@@ -39,6 +38,27 @@ bool writeRgbRows(png_structp png, png_infop info, const Picture& expanded, unsi
             row[x * 3] = static_cast<unsigned char>(pixels[x] >> 16);
             row[x * 3 + 1] = static_cast<unsigned char>(pixels[x] >> 8);
             row[x * 3 + 2] = static_cast<unsigned char>(pixels[x]);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// The rows of an opaque picture as RGBA bytes (alpha 255); false after a
+// library error.
+bool writeOpaqueRgbaRows(png_structp png, png_infop info, const Picture& picture, unsigned char* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint32_t* pixels = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            row[x * 4] = static_cast<unsigned char>(pixels[x] >> 16);
+            row[x * 4 + 1] = static_cast<unsigned char>(pixels[x] >> 8);
+            row[x * 4 + 2] = static_cast<unsigned char>(pixels[x]);
+            row[x * 4 + 3] = 0xFF;
         }
         png_write_row(png, row);
     }
@@ -100,21 +120,30 @@ std::vector<unsigned char> rgb565Png(int width, int height, const std::vector<ui
 }
 
 bool writePicture(const std::string& path, const Picture& picture, TextureReport* report) {
-    FormatChoice choice;
-    choice.psnr = std::numeric_limits<double>::infinity();
-    if (opaque(picture))
-        choice = chooseFormat(picture, kMinimumPsnr, {TextureFormat::RGB565});
-    else if (blackInk(picture))
-        choice.format = TextureFormat::AI88;
+    FormChoice choice;
+    if (opaque(picture)) {
+        choice = chooseForm(picture, {}, {TextureFormat::RGB565});
+    } else if (blackInk(picture)) {
+        choice.format = TextureFormat::AI88;  // exactly the picture
+        choice.measure = measureForm(picture, picture, TextureFormat::AI88, {});
+    } else {
+        choice = chooseForm(picture, {}, {});
+    }
     if (report) {
         const size_t bytes = size_t(picture.width()) * picture.height() * bitsPerPixel(choice.format) / 8;
-        *report = TextureReport{std::filesystem::path(path).filename().string(), choice.format, picture.width(),
-                                picture.height(), bytes, choice.psnr};
+        *report = TextureReport{std::filesystem::path(path).filename().string(), picture.width(), picture.height(),
+                                bytes, choice};
+        report->choice.words.clear();
     }
-    if (choice.format == TextureFormat::RGBA8888) return writePng(path, picture);
-    const std::vector<unsigned char> bytes = choice.format == TextureFormat::AI88
-                                                 ? greyAlphaPng(picture)
-                                                 : rgb565Png(picture.width(), picture.height(), choice.words);
+    std::vector<unsigned char> bytes;
+    if (choice.format == TextureFormat::AI88)
+        bytes = greyAlphaPng(picture);
+    else if (choice.format == TextureFormat::RGB565)
+        bytes = rgb565Png(picture.width(), picture.height(), choice.words);
+    else if (opaque(picture))
+        bytes = pngFile(picture, 4, writeOpaqueRgbaRows);  // read as it is uploaded: nothing widens it then
+    else
+        return writePng(path, picture);
     return !bytes.empty() && writeFileAtomically(path, bytes.data(), bytes.size());
 }
 

@@ -258,11 +258,18 @@ bool writePng(const std::string& path, const Picture& p) {
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
+std::vector<FrameBox> frameBoxes(const std::vector<PlacedFrame>& placed) {
+    std::vector<FrameBox> boxes;
+    boxes.reserve(placed.size());
+    for (const PlacedFrame& p : placed) boxes.push_back(FrameBox{p.name, p.x, p.y, p.w, p.h});
+    return boxes;
+}
+
 bool writePreview(const std::string& path, const Sheet& sheet) {
     std::vector<PlacedFrame> placed;
     Picture texture = packSheet(sheet.frames(), placed);
     // As the game gets it.
-    const FormatChoice choice = chooseFormat(texture);
+    const FormChoice choice = chooseForm(texture, frameBoxes(placed), candidateForms(texture));
     if (choice.format != TextureFormat::RGBA8888)
         texture = decode16(choice.words, texture.width(), texture.height(), choice.format);
     Canvas c(texture.width(), texture.height());
@@ -288,13 +295,14 @@ bool Sheet::write(const std::string& dir, const uint32_t key[4], std::string& er
     }
     const std::string textureName = _name + ".pvr.gez";
     const std::string plist = sheetPlist(placed, texture.width(), texture.height(), textureName);
-    const FormatChoice choice = chooseFormat(texture);
+    FormChoice choice = chooseForm(texture, frameBoxes(placed), candidateForms(texture));
     const std::vector<unsigned char> pvr = choice.format == TextureFormat::RGBA8888
                                                ? pvrV2(texture)
                                                : pvrV2(texture.width(), texture.height(), choice.format, choice.words);
     if (report) {
         const size_t bytes = size_t(texture.width()) * texture.height() * bitsPerPixel(choice.format) / 8;
-        *report = TextureReport{_name, choice.format, texture.width(), texture.height(), bytes, choice.psnr};
+        *report = TextureReport{_name, texture.width(), texture.height(), bytes, choice};
+        report->choice.words.clear();
     }
     ge::GEZKey gezKey;
     std::copy(key, key + 4, gezKey.words);

@@ -3,7 +3,7 @@
 // "<name>.plist" (format 2, geometry in pixels, "textureFileName" =
 // "<name>.pvr.gez") and "<name>.pvr.gez" (a PVR version 2 image of
 // premultiplied pixels inside the enciphered compressed container, in the
-// pixel format chosen for the sheet: see TextureFormat.h).
+// pixel format chosen for the sheet from its frames: see TextureFormat.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,14 +28,14 @@ struct PlacedFrame {
     int sourceW = 0, sourceH = 0;
 };
 
-// What a sheet's or a single picture's texture became: its format, the
-// bytes it takes as a texture and its difference from the RGBA8888 picture.
+// What a sheet's or a single picture's texture became: its form with the
+// bytes it takes as a texture, and the measures of that form and of the best
+// 16-bit candidate (TextureFormat.h).
 struct TextureReport {
     std::string name;
-    TextureFormat format = TextureFormat::RGBA8888;
     int width = 0, height = 0;
     size_t textureBytes = 0;
-    double psnr = 0;
+    FormChoice choice;  // without its words
 };
 
 class Sheet {
@@ -54,6 +54,9 @@ private:
     std::string _name;
     std::vector<SheetFrame> _frames;
 };
+
+// Where the packed frames lie, for the measures of a texture's forms.
+std::vector<FrameBox> frameBoxes(const std::vector<PlacedFrame>& placed);
 
 // Packs and composes the texture; exposed for the tests of the tool. Each
 // frame has at least two clear texels right of it and below it, and the

@@ -8,6 +8,9 @@ namespace art {
 
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kBlock = 8;
+
 // The bits of each channel, in the order red, green, blue, alpha.
 struct Layout {
     int bits[4];
@@ -29,20 +32,32 @@ int expand(int q, int bits) {
     return (q * 255 + max / 2) / max;
 }
 
-// The nearest level of `bits` bits to an 8-bit value (which may be off the
-// 0-255 range by the error spread onto it).
-int quantize(double v, int bits) {
+// The level of `bits` bits whose expansion is nearest an 8-bit value.
+int nearest(int v, int bits) {
     if (bits == 0) return 0;
     const int max = (1 << bits) - 1;
-    return std::clamp(static_cast<int>(std::lround(v * max / 255.0)), 0, max);
+    return (v * max + 127) / 255;
 }
 
-void channels(uint32_t argb, double out[4]) {
-    out[0] = (argb >> 16) & 0xFF;
-    out[1] = (argb >> 8) & 0xFF;
-    out[2] = argb & 0xFF;
-    out[3] = argb >> 24;
+int channel(uint32_t argb, int c) {
+    static const int kShift[4] = {16, 8, 0, 24};
+    return int((argb >> kShift[c]) & 0xFF);
 }
+
+// Sums of a block's samples and of their squares, per channel.
+struct BlockSums {
+    int64_t sum[4] = {0, 0, 0, 0};
+    int64_t squares[4] = {0, 0, 0, 0};
+    void add(uint32_t argb) {
+        for (int c = 0; c < 4; ++c) {
+            const int v = channel(argb, c);
+            sum[c] += v;
+            squares[c] += v * v;
+        }
+    }
+    // n^2 times the variance of channel c over n samples.
+    int64_t scaledVariance(int c, int n) const { return n * squares[c] - sum[c] * sum[c]; }
+};
 
 }  // namespace
 
@@ -59,48 +74,22 @@ int bitsPerPixel(TextureFormat format) { return format == TextureFormat::RGBA888
 
 std::vector<uint16_t> encode16(const Picture& picture, TextureFormat format) {
     const Layout l = layout(format);
-    const int w = picture.width(), h = picture.height();
-    std::vector<uint16_t> words(size_t(w) * h, 0);
-    // Floyd-Steinberg error diffusion, rows alternating in direction; the
-    // error of this row and the next, per channel.
-    std::vector<double> error(size_t(w + 2) * 4 * 2, 0.0);
-    auto err = [&](int row, int x) { return &error[(size_t(row & 1) * (w + 2) + size_t(x + 1)) * 4]; };
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* src = picture.row(y);
-        std::fill(&error[size_t((y + 1) & 1) * (w + 2) * 4], &error[size_t((y + 1) & 1) * (w + 2) * 4] + (w + 2) * 4,
-                  0.0);
-        const bool forward = (y & 1) == 0;
-        for (int i = 0; i < w; ++i) {
-            const int x = forward ? i : w - 1 - i;
-            const int ahead = forward ? 1 : -1;
-            if ((src[x] >> 24) == 0) continue;  // transparent: 0, and no error kept
-            double want[4];
-            channels(src[x], want);
-            const double* carried = err(y, x);
-            int q[4];
-            double got[4];
-            // Alpha first: a colour never passes the alpha it is drawn with.
-            q[3] = quantize(want[3] + carried[3], l.bits[3]);
-            got[3] = expand(q[3], l.bits[3]);
-            for (int c = 0; c < 3; ++c) {
-                q[c] = quantize(want[c] + carried[c], l.bits[c]);
-                while (q[c] > 0 && expand(q[c], l.bits[c]) > got[3]) --q[c];
-                got[c] = expand(q[c], l.bits[c]);
-            }
-            uint16_t word = 0;
-            for (int c = 0; c < 4; ++c) word |= static_cast<uint16_t>(q[c] << l.shift[c]);
-            words[size_t(y) * w + x] = word;
-            // The error goes to the neighbours still to come that are visible.
-            auto spread = [&](int row, int nx, double share) {
-                if (nx < 0 || nx >= w || row >= h || (picture.row(row)[nx] >> 24) == 0) return;
-                double* e = err(row, nx);
-                for (int c = 0; c < 4; ++c) e[c] += (want[c] + carried[c] - got[c]) * share;
-            };
-            spread(y, x + ahead, 7.0 / 16);
-            spread(y + 1, x - ahead, 3.0 / 16);
-            spread(y + 1, x, 5.0 / 16);
-            spread(y + 1, x + ahead, 1.0 / 16);
+    std::vector<uint16_t> words;
+    words.reserve(picture.pixels().size());
+    for (uint32_t pixel : picture.pixels()) {
+        if (l.bits[3] != 0 && (pixel >> 24) == 0) {
+            words.push_back(0);
+            continue;
         }
+        // Alpha first: a colour never passes the alpha it is drawn with.
+        const int alpha = expand(nearest(channel(pixel, 3), l.bits[3]), l.bits[3]);
+        uint16_t word = static_cast<uint16_t>(nearest(channel(pixel, 3), l.bits[3]) << l.shift[3]);
+        for (int c = 0; c < 3; ++c) {
+            int q = nearest(channel(pixel, c), l.bits[c]);
+            while (q > 0 && expand(q, l.bits[c]) > alpha) --q;
+            word |= static_cast<uint16_t>(q << l.shift[c]);
+        }
+        words.push_back(word);
     }
     return words;
 }
@@ -120,40 +109,110 @@ Picture decode16(const std::vector<uint16_t>& words, int width, int height, Text
     return out;
 }
 
-double psnr(const Picture& a, const Picture& b) {
-    double sum = 0;
+FrameDifference compareFrame(const Picture& picture, const Picture& form, const FrameBox& frame) {
+    FrameDifference d;
+    double squaredError = 0;
     size_t samples = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uint32_t* ra = a.row(y);
-        const uint32_t* rb = b.row(y);
-        for (int x = 0; x < a.width(); ++x) {
-            if ((ra[x] >> 24) == 0 && (rb[x] >> 24) == 0) continue;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const double d = double((ra[x] >> shift) & 0xFF) - double((rb[x] >> shift) & 0xFF);
-                sum += d * d;
+    for (int y = frame.y; y < frame.y + frame.h; ++y) {
+        const uint32_t* a = picture.row(y);
+        const uint32_t* b = form.row(y);
+        for (int x = frame.x; x < frame.x + frame.w; ++x) {
+            if ((a[x] >> 24) == 0 && (b[x] >> 24) == 0) continue;
+            for (int c = 0; c < 4; ++c) {
+                const double e = channel(a[x], c) - channel(b[x], c);
+                squaredError += e * e;
             }
             samples += 4;
         }
     }
-    if (sum == 0) return std::numeric_limits<double>::infinity();
-    return 10.0 * std::log10(255.0 * 255.0 * double(samples) / sum);
-}
+    d.psnr = squaredError == 0 ? kInfinity : 10.0 * std::log10(255.0 * 255.0 * double(samples) / squaredError);
 
-FormatChoice chooseFormat(const Picture& picture, double minimumPsnr, const std::vector<TextureFormat>& candidates) {
-    FormatChoice best;
-    best.psnr = std::numeric_limits<double>::infinity();
-    // 16-bit forms, the best measured first when several pass.
-    for (TextureFormat format : candidates) {
-        std::vector<uint16_t> words = encode16(picture, format);
-        const double difference = psnr(picture, decode16(words, picture.width(), picture.height(), format));
-        if (difference < minimumPsnr) continue;
-        if (best.format == TextureFormat::RGBA8888 || difference > best.psnr) {
-            best.format = format;
-            best.psnr = difference;
-            best.words = std::move(words);
+    constexpr int n = kBlock * kBlock;
+    double noise = 0;
+    int uneven = 0;
+    for (int by = frame.y; by + kBlock <= frame.y + frame.h; by += kBlock) {
+        for (int bx = frame.x; bx + kBlock <= frame.x + frame.w; bx += kBlock) {
+            BlockSums art, reduced;
+            bool visible = true;
+            for (int y = by; y < by + kBlock && visible; ++y) {
+                for (int x = bx; x < bx + kBlock; ++x) {
+                    visible = visible && (picture.row(y)[x] >> 24) != 0;
+                    art.add(picture.row(y)[x]);
+                    reduced.add(form.row(y)[x]);
+                }
+            }
+            if (!visible) continue;
+            bool flat = true;
+            int64_t widest = 0;
+            for (int c = 0; c < 4; ++c) {
+                flat = flat && art.scaledVariance(c, n) < int64_t(n) * n;  // below 1 level
+                widest = std::max(widest, reduced.scaledVariance(c, n));
+            }
+            if (!flat) continue;
+            ++d.flatBlocks;
+            noise += std::sqrt(double(widest)) / n;
+            if (widest > int64_t(n) * n) ++uneven;
         }
     }
-    return best;
+    if (d.flatBlocks > 0) {
+        d.flatNoise = noise / d.flatBlocks;
+        d.unevenShare = double(uneven) / d.flatBlocks;
+    }
+    return d;
+}
+
+FormMeasure measureForm(const Picture& picture, const Picture& form, TextureFormat format,
+                        const std::vector<FrameBox>& frames) {
+    FormMeasure m;
+    m.format = format;
+    m.worst.psnr = kInfinity;
+    const std::vector<FrameBox> whole{FrameBox{"", 0, 0, picture.width(), picture.height()}};
+    bool first = true;
+    for (const FrameBox& frame : frames.empty() ? whole : frames) {
+        const FrameDifference d = compareFrame(picture, form, frame);
+        if (first || d.psnr < m.worst.psnr || (d.psnr == m.worst.psnr && d.flatNoise > m.worst.flatNoise))
+            m.worstFrame = frame.name;
+        first = false;
+        m.worst.psnr = std::min(m.worst.psnr, d.psnr);
+        m.worst.flatNoise = std::max(m.worst.flatNoise, d.flatNoise);
+        m.worst.unevenShare = std::max(m.worst.unevenShare, d.unevenShare);
+        m.worst.flatBlocks += d.flatBlocks;
+    }
+    return m;
+}
+
+std::vector<TextureFormat> candidateForms(const Picture& picture) {
+    std::vector<TextureFormat> forms{TextureFormat::RGBA4444};
+    const auto& pixels = picture.pixels();
+    if (std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0xFF; }))
+        forms.push_back(TextureFormat::RGB565);
+    return forms;
+}
+
+FormChoice chooseForm(const Picture& picture, const std::vector<FrameBox>& frames,
+                      const std::vector<TextureFormat>& candidates) {
+    FormChoice choice;
+    choice.measure = measureForm(picture, picture, TextureFormat::RGBA8888, frames);
+    // The candidates ranked by their worst frame: the highest ratio, then the
+    // least noise. Every 16-bit form takes the same bytes.
+    auto ranksAbove = [](const FormMeasure& a, const FormMeasure& b) {
+        return a.worst.psnr > b.worst.psnr || (a.worst.psnr == b.worst.psnr && a.worst.flatNoise < b.worst.flatNoise);
+    };
+    bool measured = false, taken = false;
+    for (TextureFormat format : candidates) {
+        std::vector<uint16_t> words = encode16(picture, format);
+        const FormMeasure m =
+            measureForm(picture, decode16(words, picture.width(), picture.height(), format), format, frames);
+        if (!measured || ranksAbove(m, choice.best16)) choice.best16 = m;
+        measured = true;
+        if (m.holds(kGpuThreshold) && m.holds(kSoftwareThreshold) && (!taken || ranksAbove(m, choice.measure))) {
+            choice.format = format;
+            choice.words = std::move(words);
+            choice.measure = m;
+            taken = true;
+        }
+    }
+    return choice;
 }
 
 }  // namespace art

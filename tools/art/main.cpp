@@ -4,8 +4,8 @@
 // --only limits the run to the named sheets and files; --preview also writes
 // each sheet's texture, as the game gets it, as a PNG on a grey ground, for
 // looking at. The tables of the sheets' and the single pictures' texture
-// formats (format, bytes as a texture, difference from the RGBA8888 picture)
-// go to standard output.
+// forms (form, bytes as a texture, its worst frame; the best 16-bit form and
+// its worst frame) go to standard output.
 // --armatures writes the descriptions of the game's armatures into DIR and,
 // with --armature-gen, runs that generator on each of them, which writes the
 // armature files into the --out folder (the skins are this run's sheets).
@@ -89,27 +89,49 @@ std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::
     return errors;
 }
 
-// The table of the textures' formats, by name: format, bytes as a texture,
-// and the difference from the RGBA8888 picture. `kind` names the rows
-// ("sheet", "picture").
+// "45.0", "inf" for equal pictures.
+std::string decibels(double psnr) {
+    if (!std::isfinite(psnr)) return "inf";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", psnr);
+    return text;
+}
+
+// The table of the textures' forms, by name: the form the file holds (every
+// renderer draws it) with its bytes as a texture and its worst frame, then
+// the best 16-bit form with its worst frame and whether a GPU or a software
+// rasteriser may draw it (TextureFormat.h). `kind` names the rows ("sheet",
+// "picture").
 void printTextureTable(const char* kind, std::vector<art::TextureReport> reports) {
     if (reports.empty()) return;
     std::sort(reports.begin(), reports.end(),
               [](const art::TextureReport& a, const art::TextureReport& b) { return a.name < b.name; });
-    std::printf("%-26s %-9s %11s %10s %10s\n", kind, "format", "size", "bytes", "PSNR (dB)");
+    std::printf("%-26s %11s %-9s %9s %5s %5s | %-9s %-28s %5s %5s %6s %s\n", kind, "size", "form", "bytes", "dB",
+                "noise", "16-bit", "worst frame", "dB", "noise", "uneven", "drawn by");
     size_t total = 0, full = 0;
     for (const art::TextureReport& r : reports) {
+        const art::FormChoice& c = r.choice;
         char size[24];
         std::snprintf(size, sizeof size, "%dx%d", r.width, r.height);
-        char difference[16] = "-";
-        if (std::isfinite(r.psnr)) std::snprintf(difference, sizeof difference, "%.1f", r.psnr);
-        std::printf("%-26s %-9s %11s %10zu %10s\n", r.name.c_str(), art::formatName(r.format), size, r.textureBytes,
-                    difference);
+        std::printf("%-26s %11s %-9s %9zu %5s %5.2f", r.name.c_str(), size, art::formatName(c.format), r.textureBytes,
+                    decibels(c.measure.worst.psnr).c_str(), c.measure.worst.flatNoise);
+        if (c.best16.format == art::TextureFormat::RGBA8888) {
+            std::printf(" | -\n");
+        } else {
+            const art::FormMeasure& m = c.best16;
+            const bool gpu = m.holds(art::kGpuThreshold), software = m.holds(art::kSoftwareThreshold);
+            std::printf(" | %-9s %-28s %5s %5.2f %5.1f%% %s\n", art::formatName(m.format), m.worstFrame.c_str(),
+                        decibels(m.worst.psnr).c_str(), m.worst.flatNoise, 100 * m.worst.unevenShare,
+                        gpu ? "both" : software ? "software only" : "neither");
+        }
         total += r.textureBytes;
         full += size_t(r.width) * r.height * 4;
     }
-    std::printf("%zu %ss: %zu bytes as textures (%zu as RGBA8888); floor %.1f dB\n", reports.size(), kind, total, full,
-                art::kMinimumPsnr);
+    std::printf("%zu %ss: %zu bytes as textures (%zu as RGBA8888). A form is drawn by a GPU at %.0f dB or more on "
+                "every frame, by a software rasteriser at %.0f dB or more; on both, a flat area keeps a mean noise of "
+                "at most %.0f level and at most %.0f%% of its blocks uneven\n",
+                reports.size(), kind, total, full, art::kGpuThreshold.minPsnr, art::kSoftwareThreshold.minPsnr,
+                art::kGpuThreshold.maxFlatNoise, 100 * art::kGpuThreshold.maxUnevenShare);
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 // a block of kPagedBlockMinimum bytes or more is mapped from the system on
 // its own and unmapped when freed, so its memory goes back to the system at
 // once, whichever thread made or frees it; a smaller block comes from malloc.
-// A block from these calls is freed only by freePagedBlock.
+// A block from these calls is freed only by freePagedBlock. (The C library
+// maps large blocks of its own too, but only until one is freed: its
+// threshold then rises to that block's size, and later pictures come from
+// the arenas of the threads that decode them, where they stay once freed.
+// The scripted whole-game run peaked 40 to 75 MB higher that way, and
+// started no sooner.)
 #include <cstddef>
 #include <memory>
 

@@ -72,7 +72,7 @@ TEST_F(OverlayPictureTest, BlackInkAsGreyAndAlphaDrawsAsItsRgbaPictureInHalfTheB
     const std::string greyPath = (folder / "grey.png").string(), rgbaPath = (folder / "rgba.png").string();
     TextureReport report;
     ASSERT_TRUE(writePicture(greyPath, picture, &report));
-    EXPECT_EQ(formatName(report.format), std::string("AI88"));
+    EXPECT_EQ(formatName(report.choice.format), std::string("AI88"));
     EXPECT_EQ(report.textureBytes, size_t(kW * kH * 2));
     ASSERT_TRUE(writePng(rgbaPath, picture));  // as the picture was written before
 

@@ -1,7 +1,7 @@
 // The resource tool's single pictures as the engine reads them: an opaque
-// picture comes back as the RGB565 words of its dithered form, a translucent
-// one of black ink as grey and alpha (its alpha exactly), another as RGBA,
-// as before.
+// picture in colours that 5-6-5 holds comes back as its RGB565 words, one of
+// smooth ramps (which 5-6-5 would turn into bands) and a translucent one as
+// RGBA, one of black ink as grey and alpha (its alpha exactly).
 #include "PictureFile.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using PF = ge::Texture2D::PixelFormat;
 
-// Smooth colour ramps that 5-6-5 does not hold exactly: dithering shows.
+// Smooth colour ramps that 5-6-5 does not hold exactly.
 Picture ramps(int alpha) {
     Picture p(48, 40);
     for (int y = 0; y < p.height(); ++y)
@@ -43,7 +43,18 @@ Picture blackRamp() {
     return p;
 }
 
-TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) {
+// Opaque stripes of colours on the 5-6-5 levels.
+Picture levels() {
+    Picture p(48, 40);
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            static const uint32_t kBlue[4] = {0, 66, 132, 197};  // 5-bit levels 0, 8, 16, 24
+            p.row(y)[x] = x < 24 ? 0xFF00FF00u : 0xFFFF0000u | kBlue[y % 4];
+        }
+    return p;
+}
+
+TEST(PictureFileTest, PicturesReadBackInTheFormTheMeasureAllows) {
     const fs::path folder = fs::path(GE_BINARY_DIR) / "test_picture_file";
     fs::create_directories(folder);
     const struct {
@@ -52,7 +63,8 @@ TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) 
         TextureFormat format;
         PF renderFormat;
     } cases[] = {
-        {"opaque", ramps(255), TextureFormat::RGB565, PF::RGB565},
+        {"opaque levels", levels(), TextureFormat::RGB565, PF::RGB565},
+        {"opaque ramps", ramps(255), TextureFormat::RGBA8888, PF::RGBA8888},
         {"translucent", ramps(200), TextureFormat::RGBA8888, PF::RGBA8888},
         {"black ink", blackRamp(), TextureFormat::AI88, PF::AI88},
     };
@@ -62,7 +74,7 @@ TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) 
         TextureReport report;
         ASSERT_TRUE(writePicture(path, c.picture, &report));
         EXPECT_EQ(report.name, std::string(c.what) + ".png");
-        EXPECT_EQ(formatName(report.format), std::string(formatName(c.format)));
+        EXPECT_EQ(formatName(report.choice.format), std::string(formatName(c.format)));
         EXPECT_EQ(report.textureBytes, size_t(48 * 40 * bitsPerPixel(c.format) / 8));
 
         std::ifstream in(path, std::ios::binary);
@@ -73,7 +85,7 @@ TEST(PictureFileTest, OpaquePicturesReadBackAsTheirRgb565WordsOthersAsTheyWere) 
         EXPECT_EQ(size_t(image->getDataLen()), report.textureBytes);
         EXPECT_EQ(ge::Image::predictDataLen(file.data(), ssize_t(file.size())), report.textureBytes);
         if (c.format == TextureFormat::RGB565) {
-            EXPECT_GE(report.psnr, kMinimumPsnr);
+            EXPECT_TRUE(report.choice.measure.holds(kGpuThreshold));
             std::vector<unsigned char> expected;
             for (uint16_t w : encode16(c.picture, TextureFormat::RGB565))
                 expected.insert(expected.end(), {uint8_t(w), uint8_t(w >> 8)});

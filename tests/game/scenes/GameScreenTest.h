@@ -60,6 +60,9 @@ inline const Resources kCreditResources{{"credit_scene", "credit_bg_wave0", "cre
 
 class GameScreenTest : public game_test::ScreenTest {
 protected:
+    GameScreenTest() = default;
+    GameScreenTest(int width, int height) : ScreenTest(width, height) {}
+
     void SetUp() override {
         ge::network::HttpClient::getInstance()->setTimeoutsForTesting(1, 2);
         SocialFacebook_objc::sharedFacebook()->discardSession();

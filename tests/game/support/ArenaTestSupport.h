@@ -51,6 +51,9 @@ public:
     static constexpr double kEpoch = 1700000000.0;
 
 protected:
+    ArenaTest() = default;
+    ArenaTest(int width, int height) : ScreenTest(width, height) {}
+
     void SetUp() override {
         ge::network::HttpClient::getInstance()->setTimeoutsForTesting(1, 2);
         SocialFacebook_objc::sharedFacebook()->discardSession();

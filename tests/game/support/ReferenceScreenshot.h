@@ -40,6 +40,22 @@ struct ScreenshotTolerance {
 ::testing::AssertionResult matchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width,
                                             int height, const ScreenshotTolerance& tolerance = {});
 
+// Golden frames: a frame judged against its reference (regenerated the same
+// way) by what the eye sees of it, as the resource tool judges a texture's
+// form (tools/art/TextureFormat.h): the peak signal-to-noise ratio of the
+// colours, and the reference's flat areas (the 8 x 8 blocks whose standard
+// deviation is below 1 level in each colour) staying flat: the mean standard
+// deviation of the frame over them and the share of them it leaves uneven
+// (more than 1 level). The defaults are the bounds a GPU's pictures keep.
+struct PictureThreshold {
+    double minPsnr = 45;
+    double maxFlatNoise = 1;
+    double maxUnevenShare = 0.01;
+};
+
+::testing::AssertionResult matchesGolden(const std::string& name, const std::vector<uint8_t>& rgba, int width,
+                                         int height, const PictureThreshold& threshold = {});
+
 // Where the references live, and whether this run rewrites them.
 std::string referenceFolder();
 bool updatingReferences();

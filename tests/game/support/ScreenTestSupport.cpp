@@ -55,8 +55,8 @@ int SoundRecorder::count(const std::string& file) const {
 void ScreenTest::SetUp() {
     ge::SDLGLWindowConfig config;
     config.title = "screens";
-    config.width = kWidth;
-    config.height = kHeight;
+    config.width = _width;
+    config.height = _height;
     config.headless = true;
     _window = ge::SDLGLWindow::create(config);
     ASSERT_NE(_window, nullptr) << "no headless OpenGL ES 2.0 context";
@@ -72,7 +72,7 @@ void ScreenTest::SetUp() {
 
     director = ge::Director::getInstance();
     ge::GL::invalidateStateCache();
-    ge::GLView* view = ge::test::PlainGLView::create(kWidth, kHeight);
+    ge::GLView* view = ge::test::PlainGLView::create(_width, _height);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ge::ResolutionPolicy::NO_BORDER);
     context = std::make_unique<app::GameContext>();
@@ -114,7 +114,7 @@ void ScreenTest::run(float seconds, float step) {
     for (int i = 0; i < frames; ++i) frame(step);
 }
 
-std::vector<uint8_t> ScreenTest::screenshot() const { return _window->readPixels(0, 0, kWidth, kHeight); }
+std::vector<uint8_t> ScreenTest::screenshot() const { return _window->readPixels(0, 0, _width, _height); }
 
 ge::test::RGBA ScreenTest::pixelAt(int x, int y) const {
     const std::vector<uint8_t> p = _window->readPixels(x, y, 1, 1);
@@ -125,13 +125,13 @@ ge::Vec2 ScreenTest::toSurface(const ge::Vec2& point) const {
     const ge::GLView* view = director->getOpenGLView();
     const ge::Rect& viewport = view->getViewPortRect();
     return ge::Vec2(point.x * view->getScaleX() + viewport.origin.x,
-                    kHeight - (point.y * view->getScaleY() + viewport.origin.y));
+                    _height - (point.y * view->getScaleY() + viewport.origin.y));
 }
 
 ge::test::RGBA ScreenTest::pixelAtDesign(const ge::Vec2& point) const {
     const ge::Vec2 surface = toSurface(point);
-    const int x = std::clamp(static_cast<int>(surface.x), 0, kWidth - 1);
-    const int y = std::clamp(kHeight - 1 - static_cast<int>(surface.y), 0, kHeight - 1);
+    const int x = std::clamp(static_cast<int>(surface.x), 0, _width - 1);
+    const int y = std::clamp(_height - 1 - static_cast<int>(surface.y), 0, _height - 1);
     return pixelAt(x, y);
 }
 

@@ -2,7 +2,7 @@
 // Screens and panels of the game on the headless GL context.
 //
 // ScreenTest gives every test a fresh director on a small offscreen surface
-// (kWidth x kHeight pixels) showing the game's design resolution 1022 x 1363
+// (kWidth x kHeight pixels, unless a fixture asks for another size) showing the game's design resolution 1022 x 1363
 // with the game's no-border policy, the game's resources (the encrypted
 // sheets readable, the font mapping loaded; sheets are loaded by name with
 // loadSheets, since loading all of them costs seconds), a fresh writable
@@ -84,8 +84,15 @@ public:
     static constexpr float kDesignHeight = 1363;
 
 protected:
+    ScreenTest() = default;
+    // A surface of width x height pixels.
+    ScreenTest(int width, int height) : _width(width), _height(height) {}
+
     void SetUp() override;
     void TearDown() override;
+
+    int surfaceWidth() const { return _width; }
+    int surfaceHeight() const { return _height; }
 
     // Adds "<name>.plist" of the game's resources to the sprite-frame cache.
     void loadSheets(const std::vector<std::string>& names);
@@ -129,6 +136,8 @@ private:
     // Surface pixels of a design point, origin top left (the view's touches).
     ge::Vec2 toSurface(const ge::Vec2& point) const;
 
+    int _width = kWidth;
+    int _height = kHeight;
     std::unique_ptr<ge::SDLGLWindow> _window;
     ge::test::ScopedEnvironment _dataHome;
 };
