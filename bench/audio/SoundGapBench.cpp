@@ -3,7 +3,8 @@
 // screen's turns with their effects, over a tone that plays as the music
 // from the start of the game, so that the game's sound never falls silent by
 // itself), on 2 cores (the benchmark, the runner and the sound server all
-// run on cores 0 and 1, as taskset -c 0,1 would run them), Mesa's software
+// run on the first two cores the benchmark may use: cores 0 and 1, or those
+// of its own taskset, so that it can run beside other work), Mesa's software
 // rasteriser drawing the game's frames at the design resolution into a
 // pbuffer, and a private PulseAudio daemon as the sound server. What the
 // server's output plays is heard at its monitor from the first sound after
@@ -94,17 +95,22 @@ private:
     int _gaps = 0;
 };
 
-// The calling thread, and the processes it starts, on cores 0 and 1 while
-// it lives.
+// The calling thread, and the processes it starts, on the first two cores
+// it may use while it lives.
 class TwoCores {
 public:
     TwoCores() {
         _had = sched_getaffinity(0, sizeof _before, &_before) == 0;
+        if (!_had) return;
         cpu_set_t two;
         CPU_ZERO(&two);
-        CPU_SET(0, &two);
-        CPU_SET(1, &two);
-        _set = sched_setaffinity(0, sizeof two, &two) == 0;
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (!CPU_ISSET(cpu, &_before)) continue;
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+        _set = taken == 2 && sched_setaffinity(0, sizeof two, &two) == 0;
     }
     ~TwoCores() {
         if (_had) sched_setaffinity(0, sizeof _before, &_before);
@@ -148,7 +154,7 @@ size_t count(const std::string& text, const std::string& what) {
 void BM_SoundGapsDuringAGame(benchmark::State& state) {
     const TwoCores cores;
     if (!cores.set()) {
-        state.SkipWithError("this machine has no cores 0 and 1 for the benchmark");
+        state.SkipWithError("the benchmark may not use two cores of this machine");
         return;
     }
     ge::test::PrivateSoundServer server;
