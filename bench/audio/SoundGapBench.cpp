@@ -36,6 +36,7 @@
 #include "support/ChildProcess.h"
 #include "support/MonitorListener.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSeconds = 60;
+// A smoke run only shows that the game is heard and counted.
+constexpr int kSmokeSeconds = 3;
 constexpr long kGapFrames = 44100 * 2 / 1000;
 
 // Runs of digital silence in what an output plays, from its first sound on.
@@ -198,7 +201,8 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
             return;
         }
         gaps.start();
-        const auto end = Clock::now() + std::chrono::seconds(kSeconds);
+        const int seconds = ge::bench::smokeRun() ? kSmokeSeconds : kSeconds;
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
         // The runner's output is read meanwhile, so that it never waits for
         // a full pipe.
         while (Clock::now() < end && !runner.poll()) runner.waitForLine("\n\n", std::chrono::milliseconds(200));
@@ -214,7 +218,7 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
         }
         const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        state.SetIterationTime(kSeconds);
+        state.SetIterationTime(seconds);
         state.counters["gaps"] = gaps.gaps();
         state.counters["longest_gap_ms"] = gaps.longestMs();
         state.counters["underruns"] =
