@@ -1,6 +1,7 @@
 #include "platform/linux/RealtimeScheduling.h"
 
 #include <dbus/dbus.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -97,6 +98,30 @@ bool integerProperty(Bus& bus, const char* name, int64_t& value) {
     return found;
 }
 
+// The most CPU time a real-time thread may take without sleeping when the
+// process sets its own scheduling: what rtkit allows by default.
+constexpr rlim_t kOwnRealtimeUsecMax = 200000;
+
+// Lowers the process's RLIMIT_RTTIME to `allowed` (never raises it).
+bool limitRealtimeCpu(rlim_t allowed) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > allowed) limit.rlim_max = allowed;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_RTTIME, &limit) == 0;
+}
+
+// Round-robin scheduling set by the process itself, where it may: a player
+// given a real-time priority limit (RLIMIT_RTPRIO, the "audio" group of many
+// desktops) or a privileged process. Children never inherit it.
+// The kernel decides (EPERM otherwise).
+bool setOwnRealtimeScheduling(pid_t tid, int priority) {
+    if (!limitRealtimeCpu(kOwnRealtimeUsecMax)) return false;
+    struct sched_param param{};
+    param.sched_priority = priority;
+    return ::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
 }  // namespace
 
 pid_t currentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
@@ -117,12 +142,7 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
     }
     // rtkit grants nothing to a process that may run for ever without
     // sleeping: the limit goes down to what it allows, never up.
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
-    const rlim_t allowed = static_cast<rlim_t>(maxRealtimeUsec);
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > allowed) limit.rlim_max = allowed;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_RTTIME, &limit) != 0) {
+    if (!limitRealtimeCpu(static_cast<rlim_t>(maxRealtimeUsec))) {
         grant.reason = "the process's real-time CPU limit cannot be set";
         return grant;
     }
@@ -149,6 +169,10 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
 void makeSoundThreadRealtime(pid_t tid, const char* what) {
     static std::mutex s_mutex;
     static std::string* s_refusal = new std::string();
+    if (setOwnRealtimeScheduling(tid, kSoundThreadPriority)) {
+        log("audio: %s runs at real-time priority %d (allowed to the process)", what, kSoundThreadPriority);
+        return;
+    }
     const RealtimeGrant grant = requestRealtimeScheduling(tid, kSoundThreadPriority);
     if (grant.granted) {
         log("audio: %s runs at real-time priority %d (granted by rtkit)", what, grant.priority);

@@ -24,8 +24,10 @@ struct RealtimeGrant {
 // most.
 RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress = std::string());
 
-// The same for the sound thread `tid` of the system bus, said in one log line
-// (`what` names the thread); a refusal for the same reason is said once.
+// Makes the sound thread `tid` real-time: by the process itself where it may
+// (a real-time priority limit of its own, or privileges), else by rtkit on
+// the system bus; what was granted is said in one log line (`what` names
+// the thread), a refusal for the same reason once.
 void makeSoundThreadRealtime(pid_t tid, const char* what);
 
 // The calling thread's id.

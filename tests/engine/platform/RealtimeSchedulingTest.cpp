@@ -5,6 +5,7 @@
 // reason.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -159,6 +160,37 @@ TEST(RealtimeSchedulingTest, TheSoundThreadAsksRtkitOnTheBus) {
         if (grant.granted) {
             EXPECT_EQ(grant.priority, kMaxPriority);
         }
+    }
+}
+
+// A process the kernel lets set round-robin scheduling itself (a real-time
+// priority limit of its own, or privileges) makes its sound thread real-time
+// without rtkit, for itself only (children start at normal priority);
+// otherwise the thread is left as it was.
+TEST(RealtimeSchedulingTest, AProcessAllowedRealTimeSetsItItself) {
+    std::atomic<pid_t> probeId{0};
+    std::thread probe([&probeId] {
+        probeId = currentThreadId();
+        struct sched_param param{};
+        param.sched_priority = 1;
+        if (::sched_setscheduler(0, SCHED_RR, &param) != 0) probeId = -1;
+    });
+    probe.join();
+    const bool allowed = probeId > 0;
+
+    int policy = -1;
+    std::thread sound([&policy] {
+        makeSoundThreadRealtime(currentThreadId(), "the test's sound thread");
+        policy = ::sched_getscheduler(0);
+    });
+    sound.join();
+    if (allowed) {
+        EXPECT_EQ(policy, SCHED_RR | SCHED_RESET_ON_FORK);
+        struct rlimit limit;
+        ASSERT_EQ(::getrlimit(RLIMIT_RTTIME, &limit), 0);
+        EXPECT_NE(limit.rlim_max, RLIM_INFINITY) << "a real-time thread that never sleeps must be stopped";
+    } else {
+        EXPECT_EQ(policy, SCHED_OTHER);
     }
 }
 
