@@ -98,10 +98,6 @@ bool integerProperty(Bus& bus, const char* name, int64_t& value) {
     return found;
 }
 
-// The most CPU time a real-time thread may take without sleeping when the
-// process sets its own scheduling: what rtkit allows by default.
-constexpr rlim_t kOwnRealtimeUsecMax = 200000;
-
 // Lowers the process's RLIMIT_RTTIME to `allowed` (never raises it).
 bool limitRealtimeCpu(rlim_t allowed) {
     struct rlimit limit;
@@ -111,12 +107,13 @@ bool limitRealtimeCpu(rlim_t allowed) {
     return ::setrlimit(RLIMIT_RTTIME, &limit) == 0;
 }
 
-// Round-robin scheduling set by the process itself, where it may: a player
-// given a real-time priority limit (RLIMIT_RTPRIO, the "audio" group of many
-// desktops) or a privileged process. Children never inherit it.
-// The kernel decides (EPERM otherwise).
+// Round-robin scheduling set by the process itself, where the kernel lets
+// it (EPERM otherwise): a player given a real-time priority limit
+// (RLIMIT_RTPRIO, the "audio" group of many desktops) or a privileged
+// process. Children never inherit it. The process's real-time CPU limit is
+// left as the system set it: a thread past that limit kills the whole game,
+// and the kernel's own throttling keeps a share of each core for the rest.
 bool setOwnRealtimeScheduling(pid_t tid, int priority) {
-    if (!limitRealtimeCpu(kOwnRealtimeUsecMax)) return false;
     struct sched_param param{};
     param.sched_priority = priority;
     return ::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;

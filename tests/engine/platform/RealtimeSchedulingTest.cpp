@@ -184,14 +184,7 @@ TEST(RealtimeSchedulingTest, AProcessAllowedRealTimeSetsItItself) {
         policy = ::sched_getscheduler(0);
     });
     sound.join();
-    if (allowed) {
-        EXPECT_EQ(policy, SCHED_RR | SCHED_RESET_ON_FORK);
-        struct rlimit limit;
-        ASSERT_EQ(::getrlimit(RLIMIT_RTTIME, &limit), 0);
-        EXPECT_NE(limit.rlim_max, RLIM_INFINITY) << "a real-time thread that never sleeps must be stopped";
-    } else {
-        EXPECT_EQ(policy, SCHED_OTHER);
-    }
+    EXPECT_EQ(policy, allowed ? SCHED_RR | SCHED_RESET_ON_FORK : SCHED_OTHER);
 }
 
 }  // namespace
