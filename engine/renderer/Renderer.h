@@ -210,7 +210,7 @@ private:
     QuadMaterial _lastQuadMaterial;
     PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
     void countPixels(const PixelRect& rect);
-    void markOverlays(const std::vector<GLView::OverlayBox>& overlays);
+    void markOverlays(const std::vector<OverlayBox>& overlays);
 
     void setupBuffer();
     void setupBuffersWithVAO();

@@ -400,9 +400,9 @@ void Renderer::endFrame() {
 // buffer kept; an overlay that moves, comes or goes, draws something else
 // in its box (a new picture, a turn) or changes by itself, changes the frame
 // under it.
-void Renderer::markOverlays(const std::vector<GLView::OverlayBox>& overlays) {
+void Renderer::markOverlays(const std::vector<OverlayBox>& overlays) {
     std::vector<StillOverlay> still;
-    for (const GLView::OverlayBox& overlay : overlays) {
+    for (const OverlayBox& overlay : overlays) {
         if (overlay.changing) {
             _damage.markChanged(toPixels(overlay.box));
         } else {

@@ -197,7 +197,7 @@ void GEEAGLView::drawOverlays() {
     _overlaysDrawn = true;
 }
 
-std::vector<PlatformView::DrawnBox> GEEAGLView::overlayBoxes() {
+std::vector<OverlayBox> GEEAGLView::overlayBoxes() {
     return PlatformView::drawnBoxes(this, _contentScaleFactor, getWidth(), getHeight());
 }
 
