@@ -327,11 +327,6 @@ void Renderer::drawKeptPassAtOnce() {
     _passes[static_cast<std::size_t>(index)].transparent.clear();
 }
 
-void Renderer::setPartialRedraw(bool on) {
-    _partialRedraw = on;
-    _damage.reset();
-}
-
 void Renderer::endFrame() {
     if (!_inFrame) return;
     _inFrame = false;
@@ -414,16 +409,6 @@ void Renderer::markOverlays(const std::vector<OverlayBox>& overlays) {
         for (const StillOverlay& overlay : _stillOverlays) _damage.markChanged(overlay.box);
         _stillOverlays = std::move(still);
     }
-}
-
-void Renderer::redrawLastFrameInFull() {
-    if (!_glViewAssigned || !glFunctionsLoaded() || _inFrame) return;
-    const FrameStats kept = _stats;
-    const Calls keptCalls = _sceneCalls;
-    drawFrameInFull();
-    _stats = kept;
-    _sceneCalls = keptCalls;
-    clean();
 }
 
 // ---- drawing -------------------------------------------------------------------
