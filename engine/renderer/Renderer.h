@@ -201,6 +201,7 @@ private:
     QuadMaterial _lastQuadMaterial;
     PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
     void countPixels(const PixelRect& rect);
+    static double threadCpuMs();
     void markOverlays(const std::vector<OverlayBox>& overlays);
 
     void setupBuffer();
