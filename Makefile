@@ -38,10 +38,12 @@ tsan: deps
 	  ./test_engine_platform --gtest_brief=1 --gtest_filter='Motion*:Accelerometer*:RealtimeScheduling*' && \
 	  ./test_engine_renderer --gtest_brief=1 --gtest_filter='ImagePreloader*'
 
+# FILTER=REGEX runs only the cases it matches (e.g. 'BM_MenuFrame/x11');
+# CORES=6,7 runs them on those cores only.
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	./build/bench/bench/ge-bench
+	$(if $(CORES),taskset -c $(CORES)) ./build/bench/bench/ge-bench $(if $(FILTER),--benchmark_filter='$(FILTER)')
 
 clean:
 	rm -rf build

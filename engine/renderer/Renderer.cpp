@@ -418,7 +418,7 @@ void Renderer::visitTransparentRenderQueue(const std::vector<RenderCommand*>& co
 
 // A command with more quads than the quad array holds waits in several runs,
 // each drawn when the array is full, so that nothing is dropped or overrun.
-void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
+void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce, std::ptrdiff_t first, std::ptrdiff_t count) {
     if (!drawAtOnce) {
         endMeshBatch();
         if (_filledIndex > 0) {
@@ -426,12 +426,14 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
             _lastMaterialID = 0;
         }
     }
-    const std::ptrdiff_t total = command->getQuads() ? command->getQuadCount() : 0;
+    const std::ptrdiff_t all = command->getQuads() ? command->getQuadCount() : 0;
+    first = std::clamp<std::ptrdiff_t>(first, 0, all);
+    const std::ptrdiff_t total = count < 0 ? all - first : std::min(count, all - first);
     const bool opaque = drawsOpaque(command);
     if (total > 0 && _numberQuads + total <= MAX_QUADS) {
         // The common case: all of it fits behind the quads waiting.
         _batchQuadCommands.push_back({command, total, opaque});
-        fillQuads(command, 0, total);
+        fillQuads(command, first, total);
         if (drawAtOnce) drawBatchedQuads();
         return;
     }
@@ -439,10 +441,10 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce) {
     while (offset < total) {
         const std::ptrdiff_t remaining = total - offset;
         if (_numberQuads + remaining > MAX_QUADS) drawBatchedQuads();
-        const std::ptrdiff_t count = std::min<std::ptrdiff_t>(remaining, MAX_QUADS - _numberQuads);
-        _batchQuadCommands.push_back({command, count, opaque});
-        fillQuads(command, offset, count);
-        offset += count;
+        const std::ptrdiff_t run = std::min<std::ptrdiff_t>(remaining, MAX_QUADS - _numberQuads);
+        _batchQuadCommands.push_back({command, run, opaque});
+        fillQuads(command, first + offset, run);
+        offset += run;
     }
     if (drawAtOnce) drawBatchedQuads();
 }

@@ -110,6 +110,7 @@ public:
         bool full = true;
         int changedTiles = 0;
         int totalTiles = 0;
+        bool listed = false;        // listed for the damage tracker (not when everything moves)
         double trackingMs = 0;      // CPU time of listing the frame and finding what changed
     };
     // Whether a node of that content size drawn with that model-view matrix
@@ -162,6 +163,7 @@ private:
         int pass;
         int quads;          // quads (or triangle pairs) it draws
         uint32_t material;  // a quad command's material id (batched with its like); 0: a draw call of its own
+        int firstQuad = -1;  // a quad command of several quads: where its quads' boxes start in _quadBoxes
     };
     // A quad's (or a triangle run's) box, for the pixel counters.
     struct CountedBox {
@@ -203,6 +205,7 @@ private:
     void countPixels(const PixelRect& rect);
     static double threadCpuMs();
     void markOverlays(const std::vector<OverlayBox>& overlays);
+    void noteChangedEverywhere(const DamageTracker::Damage& damage);
 
     void setupBuffer();
     void setupBuffersWithVAO();
@@ -214,7 +217,12 @@ private:
     void visitCommand(RenderCommand* command);
     void visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands);
     void visitGroup(int renderQueueID);
-    void processQuadCommand(QuadCommand* command, bool drawAtOnce);
+    // Its quads from `first`, `count` of them (all: -1).
+    void processQuadCommand(QuadCommand* command, bool drawAtOnce, std::ptrdiff_t first = 0,
+                            std::ptrdiff_t count = -1);
+    void visitQuadsIn(const DrawItem& item, const PixelRect& rect);
+    // Its quads that touch the area.
+    int quadsIn(const DrawItem& item, const PixelRect& area) const;
     void processTrianglesCommand(TrianglesCommand* command, bool drawAtOnce);
     void processMeshCommand(MeshCommand* command);
     void endMeshBatch();
@@ -281,10 +289,18 @@ private:
     std::vector<Pass> _passes;
     int _passCount = 0;
     std::vector<DrawItem> _items;
+    std::vector<PixelRect> _quadBoxes;  // per quad of the items of several quads; empty: draws nothing
     std::vector<CountedBox> _counted;
     uint64_t _frameNumber = 0;
     uint64_t _lastFrameKey = 0;
     DamageTracker _damage;
+    // Where frame after frame changes everywhere (everything moves), listing
+    // each frame only finds that again: after two such listed frames in a
+    // row, the next kUnlistedFrames are drawn in full without a list, then
+    // two are listed again (the first gives the second its frame before).
+    static constexpr int kUnlistedFrames = 8;
+    int _changedEverywhere = 0;  // listed frames in a row where every tile changed
+    int _unlistedLeft = 0;
     FrameStats _stats;
     // The overlays that do not change by themselves, as the last frame drew
     // them: their boxes and the keys of what they draw.

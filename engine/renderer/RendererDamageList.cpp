@@ -174,6 +174,11 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
     PixelRect all;
     const int item = static_cast<int>(_items.size());
+    // A quad command of several quads keeps each quad's box: a rectangle of
+    // a frame drawn in part gets only the quads that touch it.
+    const bool severalQuads = count > 1 && command->getType() == RenderCommand::Type::QUAD;
+    const int firstQuad = severalQuads ? static_cast<int>(_quadBoxes.size()) : -1;
+    if (severalQuads) _quadBoxes.resize(_quadBoxes.size() + static_cast<std::size_t>(count));
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         const V3F_C4B_T2F_Quad& quad = quads[i];
         builder.reset();
@@ -196,13 +201,16 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
         _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
         all = all.united(bounds);
+        if (severalQuads) _quadBoxes[static_cast<std::size_t>(firstQuad + i)] = bounds;
         if (_countPixels) _counted.push_back({bounds, item, blended});
     }
     if (!all.empty()) {
         const uint32_t material = command->getType() == RenderCommand::Type::QUAD
                                       ? static_cast<QuadCommand*>(command)->getMaterialID()
                                       : 0;
-        _items.push_back({command, all, pass, static_cast<int>(count), material});
+        _items.push_back({command, all, pass, static_cast<int>(count), material, firstQuad});
+    } else if (severalQuads) {
+        _quadBoxes.resize(static_cast<std::size_t>(firstQuad));
     }
 }
 

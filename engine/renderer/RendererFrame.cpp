@@ -1,5 +1,6 @@
 // The director's frame: its passes kept, then drawn in full or where it
 // changed since the frame the back buffer holds.
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -21,6 +22,7 @@ void Renderer::beginFrame(GLbitfield clearMask) {
     _passCount = 0;
     _scenePassEnd = std::numeric_limits<int>::max();
     _items.clear();
+    _quadBoxes.clear();
     _counted.clear();
 }
 
@@ -104,16 +106,25 @@ void Renderer::endFrame() {
     // After the frame's commands are made: their programs are built by now.
     notePlainPrograms();
     const double trackingStart = _countPixels ? threadCpuMs() : 0;
-    if (_partialRedraw || _countPixels) collectFrame();
+    // The pixel counters need the list.
+    const bool tracked = _partialRedraw && (_unlistedLeft == 0 || _countPixels);
+    if (tracked || _countPixels) collectFrame();
     DamageTracker::Damage damage;
-    if (_partialRedraw) {
+    if (tracked) {
         if (view) {
             markOverlays(view->getOverlayBoxes());
         }
         damage = _damage.endFrame(view ? view->getBufferAge() : 0);
+        noteChangedEverywhere(damage);
     } else {
         damage.totalTiles = 0;
+        if (_partialRedraw) {
+            // Nothing listed: the next listed frame has no frame before.
+            --_unlistedLeft;
+            _damage.reset();
+        }
     }
+    _stats.listed = tracked;
     // Drawn in part only where that costs less than drawing it whole.
     if (!damage.full && !damage.rects.empty() && !cheaperInPart(damage.rects)) damage.full = true;
     if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
@@ -139,6 +150,16 @@ void Renderer::endFrame() {
     }
     // What the commands added while they ran is not drawn this frame.
     clean();
+}
+
+void Renderer::noteChangedEverywhere(const DamageTracker::Damage& damage) {
+    if (damage.totalTiles <= 0 || damage.changedTiles < damage.totalTiles) {
+        _changedEverywhere = 0;
+        return;
+    }
+    if (++_changedEverywhere < 2) return;
+    _changedEverywhere = 0;
+    _unlistedLeft = kUnlistedFrames;
 }
 
 // ---- drawing -------------------------------------------------------------------
@@ -198,7 +219,11 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
                 current = item.pass;
                 usePass(_passes[static_cast<std::size_t>(current)], true);
             }
-            visitCommand(item.command);
+            if (item.firstQuad >= 0) {
+                visitQuadsIn(item, rect);
+            } else {
+                visitCommand(item.command);
+            }
         }
         flush();
         if (current >= 0) {
@@ -212,7 +237,31 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     gl().Disable(GL_SCISSOR_TEST);
 }
 
-// Each rectangle is cleared and gets every command that touches it, whose
+// Of a command of several quads, the runs of quads that touch the rectangle:
+// the others draw nothing there, and their vertices are neither made nor
+// sent again for it.
+void Renderer::visitQuadsIn(const DrawItem& item, const PixelRect& rect) {
+    auto* command = static_cast<QuadCommand*>(item.command);
+    const PixelRect* boxes = &_quadBoxes[static_cast<std::size_t>(item.firstQuad)];
+    std::ptrdiff_t start = -1;
+    for (std::ptrdiff_t i = 0; i <= item.quads; ++i) {
+        const bool inside = i < item.quads && boxes[i].intersects(rect);
+        if (inside && start < 0) start = i;
+        if (!inside && start >= 0) {
+            processQuadCommand(command, false, start, i - start);
+            start = -1;
+        }
+    }
+}
+
+int Renderer::quadsIn(const DrawItem& item, const PixelRect& area) const {
+    if (item.firstQuad < 0) return item.quads;
+    const PixelRect* boxes = &_quadBoxes[static_cast<std::size_t>(item.firstQuad)];
+    return static_cast<int>(std::count_if(boxes, boxes + item.quads, [&](const PixelRect& b) { return b.intersects(area); }));
+}
+
+// Each rectangle is cleared and gets every command that touches it (of a
+// command of several quads, the quads that touch it), whose
 // vertices are made, uploaded and drawn again there, in as many draw calls
 // as the runs of one material among them: what a rectangle cuts out of a
 // batch costs draw calls, and a command under many rectangles is paid for in
@@ -229,7 +278,7 @@ bool Renderer::cheaperInPart(const std::vector<PixelRect>& rects) const {
             if (covered <= 0) continue;
             if (item.material == 0 || item.material != last) pixels += kCallPixels;
             last = item.material;
-            pixels += static_cast<double>(covered) + kQuadPixels * item.quads;
+            pixels += static_cast<double>(covered) + kQuadPixels * quadsIn(item, area);
         }
         return pixels;
     };

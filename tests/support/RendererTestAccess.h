@@ -18,6 +18,8 @@ struct RendererTestAccess {
     static void setPartialRedraw(Renderer& renderer, bool on) {
         renderer._partialRedraw = on;
         renderer._damage.reset();
+        renderer._changedEverywhere = 0;
+        renderer._unlistedLeft = 0;
     }
     static bool isPartialRedraw(const Renderer& renderer) { return renderer._partialRedraw; }
     // While on, each frame counts the pixels it writes.

@@ -2,7 +2,9 @@
 // keeps the frame before (age 1): camera passes that draw a node each in
 // their own way, a frame where nothing changed, and changes the damage
 // tracker must see (a view over the game drawing something else in the same
-// box, a quad whose texture coordinates leave the texture).
+// box, a quad whose texture coordinates leave the texture), and frames that
+// change everywhere, drawn in full without listing them; a rectangle of a
+// frame drawn in part gets only the quads of a command that touch it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,32 +47,37 @@ public:
     std::vector<OverlayBox> overlays;
 };
 
-// One quad of a texture, drawn with the plain program; `colourFor` may give
-// its colour per visiting camera.
+// Quads of a texture in one command, drawn with the plain program;
+// `colourFor` may give their colour per visiting camera.
 class QuadNode : public Node {
 public:
     static QuadNode* create(GLuint texture, const V3F_C4B_T2F_Quad& quad) {
+        return create(texture, std::vector<V3F_C4B_T2F_Quad>{quad});
+    }
+    static QuadNode* create(GLuint texture, std::vector<V3F_C4B_T2F_Quad> quads) {
         auto* node = new QuadNode();
         node->_texture = texture;
-        node->_quad = quad;
+        node->quads = std::move(quads);
         node->autorelease();
         return node;
     }
     void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
         if (colourFor) {
             const Color4B c = colourFor(Camera::visitingCamera);
-            for (V3F_C4B_T2F* v : {&_quad.tl, &_quad.bl, &_quad.tr, &_quad.br}) v->colors = c;
+            for (V3F_C4B_T2F_Quad& q : quads) {
+                for (V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) v->colors = c;
+            }
         }
         _command.init(_globalZOrder, _texture,
                       GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"),
-                      BlendFunc::ALPHA_PREMULTIPLIED, &_quad, 1, transform);
+                      BlendFunc::ALPHA_PREMULTIPLIED, quads.data(), static_cast<std::ptrdiff_t>(quads.size()), transform);
         renderer->addCommand(&_command);
     }
     std::function<Color4B(Camera*)> colourFor;
+    std::vector<V3F_C4B_T2F_Quad> quads;
 
 private:
     GLuint _texture = 0;
-    V3F_C4B_T2F_Quad _quad;
     QuadCommand _command;
 };
 
@@ -101,6 +108,13 @@ protected:
         int differing = 0;
         for (std::size_t i = 0; i < full.size(); ++i) differing += partial[i] != full[i] ? 1 : 0;
         EXPECT_EQ(differing, 0) << what;
+    }
+
+    // Frames until one shows nothing new (two frames that change most of
+    // the surface in a row are followed by a few drawn in full).
+    void settle() {
+        for (int i = 0; i < 20 && !renderer->isLastFrameUnchanged(); ++i) pass();
+        ASSERT_TRUE(renderer->isLastFrameUnchanged());
     }
 
     KeepingGLView* keeping = nullptr;
@@ -190,6 +204,64 @@ TEST_F(RendererFrameTest, AQuadWhoseTextureCoordinatesLeaveTheTextureIsRedrawnWh
     ASSERT_FALSE(keeping->damageFull);
     EXPECT_EQ(pixelAt(40, 24), (RGBA{0, 0, 0, 255}));
     expectTheFrameDrawnInFull("after the move");
+}
+
+// Frames that change everywhere are drawn in full without being listed for
+// the damage tracker; once they stop, frames are listed again within a few
+// and a still frame shows nothing new. Frames that change in part are always
+// listed.
+TEST_F(RendererFrameTest, FramesThatChangeEverywhereAreDrawnInFullUnlistedUntilTheyStop) {
+    QuadNode* small = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(2, 2, 4, 4)));
+    scene->addChild(small);
+    for (int i = 0; i < 12; ++i) {
+        small->setPosition(static_cast<float>(i % 2), 0);
+        pass();
+        EXPECT_TRUE(RendererTestAccess::lastFrameStats(*renderer).listed) << "frame " << i;
+    }
+    EXPECT_FALSE(keeping->damageFull);
+
+    QuadNode* large = QuadNode::create(makeSolidTexture({0, 0, 255, 255}), makeQuad(Rect(1, 1, 62, 62)));
+    scene->addChild(large);
+    int unlisted = 0;
+    for (int i = 0; i < 12; ++i) {
+        large->setPosition(static_cast<float>(i % 2), 0);
+        pass();
+        EXPECT_TRUE(keeping->damageFull) << "frame " << i;
+        unlisted += RendererTestAccess::lastFrameStats(*renderer).listed ? 0 : 1;
+    }
+    EXPECT_GT(unlisted, 0);
+
+    int frames = 0;
+    while (!renderer->isLastFrameUnchanged() && frames < 40) {
+        pass();
+        ++frames;
+    }
+    EXPECT_TRUE(renderer->isLastFrameUnchanged()) << "after " << frames << " still frames";
+    EXPECT_TRUE(RendererTestAccess::lastFrameStats(*renderer).listed);
+    small->setPosition(8, 8);
+    pass();
+    EXPECT_FALSE(keeping->damageFull);
+    expectTheFrameDrawnInFull("the small quad moved after the large one stopped");
+}
+
+// A command's quads far from what changed are not drawn again: the frame
+// drawn in part sends the changed quad only, and equals the frame drawn in
+// full.
+TEST_F(RendererFrameTest, ARectangleGetsOnlyTheQuadsOfACommandThatTouchIt) {
+    QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}),
+                                      std::vector<V3F_C4B_T2F_Quad>{makeQuad(Rect(2, 2, 6, 6), Color4B::GREEN),
+                                                                    makeQuad(Rect(40, 2, 6, 6), Color4B::GREEN),
+                                                                    makeQuad(Rect(40, 40, 6, 6), Color4B::GREEN)});
+    scene->addChild(node);
+    settle();
+    for (V3F_C4B_T2F* v : {&node->quads[1].tl, &node->quads[1].bl, &node->quads[1].tr, &node->quads[1].br}) {
+        v->colors = Color4B::RED;
+    }
+    pass();
+    ASSERT_FALSE(keeping->damageFull);
+    EXPECT_EQ(pixelAt(42, 4), kRed);
+    EXPECT_EQ(renderer->getSceneVertices(), 6);  // one quad's indices
+    expectTheFrameDrawnInFull("one quad of three changed");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Frames drawn only where they changed look exactly as the same frames drawn
 // in full: over a scripted run through every screen
 // (tests/data/e2e/every_screen.script), each frame the renderer drew in
-// rectangles is read back with the overlays over it, drawn again in full
-// (overlays too) and read back again; the two must be equal to the byte.
+// rectangles is drawn again in full (overlays too) and the two compared to
+// the byte, in the buffer drawn into: headless, and in an X11 window on a
+// private Xvfb (its back buffer, kept by the swap), where what the window
+// then shows, read back from the X server, must equal the frame too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -22,12 +26,22 @@
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/RendererTestAccess.h"
+#include "support/XvfbServer.h"
+
+// Last: its macros would clash with names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace game_test {
 namespace {
 
-class PartialRedrawTest : public E2ETest {};
+struct Tally {
+    int partial = 0;
+    int full = 0;
+    int differing = 0;
+};
 
+// RGBA pixels, bottom row first, as GL reads them.
 std::vector<uint8_t> readFrame(int width, int height) {
     std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     ge::gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -35,85 +49,227 @@ std::vector<uint8_t> readFrame(int width, int height) {
     return pixels;
 }
 
-TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
-    struct Tally {
-        int partial = 0;
-        int full = 0;
-        int differing = 0;
-    };
+// How many pixels differ, comparing the first `channels` bytes of each, and
+// where.
+std::string difference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& full, int width, int height,
+                       std::size_t channels) {
+    int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (std::size_t i = 0; i + 3 < full.size() && i + 3 < seen.size(); i += 4) {
+        if (std::memcmp(&full[i], &seen[i], channels) == 0) continue;
+        ++pixels;
+        const int x = static_cast<int>(i / 4) % width, y = static_cast<int>(i / 4) / width;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    if (pixels == 0 && seen.size() == full.size()) return {};
+    return std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " + std::to_string(y0) +
+           ") - (" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
+}
+
+// What an X11 window shows, as RGBA pixels bottom row first (alpha 255).
+class WindowReader {
+public:
+    // A request that fails (a window gone) answers nothing, not the end of
+    // the process.
+    explicit WindowReader(const std::string& display)
+        : _display(XOpenDisplay(display.c_str())), _handler(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~WindowReader() {
+        if (_display) XCloseDisplay(_display);
+        XSetErrorHandler(_handler);
+    }
+    bool open() const { return _display != nullptr; }
+    bool hasSize(unsigned long window, int width, int height) const {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(_display, window, &attributes) != 0 && attributes.width == width &&
+               attributes.height == height && attributes.map_state == IsViewable;
+    }
+
+    std::vector<uint8_t> read(unsigned long window, int width, int height) const {
+        XSync(_display, False);
+        XImage* image = XGetImage(_display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        std::vector<uint8_t> pixels;
+        if (!image) return pixels;
+        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+        // The X server's usual 24-bit layout is read as it lies; others
+        // pixel by pixel.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                            image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned long p = 0;
+                if (direct) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, 4);
+                    p = word;
+                } else {
+                    p = XGetPixel(image, x, y);
+                }
+                uint8_t* out = &pixels[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                                        static_cast<std::size_t>(x)) * 4u];
+                out[0] = static_cast<uint8_t>((p & image->red_mask) >> 16);
+                out[1] = static_cast<uint8_t>((p & image->green_mask) >> 8);
+                out[2] = static_cast<uint8_t>(p & image->blue_mask);
+                out[3] = 255;
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+private:
+    Display* _display;
+    XErrorHandler _handler;
+};
+
+class PartialRedrawTest : public E2ETest {
+protected:
+    // Runs every screen; `check` runs after each frame is drawn, before it
+    // is shown, with the running screen's tally. Then `atTheEnd`.
+    void runEveryScreen(const std::function<void(Tally&, const std::string& step)>& check,
+                        const std::function<void()>& atTheEnd = {}) {
+        std::string step;
+        ScriptedRun::Options options;
+        options.trace = [&step](int line, const std::string& text) { step = std::to_string(line) + ": " + text; };
+        ScriptedRun run(options);
+        const std::string script = readScript("every_screen.script");
+        const std::size_t launchEnd = script.find("until LoadingScene");
+        ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
+
+        ge::Director* director = ge::Director::getInstance();
+        renderer = director->getRenderer();
+        view = director->getOpenGLView();
+        ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
+        width = static_cast<int>(view->getFrameSize().width);
+        height = static_cast<int>(view->getFrameSize().height);
+        auto* listener = director->getEventDispatcher()->addCustomEventListener(
+            ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
+                ++frame;
+                ge::Scene* scene = director->getRunningScene();
+                check(byScreen[scene ? typeid(*scene).name() : "none"], step);
+            });
+        const bool ran = run.run(script.substr(launchEnd));
+        director->getEventDispatcher()->removeEventListener(listener);
+        if (atTheEnd) atTheEnd();
+        ASSERT_TRUE(ran) << run.error();
+    }
+
+    void expectEveryFrameRight() {
+        EXPECT_TRUE(firstDifference.empty()) << firstDifference;
+        for (const auto& [screen, tally] : byScreen) {
+            EXPECT_EQ(tally.differing, 0) << screen;
+            std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial,
+                        tally.full);
+        }
+        // The check checked something: the menu, the arena and the game
+        // screen were drawn in part (the intro video and the credits'
+        // scrolling text are drawn in full).
+        for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
+            int partial = 0;
+            for (const auto& [name, tally] : byScreen) {
+                if (name.find(screen) != std::string::npos) partial += tally.partial;
+            }
+            EXPECT_GT(partial, 0) << screen;
+        }
+    }
+
+    void noteDifference(Tally& tally, const std::string& found, const std::string& step) {
+        if (found.empty()) return;
+        ++tally.differing;
+        if (firstDifference.empty()) {
+            firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " + found + "; " +
+                              std::to_string(ge::RendererTestAccess::lastFrameStats(*renderer).rects) + " rectangles";
+        }
+    }
+
+    // The frame drawn in part, read back, against the same frame drawn
+    // again in full (overlays too) in the same buffer and read back; that
+    // is what the buffer holds after.
+    std::vector<uint8_t> compareWithTheFrameInFull(Tally& tally, const std::string& step) {
+        const std::vector<uint8_t> partial = readFrame(width, height);
+        ge::RendererTestAccess::redrawLastFrameInFull(*renderer);
+        view->setFrameDamage(true, {});
+        view->drawOverlays();
+        std::vector<uint8_t> full = readFrame(width, height);
+        noteDifference(tally, difference(partial, full, width, height, 4), step);
+        return full;
+    }
+
     std::map<std::string, Tally> byScreen;
     std::string firstDifference;
     int frame = 0;
+    int width = 0, height = 0;
+    ge::Renderer* renderer = nullptr;
+    ge::GLView* view = nullptr;
+};
 
-    std::string step;
-    ScriptedRun::Options options;
-    options.trace = [&step](int line, const std::string& text) { step = std::to_string(line) + ": " + text; };
-    ScriptedRun run(options);
-    const std::string script = readScript("every_screen.script");
-    const std::size_t launchEnd = script.find("until LoadingScene");
-    ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
+TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
+    runEveryScreen([&](Tally& tally, const std::string& step) {
+        if (ge::RendererTestAccess::lastFrameStats(*renderer).full) {
+            ++tally.full;
+            return;
+        }
+        ++tally.partial;
+        compareWithTheFrameInFull(tally, step);
+    });
+    expectEveryFrameRight();
+}
 
-    ge::Director* director = ge::Director::getInstance();
-    ge::Renderer* renderer = director->getRenderer();
-    ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
-    auto* listener = director->getEventDispatcher()->addCustomEventListener(
-        ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
-            ++frame;
-            ge::Scene* scene = director->getRunningScene();
-            Tally& tally = byScreen[scene ? typeid(*scene).name() : "none"];
+// The same in an X11 window, in the window's own back buffer (the buffer
+// the swap preserves); once the frame is shown (at the next frame, or at
+// the end), what the window shows must equal it.
+TEST_F(PartialRedrawTest, WhatAnX11WindowShowsEqualsTheFrameDrawnInFull) {
+    ge::test::XvfbServer x;
+    if (!x.started()) GTEST_SKIP() << x.problem();
+    ge::test::ScopedEnvironment display, driver;
+    display.set("DISPLAY", x.display());
+    driver.set("SDL_VIDEODRIVER", "x11");
+    WindowReader windowReader(x.display());
+    ASSERT_TRUE(windowReader.open());
+
+    unsigned long window = 0;
+    Tally* pendingTally = nullptr;  // the frame last drawn in part, not yet shown
+    std::vector<uint8_t> pendingFull;
+    std::string pendingStep;
+    // What the window shows settles once the X server has the swap's pixels:
+    // read until it equals the frame, for a while.
+    auto checkShown = [&]() {
+        if (!pendingTally) return;
+        std::string found;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            found = difference(windowReader.read(window, width, height), pendingFull, width, height, 3);
+            if (found.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < until);
+        noteDifference(*pendingTally, found.empty() ? found : "shown: " + found, pendingStep);
+        pendingTally = nullptr;
+    };
+    runEveryScreen(
+        [&](Tally& tally, const std::string& step) {
+            if (window == 0) {
+                // The one top-level window of the frame's size.
+                for (const ge::test::XvfbServer::Window& w : x.windows()) {
+                    const unsigned long id = std::stoul(w.id, nullptr, 16);
+                    if (windowReader.hasSize(id, width, height)) window = id;
+                }
+                ASSERT_NE(window, 0u) << "the game's window is not on the display";
+            }
+            checkShown();
             if (ge::RendererTestAccess::lastFrameStats(*renderer).full) {
                 ++tally.full;
                 return;
             }
             ++tally.partial;
-            const ge::Size size = director->getOpenGLView()->getFrameSize();
-            const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
-            const std::vector<uint8_t> partial = readFrame(width, height);
-            ge::RendererTestAccess::redrawLastFrameInFull(*renderer);
-            director->getOpenGLView()->setFrameDamage(true, {});
-            director->getOpenGLView()->drawOverlays();
-            const std::vector<uint8_t> full = readFrame(width, height);
-            if (partial != full) {
-                ++tally.differing;
-                if (firstDifference.empty()) {
-                    int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
-                    for (std::size_t i = 0; i < full.size(); i += 4) {
-                        if (std::memcmp(&full[i], &partial[i], 4) == 0) continue;
-                        ++pixels;
-                        const int x = static_cast<int>(i / 4) % width, y = static_cast<int>(i / 4) / width;
-                        x0 = std::min(x0, x);
-                        y0 = std::min(y0, y);
-                        x1 = std::max(x1, x);
-                        y1 = std::max(y1, y);
-                    }
-                    firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " +
-                                      std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " +
-                                      std::to_string(y0) + ") - (" + std::to_string(x1) + ", " + std::to_string(y1) +
-                                      "); " +
-                                      std::to_string(ge::RendererTestAccess::lastFrameStats(*renderer).rects) +
-                                      " rectangles";
-                }
-            }
-        });
-    const bool ran = run.run(script.substr(launchEnd));
-    director->getEventDispatcher()->removeEventListener(listener);
-    ASSERT_TRUE(ran) << run.error();
-
-    EXPECT_TRUE(firstDifference.empty()) << firstDifference;
-    for (const auto& [screen, tally] : byScreen) {
-        EXPECT_EQ(tally.differing, 0) << screen;
-        std::printf("%s: %d frames drawn where they changed, %d in full\n", screen.c_str(), tally.partial, tally.full);
-    }
-    // The check checked something: the menu, the arena and the game screen
-    // were drawn in part (the intro video and the credits' scrolling text
-    // are drawn in full).
-    for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
-        int partial = 0;
-        for (const auto& [name, tally] : byScreen) {
-            if (name.find(screen) != std::string::npos) partial += tally.partial;
-        }
-        EXPECT_GT(partial, 0) << screen;
-    }
+            if (renderer->isLastFrameUnchanged()) return;  // nothing new is shown
+            pendingFull = compareWithTheFrameInFull(tally, step);
+            pendingTally = &tally;
+            pendingStep = step;
+        },
+        [&] { checkShown(); });
+    expectEveryFrameRight();
 }
 
 }  // namespace
