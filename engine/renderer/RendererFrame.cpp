@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "renderer/DamageGeometry.h"
+#include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
