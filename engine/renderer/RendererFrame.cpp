@@ -9,7 +9,7 @@
 
 #include <xxhash.h>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
@@ -18,11 +18,11 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/ParallelogramSpan.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
-#include "renderer/TextureAtlas.h"
 #include "renderer/Texture2D.h"
-#include "renderer/ParallelogramSpan.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 
