@@ -22,6 +22,7 @@
 #include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
 #include "support/SmokeRun.h"
+#include "support/RendererTestAccess.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void BM_GameScreenTurnFrame(benchmark::State& state, bench::Surface surface) {
     game_test::ScriptedRun& run = *found;
     test::ShellTestHost* host = run.host();
     Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->setPartialRedraw(state.range(0) == 0);
+    RendererTestAccess::setPartialRedraw(*renderer, state.range(0) == 0);
     bench::ScreenFrameTimer timer(host, renderer);
     BoardPlayer player(7);
     for (auto _ : state) {
@@ -59,7 +60,7 @@ void BM_GameScreenTurnFrame(benchmark::State& state, bench::Surface surface) {
     }
     timer.report(state);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(timer.frames()), benchmark::Counter::kAvgIterations);
-    renderer->setPartialRedraw(true);
+    RendererTestAccess::setPartialRedraw(*renderer, true);
 }
 void turns(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(20));

@@ -19,6 +19,7 @@
 #include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
 #include "support/SmokeRun.h"
+#include "support/RendererTestAccess.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ void measureScreen(benchmark::State& state, const char* script, bool still, benc
     test::ShellTestHost* host = run->host();
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
-    renderer->setPartialRedraw(state.range(0) == 0);
+    RendererTestAccess::setPartialRedraw(*renderer, state.range(0) == 0);
     if (still) director->pause();
     // A frame to settle what the setting changed.
     host->frame(2);
     bench::ScreenFrameTimer timer(host, renderer);
     for (auto _ : state) timer.frame();
     if (still) director->resume();
-    renderer->setPartialRedraw(true);
+    RendererTestAccess::setPartialRedraw(*renderer, true);
     timer.report(state);
 }
 

@@ -19,6 +19,7 @@
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
 #include "support/PixelCounters.h"
+#include "support/RendererTestAccess.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void BM_ScatteredDamageFrame(benchmark::State& state) {
     }
     bench::showScene(scene);
     Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->setPartialRedraw(state.range(1) == 0);
+    RendererTestAccess::setPartialRedraw(*renderer, state.range(1) == 0);
     bench::showScene(scene, 2);
 
     std::chrono::nanoseconds cpu{0}, wall{0};
@@ -78,7 +79,7 @@ void BM_ScatteredDamageFrame(benchmark::State& state) {
     const double n = frame > 0 ? frame : 1;
     state.counters["cpu_ms"] = std::chrono::duration<double, std::milli>(cpu).count() / n;
     state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(wall).count() / n;
-    renderer->setPartialRedraw(true);
+    RendererTestAccess::setPartialRedraw(*renderer, true);
     bench::clearScene();
 }
 

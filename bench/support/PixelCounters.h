@@ -9,16 +9,17 @@
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::bench {
 
 class PixelCounters {
 public:
     explicit PixelCounters(Renderer* renderer) : _renderer(renderer) {
-        if (_renderer) _renderer->setCountPixels(true);
+        if (_renderer) RendererTestAccess::setCountPixels(*_renderer, true);
     }
     ~PixelCounters() {
-        if (_renderer) _renderer->setCountPixels(false);
+        if (_renderer) RendererTestAccess::setCountPixels(*_renderer, false);
     }
     PixelCounters(const PixelCounters&) = delete;
     PixelCounters& operator=(const PixelCounters&) = delete;
@@ -26,7 +27,7 @@ public:
     // After each measured frame.
     void addFrame() {
         if (!_renderer) return;
-        const Renderer::FrameStats& s = _renderer->getLastFrameStats();
+        const Renderer::FrameStats& s = RendererTestAccess::lastFrameStats(*_renderer);
         if (s.surfacePixels <= 0) return;
         _drawn += s.drawnPixels / s.surfacePixels;
         _blended += s.blendedPixels / s.surfacePixels;

@@ -13,6 +13,7 @@
 
 #include "base/Ref.h"
 #include "math/Geometry.h"
+#include "renderer/OverlayBox.h"
 
 namespace ge {
 
@@ -111,14 +112,7 @@ public:
     // Draws what the view shows over the frame (overlays), where the frame
     // changed; swapBuffers draws them in full when this was not called.
     virtual void drawOverlays() {}
-    // The boxes the overlays draw into, whether each changes from frame to
-    // frame by itself (a movie), and a key of what it draws there (the
-    // picture, its turn): a new key changes the pixels of the box.
-    struct OverlayBox {
-        Rect box;
-        bool changing;
-        uint64_t content = 0;
-    };
+    // The boxes the overlays draw into.
     virtual std::vector<OverlayBox> getOverlayBoxes() const { return {}; }
     // While set, every scissor box set through this view stays inside it.
     void setScissorLimit(const Rect& limit) {

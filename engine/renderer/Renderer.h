@@ -30,6 +30,7 @@
 #include "math/Mat4.h"
 #include "platform/GLView.h"
 #include "renderer/DamageTracker.h"
+#include "renderer/OverlayBox.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexFormat.h"
 
@@ -59,7 +60,6 @@ public:
     // Called once by the director when it receives its GL view: builds the
     // quad index pattern and the GL buffers. render draws nothing before.
     void initGLView();
-    bool isGLViewAssigned() const { return _glViewAssigned; }
 
     // To the queue on top of the group stack.
     void addCommand(RenderCommand* command);
@@ -90,21 +90,16 @@ public:
     // the frame's end each render draws its pass at once, so that passes
     // never share commands, and the frame is drawn in full.
     void drawEachPassAtOnce();
-    // Draws the last frame again, in full (for checks: a frame drawn where it
-    // changed must equal this). Valid until the next beginFrame.
-    void redrawLastFrameInFull();
-    // Drawing only where the frame changed (on by default, off with the
-    // environment's GE_PARTIAL_REDRAW=0); off, every frame is drawn in full.
-    void setPartialRedraw(bool on);
-    bool isPartialRedraw() const { return _partialRedraw; }
-    DamageTracker& getDamageTracker() { return _damage; }
+    // The back buffer's pixels are lost (a window shown anew): the next
+    // frame is drawn in full.
+    void redrawNextFrameInFull() { _damage.reset(); }
     // Whether the last frame changed nothing on screen: it drew nothing, and
     // there is nothing new to show (the director does not swap).
     bool isLastFrameUnchanged() const { return _unchanged; }
 
-    // What the last frame wrote, counted while setCountPixels(true) (it costs
-    // a little). Areas in pixels: a quad counts its bounding box, inside
-    // what was redrawn.
+    // What a frame wrote, for the benchmarks; the areas are counted only
+    // while asked for (it costs a little). Areas in pixels: a quad counts its
+    // bounding box, inside what was redrawn.
     struct FrameStats {
         double surfacePixels = 0;   // the framebuffer
         double redrawnPixels = 0;   // cleared and drawn over (the rectangles, or all)
@@ -117,15 +112,9 @@ public:
         int totalTiles = 0;
         double trackingMs = 0;      // CPU time of listing the frame and finding what changed
     };
-    void setCountPixels(bool on) { _countPixels = on; }
-    const FrameStats& getLastFrameStats() const { return _stats; }
-
     // Whether a node of that content size drawn with that model-view matrix
     // can touch the screen (only the default camera culls).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
-
-    // Number of render passes since creation (each call of render counts).
-    std::size_t getRenderPasses() const { return _renderPasses; }
 
     // Draw statistics: every GL draw call adds one batch and the vertices (or
     // indices) it sent. The director zeroes them before each frame's scene.
@@ -145,6 +134,8 @@ public:
     int64_t getSceneVertices() const { return _sceneCalls.vertices; }
 
 private:
+    friend struct RendererTestAccess;
+
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -210,7 +201,8 @@ private:
     QuadMaterial _lastQuadMaterial;
     PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
     void countPixels(const PixelRect& rect);
-    void markOverlays(const std::vector<GLView::OverlayBox>& overlays);
+    static double threadCpuMs();
+    void markOverlays(const std::vector<OverlayBox>& overlays);
 
     void setupBuffer();
     void setupBuffersWithVAO();
@@ -266,7 +258,7 @@ private:
     bool _glViewAssigned = false;
     bool _useVAO = false;
     bool _warnedOversizedTriangles = false;
-    std::size_t _renderPasses = 0;
+    std::size_t _renderPasses = 0;  // calls of render since creation
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
     struct Calls {

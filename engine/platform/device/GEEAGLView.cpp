@@ -197,7 +197,7 @@ void GEEAGLView::drawOverlays() {
     _overlaysDrawn = true;
 }
 
-std::vector<PlatformView::DrawnBox> GEEAGLView::overlayBoxes() {
+std::vector<OverlayBox> GEEAGLView::overlayBoxes() {
     return PlatformView::drawnBoxes(this, _contentScaleFactor, getWidth(), getHeight());
 }
 
@@ -231,7 +231,7 @@ void GEEAGLView::onResized() {
 void GEEAGLView::onExposed() {
     // Drawn and shown in full: a frame where nothing changed would show
     // nothing.
-    Director::getInstance()->getRenderer()->getDamageTracker().reset();
+    Director::getInstance()->getRenderer()->redrawNextFrameInFull();
 }
 
 // ---- touches --------------------------------------------------------------

@@ -78,7 +78,7 @@ public:
     void setFrameDamage(bool full, const std::vector<Rect>& rects);
     // The subviews over the frame, drawn where it changed (once a frame).
     void drawOverlays();
-    std::vector<PlatformView::DrawnBox> overlayBoxes();
+    std::vector<OverlayBox> overlayBoxes();
     // RGBA8 pixels of a rectangle of the surface, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     // SDL's id of the view's window.

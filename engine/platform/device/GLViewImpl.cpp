@@ -93,11 +93,9 @@ void GLViewImpl::drawOverlays() {
     if (_eaglview) _eaglview->drawOverlays();
 }
 
-std::vector<GLView::OverlayBox> GLViewImpl::getOverlayBoxes() const {
-    std::vector<OverlayBox> boxes;
-    if (!_eaglview) return boxes;
-    for (const PlatformView::DrawnBox& drawn : _eaglview->overlayBoxes()) boxes.push_back({drawn.box, drawn.changing, drawn.content});
-    return boxes;
+std::vector<OverlayBox> GLViewImpl::getOverlayBoxes() const {
+    if (!_eaglview) return {};
+    return _eaglview->overlayBoxes();
 }
 
 void GLViewImpl::setIMEKeyboardState(bool open) {

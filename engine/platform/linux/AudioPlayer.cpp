@@ -1,7 +1,6 @@
 #include "platform/linux/AudioPlayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -23,8 +22,6 @@ constexpr int kBuffersPerSecond = 4;
 // Decoded at once when playback starts or jumps: the rest follows on the thread.
 constexpr int kBuffersAtOnce = 2;
 constexpr auto kServiceInterval = std::chrono::milliseconds(50);
-
-std::atomic<bool> s_refillsHeld{false};
 
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -101,14 +98,12 @@ AudioPlayer::~AudioPlayer() {
     if (_scheduler) _scheduler->release();
 }
 
-void AudioPlayer::holdRefills(bool held) { s_refillsHeld = held; }
-
 void AudioPlayer::run() {
     ThreadContextScope scope(_context);
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_quit) {
         if (_state == State::PLAYING) {
-            if (!s_refillsHeld) service(kBufferCount);
+            service(kBufferCount);
             _wake.wait_for(lock, kServiceInterval);
         } else {
             _wake.wait(lock, [this] { return _quit || _state == State::PLAYING; });
@@ -284,29 +279,6 @@ void AudioPlayer::setCurrentTime(double seconds) {
         if (_state == State::PLAYING) service(kBuffersAtOnce);
     }
     _wake.notify_all();
-}
-
-double AudioPlayer::queuedSeconds() const {
-    ThreadContextScope scope(_context);
-    std::lock_guard<std::mutex> lock(_mutex);
-    sf_count_t frames = 0;
-    for (const Queued& q : _queue) frames += q.frames;
-    ALint state = AL_INITIAL, offset = 0, processed = 0;
-    alGetSourcei(_source, AL_SOURCE_STATE, &state);
-    alGetSourcei(_source, AL_SAMPLE_OFFSET, &offset);
-    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-    alGetError();
-    // The offset counts from the head of the queue, played buffers included;
-    // a source that ran dry has played them all.
-    sf_count_t played = std::max<ALint>(offset, 0);
-    if (state == AL_STOPPED) {
-        played = 0;
-        for (const Queued& q : _queue) {
-            if (processed-- <= 0) break;
-            played += q.frames;
-        }
-    }
-    return static_cast<double>(frames - std::min(frames, played)) / _info.samplerate;
 }
 
 double AudioPlayer::duration() const { return static_cast<double>(_info.frames) / _info.samplerate; }

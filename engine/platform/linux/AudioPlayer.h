@@ -59,13 +59,6 @@ public:
     double currentTime() const;
     void setCurrentTime(double seconds);
     double duration() const;
-    // Seconds decoded and queued that the source has not played yet.
-    double queuedSeconds() const;
-
-    // While held, the players' threads refill nothing, as a thread held off
-    // by a busy machine would; tests hold them to show what the queue
-    // bridges.
-    static void holdRefills(bool held);
 
     float volume() const;
     void setVolume(float volume);
@@ -78,6 +71,8 @@ public:
     AudioPlayerDelegate* delegate() const { return _delegate; }
 
 private:
+    friend struct AudioPlayerTestAccess;
+
     enum class State { STOPPED, PLAYING, PAUSED };
     struct Queued {
         ALuint buffer;

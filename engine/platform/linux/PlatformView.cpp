@@ -57,7 +57,7 @@ Rect boxOf(const Vec2& at, const Rect& frame, float scale) {
 }
 
 void collectBoxes(PlatformView* view, const Vec2& origin, float scale, int width, int height,
-                  std::vector<PlatformView::DrawnBox>& boxes) {
+                  std::vector<OverlayBox>& boxes) {
     for (PlatformView* child : view->getSubviews()) {
         if (child->isHidden()) continue;
         const Rect& frame = child->getFrame();
@@ -119,9 +119,8 @@ void PlatformView::drawSubviews(PlatformView* root, float scale, int width, int 
     gl().Disable(GL_SCISSOR_TEST);
 }
 
-std::vector<PlatformView::DrawnBox> PlatformView::drawnBoxes(PlatformView* root, float scale, int width,
-                                                             int height) {
-    std::vector<DrawnBox> boxes;
+std::vector<OverlayBox> PlatformView::drawnBoxes(PlatformView* root, float scale, int width, int height) {
+    std::vector<OverlayBox> boxes;
     if (root && width > 0 && height > 0) collectBoxes(root, Vec2(0, 0), scale, width, height, boxes);
     return boxes;
 }

@@ -10,6 +10,7 @@
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "math/Geometry.h"
+#include "renderer/OverlayBox.h"
 
 namespace ge {
 
@@ -64,15 +65,8 @@ public:
     // each view draws only inside them (scissored).
     static void drawSubviews(PlatformView* root, float scale, int width, int height,
                              const std::vector<Rect>* clips = nullptr);
-    // The boxes drawSubviews draws into, in surface pixels with y growing
-    // upwards, whether each changes from frame to frame by itself, and the
-    // key of what it draws there.
-    struct DrawnBox {
-        Rect box;
-        bool changing;
-        uint64_t content;
-    };
-    static std::vector<DrawnBox> drawnBoxes(PlatformView* root, float scale, int width, int height);
+    // The boxes drawSubviews draws into.
+    static std::vector<OverlayBox> drawnBoxes(PlatformView* root, float scale, int width, int height);
 
     // The window of the tree's root, null outside a window.
     PlatformWindow* getWindow() const;

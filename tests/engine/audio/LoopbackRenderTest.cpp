@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "support/AudioPlayerTestAccess.h"
 #include "support/AudioTestSupport.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"
@@ -103,7 +104,6 @@ protected:
         ASSERT_TRUE(manager->soundEngine()->functioning());
     }
     void TearDown() override {
-        AudioPlayer::holdRefills(false);
         GSAudioManager::end();
         LoopbackTest::TearDown();
     }
@@ -150,11 +150,14 @@ TEST_F(LoopbackMusicTest, LoopingMusicKeepsSoundingPastItsEnd) {
     AudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     ASSERT_NE(player, nullptr);
     const int frames = kRate * 3 / 2;
-    ASSERT_TRUE(waitFor([&] { return player->queuedSeconds() * kRate >= frames; }, 10.0)) << player->queuedSeconds();
+    auto queued = [&] { return AudioPlayerTestAccess::queuedSeconds(*player); };
+    ASSERT_TRUE(waitFor([&] { return queued() * kRate >= frames; }, 10.0)) << queued();
 
-    AudioPlayer::holdRefills(true);
-    std::vector<float> all = renderLeft(*device, frames);
-    AudioPlayer::holdRefills(false);
+    std::vector<float> all;
+    {
+        const auto held = AudioPlayerTestAccess::holdRefills(*player);
+        all = renderLeft(*device, frames);
+    }
     const std::vector<float> late(all.end() - kWindow, all.end());
     EXPECT_GT(toneLevel(late, kRate, 660.0), 0.1);
     auto first = std::find_if(all.begin(), all.end(), [](float x) { return std::fabs(x) > 1e-4f; });

@@ -13,6 +13,7 @@
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/FrameTestSupport.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -29,7 +30,7 @@ public:
     }
     void syncRenders() {
         if (!renderer) return;
-        for (; seenPasses < renderer->getRenderPasses(); ++seenPasses) trace.push_back("render");
+        for (; seenPasses < RendererTestAccess::renderPasses(*renderer); ++seenPasses) trace.push_back("render");
     }
     Trace take() {
         syncRenders();
@@ -101,7 +102,7 @@ protected:
         DirectorTest::SetUp();
         g_tracer = &tracer;
         tracer.renderer = director->getRenderer();
-        tracer.seenPasses = director->getRenderer()->getRenderPasses();
+        tracer.seenPasses = RendererTestAccess::renderPasses(*director->getRenderer());
 
         view = attachView(1022, 1363);
         view->onSwap = [] { g_tracer->note("swap"); };

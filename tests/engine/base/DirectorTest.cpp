@@ -11,6 +11,7 @@
 #include "math/Vec4.h"
 #include "renderer/Renderer.h"
 #include "support/FrameTestSupport.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -239,7 +240,7 @@ TEST_F(DirectorTest, AttachingTheViewSetsWindowProjectionAndEnablesEvents) {
     EXPECT_TRUE(director->getVisibleSize().equals(Size(640, 480)));
     EXPECT_TRUE(view->viewport.equals(Rect(0, 0, 640, 480)));
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-    EXPECT_TRUE(director->getRenderer()->isGLViewAssigned());
+    EXPECT_TRUE(RendererTestAccess::isGLViewAssigned(*director->getRenderer()));
     EXPECT_NEAR(director->getZEye(), 480 / 1.1566f, 1e-3f);
 
     // The same view again changes nothing.

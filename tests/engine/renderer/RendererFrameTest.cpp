@@ -15,6 +15,7 @@
 #include "renderer/TextureContent.h"
 #include "scene/Camera.h"
 #include "support/RenderTestSupport.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -95,7 +96,7 @@ protected:
     // the same frame drawn in full.
     void expectTheFrameDrawnInFull(const char* what) {
         const std::vector<RGBA> partial = frameNow();
-        renderer->redrawLastFrameInFull();
+        RendererTestAccess::redrawLastFrameInFull(*renderer);
         const std::vector<RGBA> full = frameNow();
         int differing = 0;
         for (std::size_t i = 0; i < full.size(); ++i) differing += partial[i] != full[i] ? 1 : 0;

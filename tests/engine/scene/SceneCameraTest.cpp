@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "support/FrameTestSupport.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -41,7 +42,7 @@ public:
     }
 
     void draw(Renderer*, const Mat4&, uint32_t) override {
-        draws.push_back({Camera::visitingCamera, _renderer->getRenderPasses(),
+        draws.push_back({Camera::visitingCamera, RendererTestAccess::renderPasses(*_renderer),
                          Director::getInstance()->getMatrix(Stack::PROJECTION)});
     }
 
@@ -98,7 +99,7 @@ TEST_F(SceneCameraTest, OtherCamerasFirstThenTheDefaultEachWithItsOwnRender) {
     ASSERT_EQ(secondOnly->draws.size(), 1u);
     EXPECT_EQ(secondOnly->draws[0].camera, second);
 
-    EXPECT_EQ(renderer.getRenderPasses(), 3u);
+    EXPECT_EQ(RendererTestAccess::renderPasses(renderer), 3u);
     EXPECT_EQ(Camera::visitingCamera, nullptr);
     expectMatrixNear(director->getMatrix(Stack::PROJECTION), projectionBefore, 0.0f);
 
@@ -106,7 +107,7 @@ TEST_F(SceneCameraTest, OtherCamerasFirstThenTheDefaultEachWithItsOwnRender) {
     scene->onExit();
     EXPECT_TRUE(scene->getCameras().empty());
     scene->render(&renderer);
-    EXPECT_EQ(renderer.getRenderPasses(), 3u);
+    EXPECT_EQ(RendererTestAccess::renderPasses(renderer), 3u);
 }
 
 TEST_F(SceneCameraTest, OnlyTheLastDefaultCameraRenders) {
@@ -119,7 +120,7 @@ TEST_F(SceneCameraTest, OnlyTheLastDefaultCameraRenders) {
     scene->render(&renderer);
     ASSERT_EQ(probe->draws.size(), 1u);
     EXPECT_EQ(probe->draws[0].camera, lateDefault);
-    EXPECT_EQ(renderer.getRenderPasses(), 1u);
+    EXPECT_EQ(RendererTestAccess::renderPasses(renderer), 1u);
     scene->onExit();
 }
 
@@ -130,7 +131,7 @@ TEST_F(SceneCameraTest, SceneThatHasNotEnteredRendersNothing) {
     EXPECT_TRUE(scene->getCameras().empty());
     scene->render(&renderer);
     EXPECT_TRUE(probe->draws.empty());
-    EXPECT_EQ(renderer.getRenderPasses(), 0u);
+    EXPECT_EQ(RendererTestAccess::renderPasses(renderer), 0u);
     EXPECT_EQ(Camera::visitingCamera, nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"
 #include "text/LabelAtlas.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -57,7 +58,7 @@ TEST(StatisticsImageTest, TheGlyphImageHasItsLayout) {
 
 TEST_F(StatisticsTest, LinesShowInTheCornerWhileTheFlagIsOn) {
     // Frames drawn in full: the calls shown are all the scene's.
-    director->getRenderer()->setPartialRedraw(false);
+    RendererTestAccess::setPartialRedraw(*director->getRenderer(), false);
     Scene* scene = runScene();
     Sprite* sprite = Sprite::create();
     sprite->setScale(3);

@@ -21,6 +21,7 @@
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
+#include "support/RendererTestAccess.h"
 
 namespace game_test {
 namespace {
@@ -54,13 +55,13 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
 
     ge::Director* director = ge::Director::getInstance();
     ge::Renderer* renderer = director->getRenderer();
-    ASSERT_TRUE(renderer->isPartialRedraw());
+    ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
     auto* listener = director->getEventDispatcher()->addCustomEventListener(
         ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
             ++frame;
             ge::Scene* scene = director->getRunningScene();
             Tally& tally = byScreen[scene ? typeid(*scene).name() : "none"];
-            if (renderer->getLastFrameStats().full) {
+            if (ge::RendererTestAccess::lastFrameStats(*renderer).full) {
                 ++tally.full;
                 return;
             }
@@ -68,7 +69,7 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
             const ge::Size size = director->getOpenGLView()->getFrameSize();
             const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
             const std::vector<uint8_t> partial = readFrame(width, height);
-            renderer->redrawLastFrameInFull();
+            ge::RendererTestAccess::redrawLastFrameInFull(*renderer);
             director->getOpenGLView()->setFrameDamage(true, {});
             director->getOpenGLView()->drawOverlays();
             const std::vector<uint8_t> full = readFrame(width, height);
@@ -88,7 +89,9 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
                     firstDifference = "frame " + std::to_string(frame) + " (step " + step + "): " +
                                       std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " +
                                       std::to_string(y0) + ") - (" + std::to_string(x1) + ", " + std::to_string(y1) +
-                                      "); " + std::to_string(renderer->getLastFrameStats().rects) + " rectangles";
+                                      "); " +
+                                      std::to_string(ge::RendererTestAccess::lastFrameStats(*renderer).rects) +
+                                      " rectangles";
                 }
             }
         });

@@ -1,0 +1,273 @@
+// Listing the director's frame for the damage tracker: a record per quad
+// (or triangle run, or command drawn by its own code) with the pixels it can
+// touch and a key of what it draws there, and the overlays' boxes.
+#include <algorithm>
+#include <utility>
+
+#include <xxhash.h>
+
+#include "director/Director.h"
+#include "platform/GLView.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/DamageGeometry.h"
+#include "renderer/DrawHash.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureContent.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace ge {
+
+namespace {
+
+// Group commands nest; deeper than this is a loop.
+constexpr int kMaxGroupDepth = 64;
+
+bool isBlended(const BlendFunc& blend) { return !(blend.src == GL_ONE && blend.dst == GL_ZERO); }
+
+// Whether a clear texel drawn with the program and blend leaves the pixel.
+bool clearDrawsNothing(const GLProgram* program, const GLProgram* plain, const GLProgram* plainNoMVP,
+                       const BlendFunc& blend) {
+    return program && (program == plain || program == plainNoMVP) &&
+           (blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+uint64_t Renderer::materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const {
+    uint64_t key = hashMix(0x51a7e5u, texture);
+    key = hashMix(key, textureContentGeneration(texture));
+    key = hashMix(key, (static_cast<uint64_t>(blend.src) << 32) | blend.dst);
+    key = hashMix(key, reinterpret_cast<uintptr_t>(state));
+    if (state) {
+        GLProgram* program = state->getGLProgram();
+        key = hashMix(key, reinterpret_cast<uintptr_t>(program));
+        // A program that draws differently each time, or uniforms whose value
+        // is known only as they are sent, change the key every frame.
+        if ((program && program->changesOnItsOwn()) || !state->hashUniformValues(key)) {
+            key = hashMix(key, _frameNumber);
+        }
+    }
+    return key;
+}
+
+// Sprites of one sheet follow each other with one texture, program state and
+// blend function: what those decide is worked out once for the run.
+const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
+    QuadMaterial& m = _lastQuadMaterial;
+    const BlendFunc& blend = quad->getBlendType();
+    GLProgramState* state = quad->getGLProgramState();
+    if (m.valid && m.texture == quad->getTextureID() && m.state == state && m.blend == blend) return m;
+    m.valid = true;
+    m.texture = quad->getTextureID();
+    m.state = state;
+    m.blend = blend;
+    m.key = materialKey(m.texture, state, blend);
+    const bool clearIsNothing =
+        state && clearDrawsNothing(state->getGLProgram(), _plainProgram, _plainProgramNoMVP, blend);
+    m.coverage = clearIsNothing ? textureCoverage(m.texture) : nullptr;
+    return m;
+}
+
+void Renderer::collectFrame() {
+    _lastQuadMaterial.valid = false;
+    forgetLastTexturePart();
+    int width = 0, height = 0;
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        width = static_cast<int>(view->getFrameSize().width);
+        height = static_cast<int>(view->getFrameSize().height);
+    }
+    if ((width <= 0 || height <= 0) && _passCount > 0) {
+        width = _passes[0].viewport.x + _passes[0].viewport.width;
+        height = _passes[0].viewport.y + _passes[0].viewport.height;
+    }
+    _damage.beginFrame(width, height);
+
+    // What is the same for the whole frame: a change repaints everything.
+    uint64_t frameKey = hashMix(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+    frameKey = hashMix(frameKey, _clearMask);
+    GLfloat clearColor[4] = {0, 0, 0, 0};
+    gl().GetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    frameKey = hashBytes(clearColor, sizeof clearColor, frameKey);
+    for (int i = 0; i < _passCount; ++i) {
+        const Pass& pass = _passes[static_cast<std::size_t>(i)];
+        frameKey = hashBytes(pass.projection.m, sizeof pass.projection.m, frameKey);
+        frameKey = hashBytes(pass.modelView.m, sizeof pass.modelView.m, frameKey);
+        frameKey = hashBytes(&pass.viewport, sizeof pass.viewport, frameKey);
+    }
+    if (frameKey != _lastFrameKey) _damage.markAll();
+    _lastFrameKey = frameKey;
+
+    for (int i = 0; i < _passCount; ++i) {
+        const Pass& pass = _passes[static_cast<std::size_t>(i)];
+        collectQueue(i, pass.queues, 0, 0);
+        for (RenderCommand* command : pass.transparent) collectUnknown(i, command);
+    }
+}
+
+void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth) {
+    if (queueID < 0 || static_cast<std::size_t>(queueID) >= queues.size() || depth > kMaxGroupDepth) {
+        _damage.markAll();
+        return;
+    }
+    const RenderQueue& queue = queues[static_cast<std::size_t>(queueID)];
+    for (int list = 0; list < RenderQueue::LIST_COUNT; ++list) {
+        for (RenderCommand* command : queue.getList(list)) {
+            switch (command->getType()) {
+                case RenderCommand::Type::QUAD: {
+                    auto* quad = static_cast<QuadCommand*>(command);
+                    const QuadMaterial& material = quadMaterial(quad);
+                    uint64_t key = material.key;
+                    if (quad->carriesUniforms()) {
+                        key = hashBytes(quad->getUniforms(),
+                                        sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()),
+                                        key);
+                    }
+                    // Blending is asked for by the pixel counters only.
+                    const bool blended = _countPixels && isBlended(quad->getBlendType()) && !drawsOpaque(quad);
+                    collectQuads(pass, command, quad->getQuads(), quad->getQuads() ? quad->getQuadCount() : 0,
+                                 quad->getModelView(), key, blended, quad->getTextureID(),
+                                 quad->carriesUniforms() ? nullptr : material.coverage);
+                    break;
+                }
+                case RenderCommand::Type::BATCH: {
+                    auto* batch = static_cast<BatchCommand*>(command);
+                    TextureAtlas* atlas = batch->getTextureAtlas();
+                    if (!atlas) break;
+                    uint64_t key = materialKey(batch->getTextureID(), nullptr, batch->getBlendType());
+                    GLProgram* program = batch->getGLProgram();
+                    key = hashMix(key, reinterpret_cast<uintptr_t>(program));
+                    if (program && program->changesOnItsOwn()) key = hashMix(key, _frameNumber);
+                    const bool clearIsNothing =
+                        clearDrawsNothing(program, _plainProgram, _plainProgramNoMVP, batch->getBlendType());
+                    collectQuads(pass, command, atlas->getQuads(), atlas->getTotalQuads(), batch->getModelView(), key,
+                                 isBlended(batch->getBlendType()), batch->getTextureID(),
+                                 clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr);
+                    break;
+                }
+                case RenderCommand::Type::TRIANGLES:
+                    collectTriangles(pass, static_cast<TrianglesCommand*>(command));
+                    break;
+                case RenderCommand::Type::GROUP:
+                    collectQueue(pass, queues, static_cast<GroupCommand*>(command)->getRenderQueueID(), depth + 1);
+                    break;
+                default:
+                    collectUnknown(pass, command);
+                    break;
+            }
+        }
+    }
+}
+
+// Each quad is a record of its own: a sprite that moves in a batch damages
+// its own old and new place, not the batch's.
+void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
+                            const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
+                            const TextureCoverage* coverage) {
+    if (!quads || count <= 0) return;
+    const Pass& p = _passes[static_cast<std::size_t>(pass)];
+    const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
+    BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
+    PixelRect all;
+    const int item = static_cast<int>(_items.size());
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const V3F_C4B_T2F_Quad& quad = quads[i];
+        builder.reset();
+        Vec3 corners[4];
+        const int part = coverage ? unclearPart(quad, *coverage, corners) : -1;
+        if (part == 0) continue;  // all clear: draws nothing
+        // The quad's corners in pixels: its bounds when all of it may draw,
+        // and its shape.
+        float tl[2], tr[2], bl[2], br[2];
+        const bool front = builder.project(quad.tl.vertices, tl) && builder.project(quad.tr.vertices, tr) &&
+                           builder.project(quad.bl.vertices, bl) && builder.project(quad.br.vertices, br);
+        if (part == 4) {
+            for (const Vec3& c : corners) builder.add(c.x, c.y, c.z);
+        } else {
+            for (const float* p : {tl, tr, bl, br}) builder.addPixel(front ? p : nullptr);
+        }
+        const PixelRect bounds = builder.bounds();
+        if (bounds.empty()) continue;
+        DamageTracker::Shape shape;
+        const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
+        _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
+        all = all.united(bounds);
+        if (_countPixels) _counted.push_back({bounds, item, blended});
+    }
+    if (!all.empty()) {
+        const uint32_t material = command->getType() == RenderCommand::Type::QUAD
+                                      ? static_cast<QuadCommand*>(command)->getMaterialID()
+                                      : 0;
+        _items.push_back({command, all, pass, static_cast<int>(count), material});
+    }
+}
+
+void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
+    const V3F_C4B_T2F* vertices = command->getVertices();
+    const std::ptrdiff_t count = command->getVertexCount();
+    if (!vertices || count <= 0 || !command->getIndices() || command->getIndexCount() <= 0) return;
+    const Pass& p = _passes[static_cast<std::size_t>(pass)];
+    float minX = vertices[0].vertices.x, maxX = minX, minY = vertices[0].vertices.y, maxY = minY;
+    float minZ = vertices[0].vertices.z, maxZ = minZ;
+    for (std::ptrdiff_t i = 1; i < count; ++i) {
+        const Vec3& v = vertices[i].vertices;
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+        minZ = std::min(minZ, v.z);
+        maxZ = std::max(maxZ, v.z);
+    }
+    BoundsBuilder builder(p.projection * command->getModelView(), p.viewport, surfaceRect());
+    builder.reset();
+    for (float z : {minZ, maxZ}) {
+        builder.add(minX, minY, z);
+        builder.add(maxX, minY, z);
+        builder.add(minX, maxY, z);
+        builder.add(maxX, maxY, z);
+    }
+    const PixelRect bounds = builder.bounds();
+    if (bounds.empty()) return;
+    uint64_t key = materialKey(command->getTextureID(), command->getGLProgramState(), command->getBlendType());
+    key = hashBytes(command->getModelView().m, sizeof(float) * 16, key);
+    key = hashBytes(vertices, sizeof(V3F_C4B_T2F) * static_cast<std::size_t>(count), key);
+    key = hashBytes(command->getIndices(), sizeof(unsigned short) * static_cast<std::size_t>(command->getIndexCount()),
+                    key);
+    _damage.add(key, bounds);
+    if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), isBlended(command->getBlendType())});
+    _items.push_back({command, bounds, pass, static_cast<int>(count / 4), 0});
+}
+
+// Drawn by its own code: its pixels cannot be told, so the frame is drawn in
+// full.
+void Renderer::collectUnknown(int pass, RenderCommand* command) {
+    _damage.markAll();
+    _items.push_back({command, surfaceRect(), pass, 1, 0});
+    ++_stats.uncountedCommands;
+}
+
+// The view draws its overlays only where the frame changed, over what the
+// buffer kept; an overlay that moves, comes or goes, draws something else
+// in its box (a new picture, a turn) or changes by itself, changes the frame
+// under it.
+void Renderer::markOverlays(const std::vector<OverlayBox>& overlays) {
+    std::vector<StillOverlay> still;
+    for (const OverlayBox& overlay : overlays) {
+        if (overlay.changing) {
+            _damage.markChanged(toPixels(overlay.box));
+        } else {
+            still.push_back({toPixels(overlay.box), overlay.content});
+        }
+    }
+    if (still != _stillOverlays) {
+        for (const StillOverlay& overlay : still) _damage.markChanged(overlay.box);
+        for (const StillOverlay& overlay : _stillOverlays) _damage.markChanged(overlay.box);
+        _stillOverlays = std::move(still);
+    }
+}
+
+}  // namespace ge
