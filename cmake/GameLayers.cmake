@@ -6,17 +6,7 @@ set(GE_GAME_LAYERS common:1 model:2 services:3 desktop:3 panels:4 scenes:4 app:5
 
 # Sets GE_GAME_ORDERS to the orders, ascending, and GE_GAME_ORDER_<n> to the
 # folders of order n, in the caller's scope.
+include("${CMAKE_CURRENT_LIST_DIR}/Layers.cmake")
 macro(ge_game_orders)
-  set(GE_GAME_ORDERS "")
-  foreach(entry IN LISTS GE_GAME_LAYERS)
-    string(REPLACE ":" ";" pair "${entry}")
-    list(GET pair 0 layer_folder)
-    list(GET pair 1 layer_order)
-    if(NOT layer_order IN_LIST GE_GAME_ORDERS)
-      list(APPEND GE_GAME_ORDERS ${layer_order})
-      set(GE_GAME_ORDER_${layer_order} "")
-    endif()
-    list(APPEND GE_GAME_ORDER_${layer_order} ${layer_folder})
-  endforeach()
-  list(SORT GE_GAME_ORDERS COMPARE NATURAL)
+  ge_layer_orders(GE_GAME ${GE_GAME_LAYERS})
 endmacro()

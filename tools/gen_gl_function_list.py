@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes engine/platform/GLFunctionList.inc from the system's GLES2 headers.
+"""Writes engine/gl/GLFunctionList.inc from the system's GLES2 headers.
 
 Each line is GE_GL_CORE(ret, Name, (params), (args)) or GE_GL_EXT(...) for the
 extension entry points that are loaded when the driver has them.
-Run: python3 tools/gen_gl_function_list.py > engine/platform/GLFunctionList.inc
+Run: python3 tools/gen_gl_function_list.py > engine/gl/GLFunctionList.inc
 """
 import re
 

@@ -4,7 +4,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ScriptedRun.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/MessageBox.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"

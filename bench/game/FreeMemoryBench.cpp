@@ -24,8 +24,8 @@
 #include <string>
 
 #include "ScriptedRun.h"
-#include "base/Director.h"
-#include "platform/linux/FreeMemory.h"
+#include "director/Director.h"
+#include "base/FreeMemory.h"
 #include "scene/Scene.h"
 #include "scenes/ArenaScene.h"
 #include "support/BenchSurface.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "ScriptedRun.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "renderer/Renderer.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ScriptedRun.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "support/ScreenFrameTimer.h"
 #include "support/ScreenRun.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ScriptedRun.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "engine/platform/TempFolder.h"
 #include "renderer/GLProgramCache.h"
 #include "scene/Scene.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "support/TestHttpServer.h"
 #include "network/HttpClient.h"

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <vector>
 
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"

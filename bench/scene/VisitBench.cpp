@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "scene/Node.h"
 

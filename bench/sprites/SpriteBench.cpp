@@ -16,8 +16,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/VertexFormat.h"

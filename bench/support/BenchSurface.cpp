@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/linux/SDLGLWindow.h"
 #include "renderer/GLProgramCache.h"

@@ -5,7 +5,7 @@
 // for the same quads is measured against it.
 #include <cstddef>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/VertexFormat.h"
 
 namespace ge::bench {

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "support/FrameComparison.h"
 #include "support/FrameSamples.h"

@@ -2,8 +2,8 @@
 
 #include "app/GameContext.h"
 #include "model/User.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 
 namespace ge::bench {
 

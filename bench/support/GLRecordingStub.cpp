@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLStateCache.h"
 #include "support/BenchSurface.h"
 
@@ -29,7 +29,7 @@ T nothing() {
         return nothing<ret>();              \
     }
 #define GE_GL_EXT GE_GL_CORE
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
 
@@ -42,7 +42,7 @@ GLRecordingStub::GLRecordingStub() {
 #define GE_GL_CORE(ret, name, params, args) \
     if (table.name) table.name = stub##name;
 #define GE_GL_EXT GE_GL_CORE
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
     forgetEngineGLState();

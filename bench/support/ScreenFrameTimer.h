@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "support/FrameComparison.h"
 #include "support/PixelCounters.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/StringUtils.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/BenchSurface.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/linux/MovieDecoder.h"
 #include "platform/linux/MoviePlayer.h"
 #include "platform/linux/MovieView.h"

@@ -9,7 +9,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "base/Log.h"
 #include "base/Utils.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace armature {
 

@@ -2,7 +2,7 @@
 
 #include "armature/Armature.h"
 #include "armature/Bone.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "math/AffineTransform.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

@@ -1,6 +1,6 @@
 #include "armature/SpriteFrameCacheHelper.h"
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "sprites/SpriteFrameCache.h"
 
 namespace armature {

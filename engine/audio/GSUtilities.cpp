@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/device/FileUtilsApple.h"
-#include "platform/linux/LinuxPaths.h"
+#include "files/FileUtilsApple.h"
+#include "files/LinuxPaths.h"
 
 namespace ge {
 

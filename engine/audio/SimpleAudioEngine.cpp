@@ -3,7 +3,7 @@
 #include <new>
 
 #include "audio/SimpleAudioEngineOpenAL.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace audio {
 

@@ -1,12 +1,10 @@
 #include "base/Console.h"
 
-#include "platform/FileUtils.h"
+#include <utility>
 
 namespace ge {
 
-Console::Console() {
-    if (FileUtils* files = FileUtils::getInstance()) _writablePath = files->getWritablePath();
-}
+Console::Console(std::string writablePath) : _writablePath(std::move(writablePath)) {}
 
 Console::~Console() {
     if (_running) {

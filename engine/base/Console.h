@@ -14,8 +14,8 @@ namespace ge {
 
 class Console : public Ref {
 public:
-    // Copies the file layer's writable path; opens nothing.
-    Console();
+    // Keeps the file layer's writable path; opens nothing.
+    explicit Console(std::string writablePath);
     // Joins the worker thread when it runs (it never does).
     ~Console() override;
 

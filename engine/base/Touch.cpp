@@ -1,6 +1,6 @@
 #include "base/Touch.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 
 namespace ge {
 

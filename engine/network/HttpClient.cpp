@@ -5,9 +5,9 @@
 #include <new>
 #include <system_error>
 
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "director/Director.h"
 #include "network/CurlHandle.h"
 
 namespace ge::network {

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "base/Base64.h"
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
+#include "gl/Configuration.h"
 #include "particles/ParticleSystem.h"
-#include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

@@ -6,8 +6,8 @@
 // draws nothing. Main thread only.
 #include <string>
 
+#include "gl/GLFunctions.h"
 #include "particles/ParticleSystem.h"
-#include "platform/GLFunctions.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/VertexFormat.h"
 

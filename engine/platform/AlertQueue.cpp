@@ -1,6 +1,6 @@
 #include "platform/AlertQueue.h"
 
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Device.h"
-#include "renderer/DrawNode.h"
+#include "scene/DrawNode.h"
 #include "text/Label.h"
 
 namespace ge {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/Configuration.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
+#include "gl/Configuration.h"
 #include "platform/device/GEAccelerometerDispatcher.h"
 #include "platform/linux/PangoTextRenderer.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 namespace ge {
 

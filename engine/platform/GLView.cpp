@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
+#include "scene/EventDispatcher.h"
 
 namespace ge {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "platform/AlertQueue.h"
 
 namespace ge {

@@ -2,8 +2,8 @@
 // A command that draws a whole texture atlas with one program and blend
 // function, after the pending batches have been drawn.
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 #include "renderer/RenderCommand.h"
 
 namespace ge {

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

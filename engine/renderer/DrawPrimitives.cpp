@@ -1,8 +1,8 @@
 #include "renderer/DrawPrimitives.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Types.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

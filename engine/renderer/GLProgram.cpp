@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/RandomGenerator.h"
+#include "director/Director.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {

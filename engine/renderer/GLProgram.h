@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 
 namespace ge {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "base/Configuration.h"
 #include "base/Log.h"
-#include "platform/GLFunctions.h"
+#include "gl/Configuration.h"
+#include "gl/GLFunctions.h"
 #include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
 

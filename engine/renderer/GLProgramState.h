@@ -12,11 +12,11 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "platform/GLFunctions.h"
 
 namespace ge {
 

@@ -1,7 +1,7 @@
 #include "renderer/GLStateCache.h"
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "gl/Configuration.h"
+#include "director/Director.h"
 
 namespace ge {
 namespace GL {

@@ -9,7 +9,7 @@
 // Main thread only (the GL context's thread).
 #include <cstdint>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 namespace GL {

@@ -1,6 +1,6 @@
 #include "renderer/GroupCommand.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 
 namespace ge {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/PagedBlock.h"
 #include "base/ZipUtils.h"
-#include "platform/FileUtils.h"
-#include "platform/linux/PagedBlock.h"
+#include "files/FileUtils.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/TGALoader.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
 #include "base/Log.h"
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
+#include "gl/Configuration.h"
 #include "renderer/ATITCDecoder.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"

@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 
 #include "base/Log.h"
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "base/Configuration.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
+#include "gl/Configuration.h"
 #include "renderer/Image.h"
 
 namespace ge {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "platform/linux/AtomicFile.h"
+#include "files/AtomicFile.h"
 #include "renderer/Image.h"
 #include "renderer/ImageCodecs.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 #include "renderer/Image.h"
 
 namespace ge {

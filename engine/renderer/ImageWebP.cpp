@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 #include "renderer/Image.h"
 
 namespace ge {

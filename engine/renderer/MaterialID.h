@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/Types.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

@@ -2,8 +2,8 @@
 
 #include <xxhash.h>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

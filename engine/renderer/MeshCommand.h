@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
-#include "platform/GLFunctions.h"
 #include "renderer/RenderCommand.h"
 
 namespace ge {

@@ -1,7 +1,7 @@
 #pragma once
 // A range of vertices (optionally through an index buffer) drawn as one GL
 // primitive type from GL buffers.
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

@@ -1,6 +1,6 @@
 #include "renderer/PrimitiveCommand.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/MaterialID.h"

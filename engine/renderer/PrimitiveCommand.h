@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 #include "renderer/RenderCommand.h"
 
 namespace ge {

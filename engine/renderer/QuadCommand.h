@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/VertexFormat.h"
 

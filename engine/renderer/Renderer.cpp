@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "renderer/DamageTracker.h"
 #include "renderer/OverlayBox.h"

@@ -6,7 +6,7 @@
 
 #include <xxhash.h>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/DamageGeometry.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "renderer/DamageGeometry.h"
 #include "renderer/QuadCommand.h"

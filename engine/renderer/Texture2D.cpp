@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

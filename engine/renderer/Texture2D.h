@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "gl/GLFunctions.h"
 #include "math/Geometry.h"
-#include "platform/GLFunctions.h"
 
 namespace ge {
 

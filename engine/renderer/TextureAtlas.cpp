@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

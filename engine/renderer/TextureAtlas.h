@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/VertexFormat.h"
 
 namespace ge {

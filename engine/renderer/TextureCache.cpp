@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "base/Director.h"
 #include "base/Scheduler.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/ImagePreloader.h"
 #include "renderer/Texture2D.h"

@@ -1,8 +1,8 @@
 // The texture cache's asynchronous path: the loader thread decodes, the main
 // thread makes one texture per frame and calls back.
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "base/Data.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/Device.h"
+#include "renderer/FontDefinition.h"
 #include "renderer/Texture2D.h"
-#include "text/FontDefinition.h"
 
 namespace ge {
 

@@ -2,7 +2,7 @@
 // Descriptions of GL buffers for primitives: a vertex buffer (GL name and
 // bytes per vertex) and an index buffer (GL name and index width). The
 // buffers' owner creates, fills and deletes the GL names; these only name them.
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

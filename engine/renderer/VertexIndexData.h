@@ -3,7 +3,7 @@
 // attribute is laid out in it.
 #include <map>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/VertexIndexBuffer.h"
 
 namespace ge {

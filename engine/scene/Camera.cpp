@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "math/Quaternion.h"
 #include "scene/Scene.h"
 

@@ -1,7 +1,7 @@
 #include "scene/ClippingNode.h"
 
 #include "actions/ActionManager.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"

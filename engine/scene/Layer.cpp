@@ -1,7 +1,7 @@
 #include "scene/Layer.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchAllAtOnce.h"

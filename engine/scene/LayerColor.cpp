@@ -1,6 +1,6 @@
 #include "scene/LayerColor.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/StringUtils.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgram.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "base/Director.h"
 #include "base/StringUtils.h"
+#include "director/Director.h"
 
 namespace ge {
 

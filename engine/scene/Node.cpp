@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "actions/ActionManager.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/StringUtils.h"
+#include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "scene/ComponentContainer.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 
 namespace ge {

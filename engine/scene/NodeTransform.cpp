@@ -5,10 +5,10 @@
 #include <xmmintrin.h>
 #endif
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
 #include "math/MathBase.h"
 #include "scene/Camera.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 
 namespace ge {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
+#include "director/Director.h"
 
 namespace ge {
 

@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include "base/Director.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
+#include "scene/EventDispatcher.h"
 
 namespace ge {
 

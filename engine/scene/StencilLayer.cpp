@@ -1,6 +1,6 @@
 #include "scene/StencilLayer.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

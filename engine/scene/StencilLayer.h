@@ -11,7 +11,7 @@
 // A level deeper than the stencil buffer has bits clips nothing by itself:
 // its stencil shape is drawn nowhere, its content only inside the outer
 // levels, and its owner says so once in the log.
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"

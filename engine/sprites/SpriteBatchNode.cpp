@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

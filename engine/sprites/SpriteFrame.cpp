@@ -1,6 +1,6 @@
 #include "sprites/SpriteFrame.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites/ContentScale.h"

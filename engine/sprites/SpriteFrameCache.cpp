@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/Director.h"
 #include "base/GeometryStrings.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

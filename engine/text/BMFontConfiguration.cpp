@@ -7,7 +7,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/Map.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
+#include "scene/EventDispatcher.h"
 #include "text/FontFreeType.h"
 
 namespace ge {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "text/FontAtlas.h"
 #include "text/FontCharMap.h"

@@ -1,9 +1,9 @@
 #include "text/FontCharMap.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "text/FontAtlas.h"

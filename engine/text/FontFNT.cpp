@@ -1,6 +1,6 @@
 #include "text/FontFNT.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/TextureCache.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"

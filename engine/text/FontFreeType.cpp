@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "base/Data.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "text/DistanceField.h"
 #include "text/FontAtlas.h"
 

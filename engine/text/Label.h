@@ -15,10 +15,10 @@
 #include "base/Types.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
+#include "renderer/FontDefinition.h"
 #include "renderer/QuadCommand.h"
 #include "sprites/SpriteBatchNode.h"
 #include "text/FontAtlas.h"
-#include "text/FontDefinition.h"
 #include "text/LabelProtocol.h"
 #include "text/TTFConfig.h"
 

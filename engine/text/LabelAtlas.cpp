@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "text/QuadColour.h"

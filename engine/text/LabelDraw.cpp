@@ -1,7 +1,7 @@
 // Label: visiting and drawing. The letters go to the renderer as quad
 // commands, one a page (and one a page for the shadow, before them), which it
 // batches as it batches sprites.
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

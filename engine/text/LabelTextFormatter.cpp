@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "director/Director.h"
 #include "text/Label.h"
 
 namespace ge {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/ObjectFactory.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "text/Label.h"
 #include "ui/Autoreleased.h"
 #include "ui/Scale9Sprite.h"

@@ -1,7 +1,7 @@
 #include "ui/FocusNavigationController.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
 
 namespace ge::ui {

@@ -3,7 +3,7 @@
 #include "ui/Layout.h"
 
 #include "base/ObjectFactory.h"
-#include "renderer/DrawNode.h"
+#include "scene/DrawNode.h"
 #include "scene/LayerColor.h"
 #include "scene/LayerGradient.h"
 #include "ui/Autoreleased.h"

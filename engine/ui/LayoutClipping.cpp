@@ -2,11 +2,11 @@
 // scissor box, and skipped when the clipped rectangle cannot show.
 #include <algorithm>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "math/AffineTransform.h"
 #include "platform/GLView.h"
-#include "renderer/DrawNode.h"
 #include "renderer/Renderer.h"
+#include "scene/DrawNode.h"
 #include "ui/Layout.h"
 
 namespace ge::ui {

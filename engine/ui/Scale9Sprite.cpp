@@ -2,8 +2,8 @@
 // Cutting the region into slices and laying them out is in Scale9Slices.cpp.
 #include "ui/Scale9Sprite.h"
 
-#include "base/Director.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteBatchNode.h"

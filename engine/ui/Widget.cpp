@@ -1,8 +1,8 @@
 // Widget: creation, life cycle, press states, sizes and positions.
 #include "ui/Widget.h"
 
-#include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "scene/EventDispatcher.h"
 #include "ui/Autoreleased.h"
 #include "ui/FocusNavigationController.h"
 #include "ui/Scale9Sprite.h"

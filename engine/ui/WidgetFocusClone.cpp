@@ -1,6 +1,6 @@
 // Widget: focus bookkeeping and cloning.
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventFocus.h"
 #include "ui/FocusNavigationController.h"
 #include "ui/Widget.h"

@@ -1,7 +1,7 @@
 #include "video/UIVideoViewWrapperIos.h"
 
-#include "base/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "video/VideoPlayer.h"

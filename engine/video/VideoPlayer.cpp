@@ -1,6 +1,6 @@
 #include "video/VideoPlayer.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "ui/Autoreleased.h"

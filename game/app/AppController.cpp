@@ -2,7 +2,7 @@
 
 #include "app/RootViewController.h"
 #include "app/StartupPhases.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "desktop/GameCenterPort_objc.h"
 #include "desktop/SocialFacebook_objc.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "gl/Configuration.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "app/GameContext.h"
 #include "app/StartupPhases.h"

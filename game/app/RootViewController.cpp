@@ -1,6 +1,6 @@
 #include "app/RootViewController.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"

@@ -1,7 +1,7 @@
 #include "common/ListenerList.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 
 void ListenerList::addWithFixedPriority(ge::EventListener* listener, int fixedPriority) {

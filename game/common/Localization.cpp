@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "common/JsonConverter.h"
 #include "common/LocalizationHelper.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

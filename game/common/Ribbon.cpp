@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "common/ExplodeRibbon.h"
 #include "renderer/TextureCache.h"

@@ -7,7 +7,7 @@
 #include "actions/Spawn.h"
 #include "armature/Armature.h"
 #include "armature/ArmatureDataManager.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "common/FrameNodes.h"

@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "common/JsonConverter.h"
-#include "platform/FileUtils.h"
-#include "platform/linux/AtomicFile.h"
+#include "files/FileUtils.h"
+#include "files/AtomicFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 

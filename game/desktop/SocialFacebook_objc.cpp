@@ -9,7 +9,7 @@
 #include "desktop/AlertTexts.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/WebRequest.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/MessageBox.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialFacebook.h"

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "desktop/CredentialStore.h"
 #include "desktop/WebRequest.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "services/OnlineSettings.h"
 #include "services/SocialWeibo.h"
 

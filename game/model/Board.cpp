@@ -5,13 +5,13 @@
 #include <deque>
 
 #include "actions/ActionInstant.h"
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "actions/DelayTime.h"
 #include "actions/FadeTo.h"
 #include "actions/Sequence.h"
 #include "audio/SimpleAudioEngine.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"

@@ -22,7 +22,7 @@
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Geometry.h"
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 #include "scene/Node.h"
 
 namespace ge {

@@ -18,7 +18,7 @@
 #include "model/Grid.h"
 #include "model/Piece.h"
 #include "model/ScreenArea.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "text/Label.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "model/GameSave.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/Log.h"
 #include "model/Board.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 using ge::Value;
 

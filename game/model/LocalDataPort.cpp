@@ -13,7 +13,7 @@
 #include "base/ResourcePacker.h"
 #include "common/JsonConverter.h"
 #include "model/SaveFileWriter.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 using ge::Data;
 using ge::ValueMap;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "actions/ActionInstant.h"
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/Repeat.h"

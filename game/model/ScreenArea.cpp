@@ -1,7 +1,7 @@
 #include "model/ScreenArea.h"
 
-#include "base/Director.h"
-#include "renderer/RenderTexture.h"
+#include "director/Director.h"
+#include "sprites/RenderTexture.h"
 
 ge::RenderTexture* createScreenAreaTexture(const ge::Vec2& bottomLeft, const ge::Size& size) {
     ge::RenderTexture* texture =

@@ -3,15 +3,15 @@
 #include <cstdlib>
 
 #include "base/Base64.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "common/GameClock.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/UserServices.h"
 #include "model/UserValues.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 using ge::Value;
 using ge::ValueMap;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "actions/ActionEase.h"
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/MoveBy.h"
@@ -12,7 +12,7 @@
 #include "actions/RotateTo.h"
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/StringUtils.h"
 #include "base/Touch.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "common/FrameNodes.h"
 #include "common/Localization.h"

@@ -8,7 +8,7 @@
 
 #include "base/Types.h"
 #include "math/Geometry.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 #include "scene/Node.h"
 #include "ui/Widget.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "common/FrameNodes.h"
 #include "common/Localization.h"

@@ -6,7 +6,7 @@
 #include "actions/ActionInstant.h"
 #include "actions/MoveBy.h"
 #include "actions/Sequence.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"

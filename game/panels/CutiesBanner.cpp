@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "actions/DelayTime.h"
 #include "actions/Repeat.h"
 #include "actions/Sequence.h"

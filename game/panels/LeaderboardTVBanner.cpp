@@ -2,7 +2,7 @@
 
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/FadeTo.h"

@@ -5,7 +5,7 @@
 #include "actions/CallFunc.h"
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/StringUtils.h"
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "text/TTFConfig.h"
 
 template <class T>

@@ -17,7 +17,7 @@
 #include "actions/Spawn.h"
 #include "armature/Armature.h"
 #include "audio/SimpleAudioEngine.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/Touch.h"

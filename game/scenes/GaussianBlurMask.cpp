@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "scenes/BaseScene.h"

@@ -7,7 +7,7 @@
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
 #include "armature/Armature.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"

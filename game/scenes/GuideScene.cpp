@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "model/GameContext.h"
 #include "model/User.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "armature/Armature.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "common/SceneNodes.h"
 #include "model/GameContext.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "model/GameRandom.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

@@ -4,7 +4,7 @@
 
 #include "base/Log.h"
 #include "common/JsonConverter.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "services/WebForm.h"
 
 namespace {

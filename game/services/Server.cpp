@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/Log.h"
 #include "common/GameClock.h"
 #include "model/GameContext.h"
@@ -13,7 +13,7 @@
 #include "model/SaveFiles.h"
 #include "model/User.h"
 #include "network/HttpResponse.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "services/NativeIOS.h"
 #include "services/OnlineSettings.h"
 #include "services/ServerDataPort.h"

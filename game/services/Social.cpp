@@ -1,12 +1,12 @@
 #include "services/Social.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "model/GameContext.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "services/SocialFacebook.h"
 #include "services/SocialWeibo.h"
 

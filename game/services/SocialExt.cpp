@@ -1,7 +1,7 @@
 #include "services/SocialExt.h"
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "model/GameContext.h"
 #include "services/Server.h"

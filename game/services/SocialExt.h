@@ -3,7 +3,7 @@
 // complete only once the game server has accepted it ("event_server_login_user"
 // with the server's login state SUCCEEDED); a refusal logs the player out of
 // the game again and resets the player record. Main thread only.
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/RefPtr.h"
 #include "services/Social.h"

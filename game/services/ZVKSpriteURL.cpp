@@ -1,9 +1,9 @@
 #include "services/ZVKSpriteURL.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Log.h"
 #include "network/HttpClient.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/TextureCache.h"
 #include "services/MD5.h"

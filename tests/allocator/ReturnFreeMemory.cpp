@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/FreeMemory.h"
+#include "base/FreeMemory.h"
 
 namespace {
 

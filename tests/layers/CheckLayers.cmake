@@ -1,12 +1,25 @@
-# Counts the `#include "<layer>/..."` lines between the game's layers, prints
-# the table and fails on any include that goes up the order below (a layer
-# includes only layers of its own order or lower), and on a folder of game/
-# that has no place in it. The order is cmake/GameLayers.cmake's.
-#   cmake -DGAME_DIR=<repository>/game -P CheckLayers.cmake
+# Counts the `#include "<folder>/..."` lines between the layers of the game or
+# the areas of the engine, prints the table of them (the include graph, row
+# includes column) and fails on any include that goes up the order (a layer
+# includes only layers of its own order or lower), and on a folder that has
+# no place in the order. The orders are cmake/GameLayers.cmake's and
+# cmake/EngineLayers.cmake's.
+#   cmake -DGROUP=game|engine -DSOURCE_DIR=<repository>/<group> -P CheckLayers.cmake
+# GE_<GROUP>_UPWARD names the arrows "<from>><to>" still to be turned round:
+# they are counted and printed but do not fail; one that no longer exists does,
+# so that the list only shrinks.
+cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameLayers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/EngineLayers.cmake")
+string(TOUPPER "${GROUP}" group_upper)
+set(entries ${GE_${group_upper}_LAYERS})
+set(known_upward ${GE_${group_upper}_UPWARD})
+if(NOT entries)
+  message(FATAL_ERROR "no order of layers for '${GROUP}'")
+endif()
 
 set(layers "")
-foreach(entry IN LISTS GE_GAME_LAYERS)
+foreach(entry IN LISTS entries)
   string(REPLACE ":" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 rank_${name})
@@ -14,10 +27,10 @@ foreach(entry IN LISTS GE_GAME_LAYERS)
 endforeach()
 
 set(failed 0)
-file(GLOB folders LIST_DIRECTORIES true RELATIVE "${GAME_DIR}" "${GAME_DIR}/*")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 foreach(folder IN LISTS folders)
-  if(IS_DIRECTORY "${GAME_DIR}/${folder}" AND NOT DEFINED rank_${folder})
-    message("game/${folder} has no place in the order of layers (cmake/GameLayers.cmake)")
+  if(IS_DIRECTORY "${SOURCE_DIR}/${folder}" AND NOT DEFINED rank_${folder})
+    message("${GROUP}/${folder} has no place in the order of layers")
     math(EXPR failed "${failed} + 1")
   endif()
 endforeach()
@@ -27,11 +40,12 @@ foreach(to IN LISTS layers)
   string(APPEND header "\t${to}")
 endforeach()
 set(table "${header}\n")
+set(arrows_up "")
 foreach(from IN LISTS layers)
   foreach(to IN LISTS layers)
     set(count_${to} 0)
   endforeach()
-  file(GLOB_RECURSE files "${GAME_DIR}/${from}/*.h" "${GAME_DIR}/${from}/*.cpp")
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${from}/*.h" "${SOURCE_DIR}/${from}/*.cpp" "${SOURCE_DIR}/${from}/*.inc")
   foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^#include \"[a-z]+/")
     foreach(line IN LISTS includes)
@@ -41,9 +55,16 @@ foreach(from IN LISTS layers)
       endif()
       math(EXPR count_${to} "${count_${to}} + 1")
       if(rank_${to} GREATER rank_${from})
-        file(RELATIVE_PATH name "${GAME_DIR}" "${file}")
-        message("upward include in game/${name}: ${line}")
-        math(EXPR failed "${failed} + 1")
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+        if("${from}>${to}" IN_LIST known_upward)
+          message("upward include still to remove in ${GROUP}/${name}: ${line}")
+        else()
+          message("upward include in ${GROUP}/${name}: ${line}")
+          math(EXPR failed "${failed} + 1")
+        endif()
+        if(NOT "${from}>${to}" IN_LIST arrows_up)
+          list(APPEND arrows_up "${from}>${to}")
+        endif()
       endif()
     endforeach()
   endforeach()
@@ -54,7 +75,16 @@ foreach(from IN LISTS layers)
   string(APPEND table "${row}\n")
 endforeach()
 
+foreach(arrow IN LISTS known_upward)
+  if(NOT arrow IN_LIST arrows_up)
+    message("${arrow} no longer runs up: take it off GE_${group_upper}_UPWARD")
+    math(EXPR failed "${failed} + 1")
+  endif()
+endforeach()
+
 message("${table}")
+list(LENGTH arrows_up arrow_count)
+message("${arrow_count} arrow(s) run up: ${arrows_up}")
 if(failed GREATER 0)
-  message(FATAL_ERROR "${failed} fault(s) in the game's layers")
+  message(FATAL_ERROR "${failed} fault(s) in the ${GROUP}'s layers")
 endif()

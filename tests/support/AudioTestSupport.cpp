@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 
 namespace ge::test {

@@ -10,7 +10,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Clock.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 
 namespace ge::test {

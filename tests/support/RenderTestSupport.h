@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "gl/Configuration.h"
+#include "director/Director.h"
 #include "math/Geometry.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"

@@ -1,6 +1,6 @@
 #include "support/RendererTestAccess.h"
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"

@@ -76,7 +76,7 @@ std::vector<unsigned char> drawImage() {
 std::string cppSource(const std::vector<unsigned char>& png) {
     std::string text =
         "// Made by tools/fps_digits at build time: the statistics glyph image (PNG).\n"
-        "#include \"base/FPSImages.h\"\n\n"
+        "#include \"director/FPSImages.h\"\n\n"
         "namespace {\n\nconst unsigned char kImage[] = {";
     char number[8];
     for (size_t i = 0; i < png.size(); ++i) {

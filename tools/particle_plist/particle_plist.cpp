@@ -17,8 +17,8 @@
 
 #include "base/Base64.h"
 #include "base/Value.h"
-#include "platform/PropertyList.h"
-#include "platform/linux/AtomicFile.h"
+#include "files/PropertyList.h"
+#include "files/AtomicFile.h"
 #include "renderer/ImageCodecs.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/device/GEAccelerometerDispatcher.h"
 
 #include "base/Acceleration.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventAcceleration.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "platform/linux/MotionSource.h"
 #include "platform/linux/PlatformApplication.h"
 

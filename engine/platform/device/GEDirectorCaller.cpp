@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/linux/DisplayLink.h"

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
-#include "platform/ExtensionList.h"
-#include "platform/GLFunctions.h"
+#include "director/Director.h"
+#include "gl/ExtensionList.h"
+#include "gl/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/device/GEES2Renderer.h"
 #include "platform/linux/AssertionHandler.h"
@@ -18,6 +17,7 @@
 #include "platform/linux/SDLEventPump.h"
 #include "platform/linux/SDLGLWindow.h"
 #include "renderer/Renderer.h"
+#include "scene/EventDispatcher.h"
 
 namespace ge {
 

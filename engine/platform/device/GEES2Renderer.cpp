@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "base/Log.h"
-#include "platform/ExtensionList.h"
-#include "platform/GLFunctions.h"
-#include "platform/linux/SurfaceQuad.h"
+#include "gl/ExtensionList.h"
+#include "gl/GLFunctions.h"
 #include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/SurfaceQuad.h"
 
 namespace ge {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "base/Director.h"
 #include "base/Scheduler.h"
+#include "director/Director.h"
 #include "platform/linux/ALBufferQueue.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/AudioSession.h"

@@ -4,7 +4,7 @@
 #include <EGL/eglext.h>
 
 #include "base/Log.h"
-#include "platform/ExtensionList.h"
+#include "gl/ExtensionList.h"
 
 namespace ge {
 

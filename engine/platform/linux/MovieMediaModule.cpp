@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/linux/LinuxPaths.h"
+#include "files/LinuxPaths.h"
 
 namespace ge {
 

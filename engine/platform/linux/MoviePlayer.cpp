@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "base/Clock.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "director/Director.h"
 #include "platform/linux/MovieAudioOutput.h"
 #include "platform/linux/MovieDecoder.h"
 #include "platform/linux/MovieView.h"

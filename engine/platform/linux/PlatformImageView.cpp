@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/Director.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "platform/linux/SurfaceQuad.h"
 #include "renderer/DrawHash.h"
 #include "renderer/Texture2D.h"
-#include "renderer/TextureContent.h"
 #include "renderer/TextureCache.h"
+#include "renderer/TextureContent.h"
 
 namespace ge {
 

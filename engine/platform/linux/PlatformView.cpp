@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/RefPtr.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/linux/RunLoop.h"
 
 namespace ge {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/ExtensionList.h"
-#include "platform/GLFunctions.h"
+#include "gl/ExtensionList.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

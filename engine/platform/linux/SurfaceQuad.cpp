@@ -1,7 +1,7 @@
 #include "platform/linux/SurfaceQuad.h"
 
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

@@ -14,7 +14,7 @@
 #include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "scene/Node.h"
 

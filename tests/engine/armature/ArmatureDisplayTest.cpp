@@ -10,7 +10,7 @@
 #include "armature/Skin.h"
 #include "engine/armature/ArmaturePlayTestSupport.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/PropertyList.h"
+#include "files/PropertyList.h"
 
 namespace armature::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "audio/SimpleAudioEngineOpenAL.h"
 #include "base/AutoreleasePool.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/linux/AssertionHandler.h"
 
 namespace ge::test {

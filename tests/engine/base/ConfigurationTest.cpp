@@ -1,4 +1,4 @@
-#include "base/Configuration.h"
+#include "gl/Configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "support/GLTestContext.h"
 
 namespace ge {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"

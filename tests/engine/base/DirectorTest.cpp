@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "base/Console.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "math/Vec4.h"
 #include "renderer/Renderer.h"
 #include "support/FrameTestSupport.h"

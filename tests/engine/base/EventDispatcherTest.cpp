@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/EventAcceleration.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventFocus.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"

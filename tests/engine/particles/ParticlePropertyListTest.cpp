@@ -14,7 +14,7 @@
 #include "ParticleTestSupport.h"
 #include "base/Base64.h"
 #include "engine/sprites/SpriteTestSupport.h"
-#include "platform/PropertyList.h"
+#include "files/PropertyList.h"
 #include "renderer/Texture2D.h"
 #include "scene/Scene.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Acceleration.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
 #include "engine/platform/FakeIioTree.h"
 #include "platform/Device.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/IMEDispatcher.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/device/GEDirectorCaller.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"

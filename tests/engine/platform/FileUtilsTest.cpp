@@ -1,6 +1,6 @@
 // Name resolution of the file service: search paths x resolution orders, the
 // lookup dictionary, the full-path cache, missing and absolute names.
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/linux/FramePacer.h"
 #include "support/GLTestContext.h"
 

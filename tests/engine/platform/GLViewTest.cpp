@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/Touch.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/GLView.h"
 #include "support/GLTestContext.h"
 #include "support/FrameTestSupport.h"

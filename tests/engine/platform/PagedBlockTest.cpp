@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 
 namespace ge {
 namespace {

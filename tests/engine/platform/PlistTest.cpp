@@ -9,7 +9,7 @@
 #include <csignal>
 
 #include "SharedFileUtils.h"
-#include "platform/PropertyList.h"
+#include "files/PropertyList.h"
 
 namespace ge {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 
 namespace ge::test {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "renderer/DrawNode.h"
+#include "scene/DrawNode.h"
 #include "renderer/DrawPrimitives.h"
 #include "scene/Scene.h"
 #include "support/RenderTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GLStateTestSupport.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GLStateTestSupport.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GLStateTestSupport.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "gl/Configuration.h"
+#include "director/Director.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"

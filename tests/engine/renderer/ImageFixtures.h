@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Configuration.h"
+#include "gl/Configuration.h"
 #include "renderer/Image.h"
 
 namespace ge::test {

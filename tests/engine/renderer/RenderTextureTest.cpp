@@ -10,7 +10,7 @@
 
 #include "ImageFixtures.h"
 #include "renderer/Image.h"
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 #include "scene/LayerColor.h"
 #include "sprites/Sprite.h"
 #include "support/RenderTestSupport.h"

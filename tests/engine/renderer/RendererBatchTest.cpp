@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

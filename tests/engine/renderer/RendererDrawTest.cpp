@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/Scheduler.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureContent.h"

@@ -12,7 +12,7 @@
 
 #include "ImageFixtures.h"
 #include "TextureReadback.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/S3TCDecoder.h"
 #include "support/GLTestContext.h"
 

@@ -9,7 +9,7 @@
 
 #include "ImageFixtures.h"
 #include "TextureReadback.h"
-#include "base/Configuration.h"
+#include "gl/Configuration.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Image.h"

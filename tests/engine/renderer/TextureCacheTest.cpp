@@ -11,7 +11,7 @@
 #include "ImageFixtures.h"
 #include "TextureReadback.h"
 #include "base/Scheduler.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge::test {

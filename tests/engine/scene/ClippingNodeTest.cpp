@@ -9,7 +9,7 @@
 
 #include "actions/ActionManager.h"
 #include "actions/MoveBy.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/QuadCommand.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NodeProbe.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "scene/Component.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
 #include "scene/LayerColor.h"
 #include "scene/LayerGradient.h"

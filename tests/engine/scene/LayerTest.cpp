@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Acceleration.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerTouchAllAtOnce.h"

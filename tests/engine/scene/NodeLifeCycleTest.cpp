@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NodeProbe.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 

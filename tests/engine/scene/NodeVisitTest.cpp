@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NodeProbe.h"
-#include "base/Director.h"
+#include "director/Director.h"
 
 namespace ge {
 namespace test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NodeProbe.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 
 namespace ge {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "math/Vec4.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"

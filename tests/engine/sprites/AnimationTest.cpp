@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "sprites/Animation.h"
 #include "sprites/AnimationCache.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -1,4 +1,4 @@
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "support/GLTestContext.h"
 
 namespace ge::test {

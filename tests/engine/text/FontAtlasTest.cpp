@@ -8,7 +8,7 @@
 #include "GlyphReference.h"
 #include "TextTestSupport.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
 #include "renderer/Texture2D.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
-#include "base/FPSImages.h"
+#include "director/FPSImages.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

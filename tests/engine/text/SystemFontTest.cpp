@@ -8,11 +8,11 @@
 
 #include "TextTestSupport.h"
 #include "platform/Device.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "scene/Scene.h"
 #include "sprites/Sprite.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 #include "text/Label.h"
 
 namespace ge::test {

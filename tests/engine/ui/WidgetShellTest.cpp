@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
 #include "renderer/Image.h"

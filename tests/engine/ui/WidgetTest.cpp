@@ -3,7 +3,7 @@
 // focus and cloning.
 #include <string>
 
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventFocus.h"
 #include "base/EventListenerKeyboard.h"
 #include "ui/FocusNavigationController.h"

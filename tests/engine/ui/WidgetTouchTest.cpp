@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "UITestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "VideoTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/linux/PlatformView.h"

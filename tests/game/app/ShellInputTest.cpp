@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ShellTestFixture.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/IMEDispatcher.h"
 #include "base/Touch.h"

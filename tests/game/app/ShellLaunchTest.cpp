@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ShellTestFixture.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "platform/device/GEDirectorCaller.h"
 #include "platform/device/GEEAGLView.h"

@@ -3,7 +3,7 @@
 
 #include "ShellTestFixture.h"
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "platform/linux/RunLoop.h"

@@ -8,8 +8,8 @@
 #include "common/Localization.h"
 #include "engine/platform/LocaleEnvironment.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 
 namespace {
 

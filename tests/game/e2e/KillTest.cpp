@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "E2ETestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "model/Board.h"
 #include "model/GameContext.h"
 #include "model/SaveFiles.h"

@@ -18,10 +18,10 @@
 
 #include "E2ETestSupport.h"
 #include "ScriptedRun.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"

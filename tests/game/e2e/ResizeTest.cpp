@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "E2ETestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/MessageBox.h"
 #include "platform/device/GEEAGLView.h"

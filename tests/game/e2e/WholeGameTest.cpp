@@ -12,7 +12,7 @@
 #include "E2ETestSupport.h"
 #include "ReferenceScreenshot.h"
 #include "ScriptedRun.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "model/Board.h"
 #include "model/GameContext.h"
 #include "model/SaveFiles.h"

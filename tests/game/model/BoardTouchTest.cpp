@@ -4,7 +4,7 @@
 #include <set>
 
 #include "BoardTestSupport.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 
 namespace board_test {

@@ -9,8 +9,8 @@
 
 #include "ModelTestSupport.h"
 #include "app/GameContext.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "support/FrameTestSupport.h"
 

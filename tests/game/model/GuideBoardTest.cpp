@@ -14,7 +14,7 @@
 #include "common/Localization.h"
 #include "model/GameSave.h"
 #include "model/GuideBoard.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace {
 

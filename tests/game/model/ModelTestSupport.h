@@ -12,8 +12,8 @@
 #include "engine/platform/TempFolder.h"
 #include "model/LocalDataPort.h"
 #include "model/SaveFileWriter.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 #include "support/ScopedEnvironment.h"
 
 namespace model_test {

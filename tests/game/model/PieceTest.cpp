@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "BoardTestSupport.h"
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 #include "model/PieceAnimations.h"
 #include "sprites/Animation.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "panels/IncreaseFormatLabel.h"

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "common/Localization.h"
 #include "panels/BaseBanner.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/Layer.h"
 #include "scenes/BaseScene.h"

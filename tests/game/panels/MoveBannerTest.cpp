@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "game/model/ModelTestSupport.h"

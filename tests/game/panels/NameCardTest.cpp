@@ -15,7 +15,7 @@
 #include "panels/NameCardBanner.h"
 #include "panels/NameCardTables.h"
 #include "panels/ShareNameCard.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "scene/Layer.h"
 #include "ui/Scale9Sprite.h"

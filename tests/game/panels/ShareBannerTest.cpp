@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "model/User.h"
 #include "panels/ShareBanner.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "scene/Layer.h"
 #include "scenes/BaseScene.h"

@@ -10,7 +10,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "base/ZipUtils.h"
 #include "model/TextureKey.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "sprites/SpriteFrameCache.h"
 #include "support/RenderTestSupport.h"

@@ -21,7 +21,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "base/ZipUtils.h"
 #include "model/TextureKey.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/GameContext.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 #include "platform/linux/PangoTextRenderer.h"
 #include "support/RenderTestSupport.h"
 #include "text/Label.h"

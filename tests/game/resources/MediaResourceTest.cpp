@@ -24,8 +24,8 @@ extern "C" {
 #include "audio/GSOpenALAudioData.h"
 #include "common/JsonConverter.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/FileUtils.h"
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtils.h"
+#include "files/FileUtilsApple.h"
 
 namespace {
 

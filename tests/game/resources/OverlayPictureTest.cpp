@@ -15,7 +15,7 @@
 #include "Canvas.h"
 #include "PictureFile.h"
 #include "Sheet.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/linux/PlatformImageView.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

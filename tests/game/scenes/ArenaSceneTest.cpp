@@ -15,7 +15,7 @@
 #include "panels/LeaderboardTVBanner.h"
 #include "panels/NoticeWinBanner.h"
 #include "panels/ShareNameCard.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "platform/GLView.h"
 #include "scene/Layer.h"

@@ -8,8 +8,8 @@
 
 #include "OnlineFakes.h"
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "desktop/SocialFacebook_objc.h"
 #include "desktop/SocialWeibo_objc.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "common/ExplodeRibbon.h"
 #include "common/Ribbon.h"

@@ -24,7 +24,7 @@
 #include "OnlineFakes.h"
 #include "ScreenTestSupport.h"
 #include "armature/ArmatureDataManager.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "desktop/SocialFacebook_objc.h"
 #include "desktop/SocialWeibo_objc.h"
 #include "network/HttpClient.h"

@@ -13,7 +13,7 @@
 #include "model/GuideBoard.h"
 #include "model/User.h"
 #include "panels/TalkingLabel.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scenes/GameScene.h"
 #include "scenes/GuideGameScene.h"
 #include "ui/Button.h"

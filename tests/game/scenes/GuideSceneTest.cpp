@@ -14,10 +14,10 @@
 #include "model/LocalDataPort.h"
 #include "model/SaveFiles.h"
 #include "model/User.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene/Layer.h"
 #include "scenes/GuideScene.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 
 namespace screens_test {

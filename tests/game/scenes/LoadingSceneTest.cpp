@@ -8,7 +8,7 @@
 #include "ReferenceScreenshot.h"
 #include "TestScreens.h"
 #include "app/GameContext.h"
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 #include "model/User.h"
 #include "scenes/GuideScene.h"
 #include "scenes/LoadingScene.h"

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "base/RefPtr.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/Image.h"
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 #include "renderer/TextureCache.h"
 #include "scene/Layer.h"
 #include "scene/LayerColor.h"

@@ -6,7 +6,7 @@
 #include "ReferenceScreenshot.h"
 #include "ScreenTestSupport.h"
 #include "TestScreens.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "scene/Layer.h"
 
 namespace scene_test {

@@ -10,7 +10,7 @@
 #include "FakePictureHost.h"
 #include "engine/platform/TempFolder.h"
 #include "network/HttpClient.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "services/MD5.h"
 #include "services/ZVKSpriteURL.h"
 #include "sprites/Sprite.h"

@@ -4,7 +4,7 @@
 // plays the bundle. Property lists are read and written in their XML form.
 #include <string>
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

@@ -1,11 +1,11 @@
-#include "renderer/DrawNode.h"
+#include "scene/DrawNode.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "director/Director.h"
+#include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -1,13 +1,13 @@
-#include "platform/device/FileUtilsApple.h"
+#include "files/FileUtilsApple.h"
 
 #include <sys/stat.h>
 
 #include <new>
 
 #include "base/Log.h"
-#include "platform/PropertyList.h"
-#include "platform/linux/AtomicFile.h"
-#include "platform/linux/LinuxPaths.h"
+#include "files/AtomicFile.h"
+#include "files/LinuxPaths.h"
+#include "files/PropertyList.h"
 
 namespace ge {
 

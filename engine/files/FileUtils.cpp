@@ -1,6 +1,6 @@
 // Name resolution: search paths, resolution orders, the lookup dictionary and
 // the full-path cache. FileUtils::getInstance lives with the platform subclass.
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

@@ -1,4 +1,4 @@
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 #include <cstdio>
 
@@ -24,7 +24,7 @@ bool loadGLFunctions(GLProcLoader loader) {
     }
 #define GE_GL_EXT(ret, name, params, args) \
     table.name = reinterpret_cast<ret(GL_APIENTRY*) params>(loader("gl" #name));
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
     if (!ok) return false;

@@ -1,4 +1,4 @@
-#include "platform/linux/FreeMemory.h"
+#include "base/FreeMemory.h"
 
 // Any C library header defines __GLIBC__ (through <features.h>) on glibc.
 #include <cstdlib>

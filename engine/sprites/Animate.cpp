@@ -1,10 +1,10 @@
-#include "actions/Animate.h"
+#include "sprites/Animate.h"
 
 #include <cmath>
 
-#include "base/Director.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
 #include "sprites/Animation.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrame.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Vec2.h"
-#include "platform/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "scene/Node.h"
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

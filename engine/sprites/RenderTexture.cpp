@@ -1,14 +1,14 @@
-#include "renderer/RenderTexture.h"
+#include "sprites/RenderTexture.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Configuration.h"
-#include "base/Director.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
+#include "gl/Configuration.h"
 #include "renderer/Renderer.h"
 #include "renderer/ReverseRows.h"
 #include "renderer/TextureContent.h"

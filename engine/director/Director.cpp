@@ -1,4 +1,4 @@
-#include "base/Director.h"
+#include "director/Director.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -7,22 +7,21 @@
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
-#include "base/FPSImages.h"
 #include "base/Console.h"
 #include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "base/FreeMemory.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Value.h"
+#include "director/FPSImages.h"
+#include "files/FileUtils.h"
+#include "gl/Configuration.h"
+#include "gl/GLFunctions.h"
 #include "math/Vec4.h"
 #include "platform/AlertQueue.h"
 #include "platform/Application.h"
-#include "platform/FileUtils.h"
-#include "platform/GLFunctions.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
-#include "platform/linux/FreeMemory.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -31,6 +30,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "sprites/AnimationCache.h"
 #include "sprites/SpriteFrameCache.h"
@@ -119,7 +119,8 @@ bool Director::init() {
     initTextureCache();
     initMatrixStack();
     _renderer = new Renderer();
-    _console = new Console();
+    FileUtils* files = FileUtils::getInstance();
+    _console = new Console(files ? files->getWritablePath() : std::string());
     setLogConsole(_console);
     return true;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace ge {
 

@@ -12,7 +12,7 @@ namespace ge {
 struct GLFunctions {
 #define GE_GL_CORE(ret, name, params, args) ret(GL_APIENTRY* name) params = nullptr;
 #define GE_GL_EXT(ret, name, params, args) ret(GL_APIENTRY* name) params = nullptr;
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
 };
@@ -33,7 +33,7 @@ bool glFunctionsLoaded();
 enum class GLEntry {
 #define GE_GL_CORE(ret, name, params, args) name,
 #define GE_GL_EXT(ret, name, params, args) name,
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
     COUNT

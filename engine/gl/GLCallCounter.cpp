@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "base/Log.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 
@@ -41,7 +41,7 @@ struct Note {
         return g_driver.name args;                       \
     }
 #define GE_GL_EXT GE_GL_CORE
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
 
@@ -54,7 +54,7 @@ bool wrapEntry(GLFunctions& table, GLEntry entry) {
         table.name = count##name;           \
         return true;
 #define GE_GL_EXT GE_GL_CORE
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
         case GLEntry::COUNT:
@@ -72,7 +72,7 @@ void restoreEntry(GLFunctions& table, GLEntry entry) {
         if (table.name == count##name) table.name = g_driver.name; \
         return;
 #define GE_GL_EXT GE_GL_CORE
-#include "platform/GLFunctionList.inc"
+#include "gl/GLFunctionList.inc"
 #undef GE_GL_CORE
 #undef GE_GL_EXT
         case GLEntry::COUNT:

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/Types.h"
+#include "gl/GLFunctions.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
-#include "platform/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Image.h"

@@ -1,9 +1,8 @@
-#include "base/EventDispatcher.h"
+#include "scene/EventDispatcher.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
@@ -12,6 +11,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Log.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "scene/ProtectedNode.h"
 #include "scene/Scene.h"

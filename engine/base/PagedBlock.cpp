@@ -1,4 +1,4 @@
-#include "platform/linux/PagedBlock.h"
+#include "base/PagedBlock.h"
 
 #include <sys/mman.h>
 

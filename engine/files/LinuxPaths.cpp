@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPaths.h"
+#include "files/LinuxPaths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

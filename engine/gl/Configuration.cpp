@@ -1,9 +1,9 @@
-#include "base/Configuration.h"
+#include "gl/Configuration.h"
 
 #include <climits>
 
 #include "base/Log.h"
-#include "platform/GLFunctions.h"
+#include "gl/GLFunctions.h"
 
 namespace ge {
 

@@ -1,4 +1,4 @@
-#include "platform/PropertyList.h"
+#include "files/PropertyList.h"
 
 #include <tinyxml2.h>
 
