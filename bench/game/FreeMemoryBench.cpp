@@ -31,22 +31,9 @@
 #include "support/BenchSurface.h"
 #include "support/FreshPlayer.h"
 #include "support/ShellTestHost.h"
+#include "support/ResidentMemory.h"
 
 namespace {
-
-double residentAnonymousMB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    double kilobytes = 0;
-    while (status >> key) {
-        if (key == "RssAnon:") {
-            status >> kilobytes;
-            return kilobytes / 1024;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
 
 double threadCpuMs() {
     timespec now{};
@@ -57,13 +44,13 @@ double threadCpuMs() {
 // Times `work` and counts it as "<point>_ms", "<point>_cpu_ms" and
 // "<point>_MB".
 void timePoint(benchmark::State& state, const std::string& point, const std::function<void()>& work) {
-    const double before = residentAnonymousMB(), cpu = threadCpuMs();
+    const double before = ge::test::residentAnonymousMB(), cpu = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     work();
     state.counters[point + "_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters[point + "_cpu_ms"] = threadCpuMs() - cpu;
-    state.counters[point + "_MB"] = before - residentAnonymousMB();
+    state.counters[point + "_MB"] = before - ge::test::residentAnonymousMB();
 }
 
 void BM_ReturnFreeMemory(benchmark::State& state) {

@@ -13,22 +13,9 @@
 #include <vector>
 
 #include "base/FreeMemory.h"
+#include "support/ResidentMemory.h"
 
 namespace {
-
-double residentAnonymousMB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    double kilobytes = 0;
-    while (status >> key) {
-        if (key == "RssAnon:") {
-            status >> kilobytes;
-            return kilobytes / 1024;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -45,9 +32,9 @@ int main() {
     }
     for (size_t i = 0; i + 1 < kBlocks; ++i) std::free(blocks[i]);
 
-    const double before = residentAnonymousMB();
+    const double before = ge::test::residentAnonymousMB();
     ge::returnFreeMemoryToSystem();
-    const double after = residentAnonymousMB();
+    const double after = ge::test::residentAnonymousMB();
     std::free(blocks.back());
 
     std::printf("resident anonymous memory: %.1f MB before the call, %.1f MB after\n", before, after);
