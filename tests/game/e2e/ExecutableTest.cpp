@@ -140,19 +140,28 @@ TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
             continue;
         }
         // The box carries the game's title and waits for the player; once it
-        // is closed, the game ends.
+        // is closed, the game ends. The box is a fresh start of the whole
+        // (sanitized) program, slow on a loaded machine: the wait ends early
+        // only when the game ends without one.
         std::string box;
-        for (int i = 0; i < 300 && box.empty(); ++i) {
+        bool endedWithoutBox = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (box.empty() && !endedWithoutBox && std::chrono::steady_clock::now() < giveUp) {
             for (const ge::test::XvfbServer::Window& window : x.windows()) {
                 if (window.name == "Quorvel: Varn") box = window.id;
             }
-            if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (box.empty()) {
+                endedWithoutBox = game.poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         }
-        ASSERT_FALSE(box.empty()) << game.output();
+        ASSERT_FALSE(endedWithoutBox) << "the game ended without a box, status " << game.wait() << "\n"
+                                      << game.output();
+        ASSERT_FALSE(box.empty()) << "no box after 3 minutes\n" << game.output();
         EXPECT_FALSE(game.poll()) << "the game waits while the box shows";
         ASSERT_TRUE(x.closeClient(box));
         bool ended = false;
-        for (int i = 0; i < 300 && !(ended = game.poll()); ++i)
+        for (int i = 0; i < 1200 && !(ended = game.poll()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(ended) << game.output();
         EXPECT_TRUE(WIFEXITED(game.wait()) && WEXITSTATUS(game.wait()) == 1) << "status " << game.wait();
