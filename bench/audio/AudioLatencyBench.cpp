@@ -17,7 +17,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <benchmark/benchmark.h>
-#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,12 +25,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/GSSoundEngine.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/DeviceAudioOutput.h"
+#include "support/MonitorListener.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SmokeRun.h"
 
@@ -74,38 +75,15 @@ private:
     std::map<void*, SystemAudioOutput*> _contexts;
 };
 
-// Records the monitor of an output and notes when a loud sample comes.
-class MonitorRecorder {
+// Listens to the monitor of an output and notes when a loud sample comes.
+class LoudSampleWatch {
 public:
-    explicit MonitorRecorder(const char* source) {
-        _loop = pa_threaded_mainloop_new();
-        pa_threaded_mainloop_start(_loop);
-        pa_threaded_mainloop_lock(_loop);
-        _context = pa_context_new(pa_threaded_mainloop_get_api(_loop), "latency recorder");
-        pa_context_set_state_callback(_context, onContextState, this);
-        pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
-        while (pa_context_get_state(_context) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(pa_context_get_state(_context)))
-            pa_threaded_mainloop_wait(_loop);
-        const pa_sample_spec spec = {PA_SAMPLE_S16LE, kRate, 1};
-        pa_buffer_attr attributes;
-        attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(2000, &spec));
-        _stream = pa_stream_new(_context, "latency recorder", &spec, nullptr);
-        pa_stream_set_read_callback(_stream, onRead, this);
-        pa_stream_connect_record(_stream, source, &attributes, PA_STREAM_ADJUST_LATENCY);
-        pa_threaded_mainloop_unlock(_loop);
-    }
-    ~MonitorRecorder() {
-        pa_threaded_mainloop_lock(_loop);
-        pa_stream_disconnect(_stream);
-        pa_stream_unref(_stream);
-        pa_context_disconnect(_context);
-        pa_context_unref(_context);
-        pa_threaded_mainloop_unlock(_loop);
-        pa_threaded_mainloop_stop(_loop);
-        pa_threaded_mainloop_free(_loop);
-    }
+    LoudSampleWatch(const std::string& address, const std::string& sink)
+        : _listener(address, sink, [this](const int16_t* samples, size_t frames, Clock::time_point readAt) {
+              if (samples) scan(samples, frames * 2, readAt);
+          }) {}
 
+    bool ready() const { return _listener.ready(); }
     void arm() {
         std::lock_guard<std::mutex> lock(_mutex);
         _armed = true;
@@ -120,19 +98,6 @@ public:
     }
 
 private:
-    static void onContextState(pa_context*, void* data) {
-        pa_threaded_mainloop_signal(static_cast<MonitorRecorder*>(data)->_loop, 0);
-    }
-    static void onRead(pa_stream* stream, size_t, void* data) {
-        auto* self = static_cast<MonitorRecorder*>(data);
-        const Clock::time_point now = Clock::now();
-        const void* bytes = nullptr;
-        size_t size = 0;
-        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &bytes, &size) == 0 && size > 0) {
-            if (bytes) self->scan(static_cast<const int16_t*>(bytes), size / 2, now);
-            pa_stream_drop(stream);
-        }
-    }
     // Notes the read that brings the first loud sample (a null output may
     // hand on what it renders in bursts, so nothing is counted back).
     void scan(const int16_t* samples, size_t count, Clock::time_point readAt) {
@@ -148,14 +113,13 @@ private:
         }
     }
 
-    pa_threaded_mainloop* _loop = nullptr;
-    pa_context* _context = nullptr;
-    pa_stream* _stream = nullptr;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _armed = false;
     bool _heard = false;
     Clock::time_point _when;
+    // Last: its thread calls scan until it is gone.
+    bench::MonitorListener _listener;
 };
 
 void BM_EffectLatency(benchmark::State& state) {
@@ -179,7 +143,13 @@ void BM_EffectLatency(benchmark::State& state) {
     engine->loadBufferFromData(0, click.data(), AL_FORMAT_MONO16, static_cast<int>(click.size() * 2), kRate);
     engine->loadBufferFromData(1, silence.data(), AL_FORMAT_MONO16, static_cast<int>(silence.size() * 2), kRate);
     if (path == 1 || path == 3) engine->playSound(1, 0, 1, 0, 1, true);
-    MonitorRecorder recorder("game_out.monitor");
+    LoudSampleWatch recorder(server.address(), "game_out");
+    if (!recorder.ready()) {
+        state.SkipWithError("the output's monitor cannot be recorded");
+        engine->release();
+        AudioDevice::setSource(nullptr);
+        return;
+    }
     // Once unmeasured: the recorder and the output settle.
     Clock::time_point heard;
     recorder.arm();
