@@ -14,6 +14,12 @@ namespace ge::test {
 
 using RGBA = std::array<uint8_t, 4>;
 
+// Pure colours for drawing checks.
+constexpr RGBA kRed{255, 0, 0, 255};
+constexpr RGBA kGreen{0, 255, 0, 255};
+constexpr RGBA kBlue{0, 0, 255, 255};
+constexpr RGBA kBlack{0, 0, 0, 255};
+
 class GLTestContext : public ::testing::Test {
 protected:
     static constexpr int kWidth = 64;

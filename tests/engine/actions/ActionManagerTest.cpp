@@ -18,7 +18,6 @@ namespace ge {
 namespace test {
 namespace {
 
-constexpr float kFrame = 1.0f / 64;
 
 // Runs a hook from its destructor.
 class HookedNode : public Node {

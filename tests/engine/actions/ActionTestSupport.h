@@ -21,6 +21,9 @@
 namespace ge {
 namespace test {
 
+// One frame of the tests' clock.
+constexpr float kFrame = 1.0f / 64;
+
 using Journal = std::vector<std::string>;
 
 // A position as a comparable, printable pair.

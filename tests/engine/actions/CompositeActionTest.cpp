@@ -17,7 +17,6 @@ namespace ge {
 namespace test {
 namespace {
 
-constexpr float kFrame = 1.0f / 64;
 
 class CompositeActionTest : public ActionFixture {
 protected:

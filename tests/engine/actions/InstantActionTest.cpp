@@ -12,7 +12,6 @@ namespace ge {
 namespace test {
 namespace {
 
-constexpr float kFrame = 1.0f / 64;
 
 using InstantActionTest = ActionFixture;
 

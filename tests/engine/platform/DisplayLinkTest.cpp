@@ -14,7 +14,7 @@
 namespace ge::test {
 namespace {
 
-class TestApplication : public Application {
+class LaunchingApplication : public Application {
 public:
     bool applicationDidFinishLaunching() override { return launches; }
     void applicationDidEnterBackground() override {}
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(DisplayLinkTest, AnimationIntervalGivesTheFrameInterval) {
-    TestApplication application;
+    LaunchingApplication application;
     const struct {
         double seconds;
         int interval;
@@ -89,7 +89,7 @@ TEST_F(DisplayLinkTest, StartingTwiceKeepsOneLinkAndStoppingRemovesIt) {
 }
 
 TEST_F(DisplayLinkTest, RunStartsTheMainLoopOnlyWhenTheLaunchSucceeds) {
-    TestApplication application;
+    LaunchingApplication application;
     application.launches = false;
     EXPECT_EQ(application.run(), 0);
     EXPECT_EQ(RunLoop::main()->timerCount(), 0u);

@@ -129,19 +129,19 @@ TEST_F(GLProgramTest, EveryBuiltInProgramLinksWithItsAttributesAndUniforms) {
     EXPECT_NE(cache->getGLProgram("ShaderPositionTextureColorAlphaTest")->getUniformLocationForName("GE_alpha_value"), -1);
 }
 
-const char* const kVertex = R"(
+const char* const kPlainVertex = R"(
 attribute vec4 a_position;
 void main() { gl_Position = GE_MVPMatrix * a_position; }
 )";
 
-const char* const kFragment = R"(
+const char* const kPlainFragment = R"(
 uniform float u_value;
 uniform vec4 u_vec;
 void main() { gl_FragColor = u_vec * u_value; }
 )";
 
 TEST_F(GLProgramTest, UnchangedUniformValuesAreNotSentAgain) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kPlainVertex, kPlainFragment);
     ASSERT_NE(program, nullptr);
     program->use();
     const GLint value = program->getUniform("u_value")->location;
@@ -208,7 +208,7 @@ TEST_F(GLProgramTest, FailuresAreLoggedWithTheDriversLog) {
         const char* logged;
     };
     const Case cases[] = {
-        {"compile", kVertex, "void main() { gl_FragColor = no_such_value; }",
+        {"compile", kPlainVertex, "void main() { gl_FragColor = no_such_value; }",
          "GLProgram: the fragment shader does not compile: "},
         {"link", "varying vec2 v_x;\nvoid main() { v_x = vec2(0.0); gl_Position = vec4(0.0); }",
          "varying vec3 v_x;\nvoid main() { gl_FragColor = vec4(v_x, 1.0); }", "does not link: "},
@@ -228,7 +228,7 @@ TEST_F(GLProgramTest, FailuresAreLoggedWithTheDriversLog) {
 }
 
 TEST_F(GLProgramTest, LinkingAgainKeepsTheProgramUsable) {
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    GLProgram* program = GLProgram::createWithByteArrays(kPlainVertex, kPlainFragment);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->link());
     program->updateUniforms();

@@ -19,8 +19,6 @@
 namespace ge::test {
 namespace {
 
-constexpr RGBA kRed{255, 0, 0, 255};
-constexpr RGBA kBlue{0, 0, 255, 255};
 
 class RendererBatchTest : public RenderPathTest {
 protected:

@@ -24,9 +24,6 @@
 namespace ge::test {
 namespace {
 
-constexpr RGBA kRed{255, 0, 0, 255};
-constexpr RGBA kGreen{0, 255, 0, 255};
-constexpr RGBA kBlack{0, 0, 0, 255};
 
 class RendererDrawTest : public RenderPathTest {
 protected:

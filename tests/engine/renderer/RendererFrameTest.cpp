@@ -22,8 +22,6 @@
 namespace ge::test {
 namespace {
 
-constexpr RGBA kRed{255, 0, 0, 255};
-constexpr RGBA kGreen{0, 255, 0, 255};
 
 // A view whose back buffer holds the frame of the last swap; it records the
 // damage it is told and shows overlay boxes the test sets.

@@ -19,7 +19,7 @@ struct Releaser {
     void operator()(T* p) const { p->release(); }
 };
 using AtlasPtr = std::unique_ptr<TextureAtlas, Releaser>;
-using TexturePtr = std::unique_ptr<Texture2D, Releaser>;
+using AtlasTexturePtr = std::unique_ptr<Texture2D, Releaser>;
 
 // A quad told apart by its x.
 V3F_C4B_T2F_Quad quadAt(float x) { return test::makeQuad(Rect(x, 0, 1, 1)); }
@@ -31,8 +31,8 @@ bool isZero(const V3F_C4B_T2F_Quad& q) {
 
 class TextureAtlasTest : public test::RenderPathTest {
 protected:
-    TexturePtr whiteTexture(const std::vector<uint8_t>& rgba, int w, int h) {
-        TexturePtr t(new Texture2D());
+    AtlasTexturePtr whiteTexture(const std::vector<uint8_t>& rgba, int w, int h) {
+        AtlasTexturePtr t(new Texture2D());
         t->setAliasTexParameters();
         EXPECT_TRUE(t->initWithData(rgba.data(), ssize_t(rgba.size()), Texture2D::PixelFormat::RGBA8888, w, h, Size()));
         return t;
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_P(TextureAtlasTest, IndicesAndQuadEditing) {
-    TexturePtr texture = whiteTexture({255, 255, 255, 255}, 1, 1);
+    AtlasTexturePtr texture = whiteTexture({255, 255, 255, 255}, 1, 1);
     AtlasPtr atlas(new TextureAtlas());
     ASSERT_TRUE(atlas->initWithTexture(texture.get(), 29));
     EXPECT_EQ(texture->getReferenceCount(), 2u);
@@ -74,7 +74,7 @@ TEST_P(TextureAtlasTest, IndicesAndQuadEditing) {
 }
 
 TEST_P(TextureAtlasTest, ResizeKeepsQuadsAndCutsTheTotal) {
-    TexturePtr texture = whiteTexture({255, 255, 255, 255}, 1, 1);
+    AtlasTexturePtr texture = whiteTexture({255, 255, 255, 255}, 1, 1);
     AtlasPtr atlas(new TextureAtlas());
     ASSERT_TRUE(atlas->initWithTexture(texture.get(), 4));
     for (int i = 0; i < 4; ++i) {
@@ -100,7 +100,7 @@ TEST_P(TextureAtlasTest, ResizeKeepsQuadsAndCutsTheTotal) {
 
 TEST_P(TextureAtlasTest, DrawsItsQuadsWithItsTexture) {
     // A 2 x 1 texture: red on the left, green on the right.
-    TexturePtr texture = whiteTexture({255, 0, 0, 255, 0, 255, 0, 255}, 2, 1);
+    AtlasTexturePtr texture = whiteTexture({255, 0, 0, 255, 0, 255, 0, 255}, 2, 1);
     AtlasPtr atlas(new TextureAtlas());
     ASSERT_TRUE(atlas->initWithTexture(texture.get(), 2));
     const V3F_C4B_T2F_Quad left = test::makeQuad(Rect(0, 0, 32, 32));

@@ -20,8 +20,6 @@
 namespace ge::test {
 namespace {
 
-constexpr RGBA kGreen{0, 255, 0, 255};
-constexpr RGBA kBlack{0, 0, 0, 255};
 
 // A textured quad of its content size, drawn with its own program state.
 class QuadNode : public Node {

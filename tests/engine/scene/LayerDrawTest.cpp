@@ -79,7 +79,6 @@ TEST_P(LayerDrawTest, ColourLayerBlendsItsRectangleOverTheClear) {
 
 // Corner pixels of a window-sized gradient from red to blue.
 TEST_P(LayerDrawTest, GradientCornersFollowTheVector) {
-    constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
     struct Case {
         Vec2 along;
         RGBA bottomLeft, topLeft, bottomRight, topRight;

@@ -18,8 +18,6 @@ using ui::Button;
 using ui::TextureResType;
 using ui::Widget;
 
-const RGBA kRed{255, 0, 0, 255};
-const RGBA kBlue{0, 0, 255, 255};
 const RGBA kGrey{128, 128, 128, 255};
 const RGBA kDark{40, 40, 40, 255};
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

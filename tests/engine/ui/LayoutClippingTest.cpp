@@ -21,9 +21,6 @@ using ui::ZVKTableCell;
 using ui::ZVKTableView;
 using Clip = Layout::ClippingType;
 
-constexpr RGBA kGreen{0, 255, 0, 255};
-constexpr RGBA kBlack{0, 0, 0, 255};
-constexpr RGBA kRed{255, 0, 0, 255};
 constexpr float kSurface = 64;  // the test surface, square
 
 // Green over the whole surface, wherever its parent stands.

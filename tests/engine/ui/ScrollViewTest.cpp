@@ -50,8 +50,6 @@ bool near2(const Vec2& a, const Vec2& b, float tolerance = 0.005f) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
-std::string text(const Vec2& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); }
-
 using ScrollViewTest = UITest;
 
 // 100 x 100 over 100 x 300, the content 20 points above its lowest place.

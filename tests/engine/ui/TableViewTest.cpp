@@ -57,8 +57,6 @@ struct Grid {
     }
 };
 
-std::string text(const Vec2& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); }
-
 using TableViewTest = UITest;
 
 // One row of three 100 x 50 cells with margins (10, 5) on both sides.

@@ -22,6 +22,9 @@
 
 namespace ge::test {
 
+// A point as text, for failure messages.
+inline std::string text(const Vec2& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); }
+
 class UITest : public RenderTest {
 protected:
     void SetUp() override {

@@ -51,8 +51,8 @@ TEST_F(MoviePlayerTest, ThePictureShownIsTheOneDueAtTheClocksTime) {
     const struct {
         long at;  // microseconds after play
         RGBA colour;
-    } rows[] = {{16667, kRed}, {100000, kRed}, {320000, kRed}, {340000, kGreen}, {500000, kGreen},
-                {665000, kGreen}, {670000, kBlue}, {990000, kBlue}};
+    } rows[] = {{16667, kPictureRed}, {100000, kPictureRed}, {320000, kPictureRed}, {340000, kPictureGreen}, {500000, kPictureGreen},
+                {665000, kPictureGreen}, {670000, kPictureBlue}, {990000, kPictureBlue}};
     for (const auto& row : rows) {
         runUntil(start, row.at);
         SCOPED_TRACE(row.at);
@@ -78,7 +78,7 @@ TEST_F(MoviePlayerTest, PausingHoldsThePictureAndTheTime) {
     const long resumed = micros();
     runUntil(resumed, 200000);
     EXPECT_EQ(shownTime(), pictureTime(400000));
-    EXPECT_TRUE(near(shown(), kGreen, kColourTolerance));
+    EXPECT_TRUE(near(shown(), kPictureGreen, kColourTolerance));
 }
 
 TEST_F(MoviePlayerTest, SeekingShowsThePictureOfTheNewTime) {
@@ -88,12 +88,12 @@ TEST_F(MoviePlayerTest, SeekingShowsThePictureOfTheNewTime) {
     movie->setCurrentPlaybackTime(0.8);
     frame();
     EXPECT_EQ(shownTime(), pictureTime(800000 + kFrameUs));
-    EXPECT_TRUE(near(shown(), kBlue, kColourTolerance));
+    EXPECT_TRUE(near(shown(), kPictureBlue, kColourTolerance));
 
     movie->setCurrentPlaybackTime(0);
     frame();
     EXPECT_EQ(shownTime(), 0);
-    EXPECT_TRUE(near(shown(), kRed, kColourTolerance));
+    EXPECT_TRUE(near(shown(), kPictureRed, kColourTolerance));
 
     // While stopped the first picture is shown again, and the clock stands.
     movie->stop();

@@ -118,7 +118,7 @@ TEST_F(VideoScreenTest, ThePictureFillsTheComputedRectangle) {
         VideoPlayer* player = addPlayer(row.position, row.size, row.keepRatio);
         player->play();
         frame();
-        expectRect(row.picture, kRed, kBackground);
+        expectRect(row.picture, kPictureRed, kBackground);
         player->removeFromParent();
     }
 }
@@ -129,14 +129,14 @@ TEST_F(VideoScreenTest, TheColourDueShowsAtEachClockTime) {
     const PixelRect rect{30, 70, 100, 100};
     // Before playing, the first picture shows once decoded.
     frame();
-    expectRect(rect, kRed, kBackground);
+    expectRect(rect, kPictureRed, kBackground);
 
     player->play();
     // Times after play: frame k shows the picture due at k/60 s.
     const struct {
         int frames;  // since play
         RGBA colour;
-    } rows[] = {{6, kRed}, {19, kRed}, {21, kGreen}, {39, kGreen}, {41, kBlue}, {58, kBlue}};
+    } rows[] = {{6, kPictureRed}, {19, kPictureRed}, {21, kPictureGreen}, {39, kPictureGreen}, {41, kPictureBlue}, {58, kPictureBlue}};
     int done = 0;
     for (const auto& row : rows) {
         frame(row.frames - done);
@@ -148,7 +148,7 @@ TEST_F(VideoScreenTest, TheColourDueShowsAtEachClockTime) {
     // Back to the start at once.
     player->seekTo(0);
     frame();
-    expectRect(rect, kRed, kBackground);
+    expectRect(rect, kPictureRed, kBackground);
 }
 
 TEST_F(VideoScreenTest, AspectVisibilityPlaceAndFullScreenApplyAtOnce) {
@@ -156,32 +156,32 @@ TEST_F(VideoScreenTest, AspectVisibilityPlaceAndFullScreenApplyAtOnce) {
     VideoPlayer* player = addPlayer(Vec2(80, 120), Size(100, 100), false);
     player->play();
     frame();
-    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureRed, kBackground);
 
     player->setKeepAspectRatioEnabled(true);
     frame();
-    expectRect({30, 95, 100, 50}, kRed, kBackground);
+    expectRect({30, 95, 100, 50}, kPictureRed, kBackground);
     player->setKeepAspectRatioEnabled(false);
     frame();
-    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureRed, kBackground);
 
     player->setVisible(false);
     frame();
     expectRect({30, 70, 100, 100}, kBackground, kBackground);
     player->setVisible(true);
     frame();
-    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureRed, kBackground);
 
     // Moved: the picture follows in the next frame.
     player->setPosition(Vec2(60, 170));
     frame();
-    expectRect({10, 20, 100, 100}, kRed, kBackground);
+    expectRect({10, 20, 100, 100}, kPictureRed, kBackground);
 
     player->setFullScreenEnabled(true);
     EXPECT_TRUE(player->isFullScreenEnabled());
     frame();
     for (const auto& p : {std::make_pair(1, 1), std::make_pair(158, 238), std::make_pair(80, 200)}) {
-        EXPECT_TRUE(near(host.pixelAt(p.first, p.second), kRed, kColourTolerance)) << p.first << "," << p.second;
+        EXPECT_TRUE(near(host.pixelAt(p.first, p.second), kPictureRed, kColourTolerance)) << p.first << "," << p.second;
     }
 }
 
@@ -194,12 +194,12 @@ TEST_F(VideoScreenTest, ThePictureFollowsAResizedWindow) {
     VideoPlayer* player = addPlayer(Vec2(80, 120), Size(100, 100), false);
     player->play();
     frame();
-    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureRed, kBackground);
     host.resizeWindow(120, 180);
     director->getOpenGLView()->setFrameSize(120, 180);
     setDesign(160, 240);
     frame();
-    expectRect({22, 52, 75, 75}, kRed, kBackground);
+    expectRect({22, 52, 75, 75}, kPictureRed, kBackground);
 }
 
 // The game's intro removes its player when the video completes.
@@ -242,11 +242,11 @@ TEST_F(VideoScreenTest, TheBackgroundPausesAndTheReturnResumesWhereItWas) {
     frame(12);  // 0.2 s: red
     host.enterBackground();
     frame(60);  // a second away: the video stands
-    expectRect({30, 70, 100, 100}, kRed, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureRed, kBackground);
     host.enterForeground();
     player->resume();  // as the game does on its return
     frame(12);  // 0.4 s in: green
-    expectRect({30, 70, 100, 100}, kGreen, kBackground);
+    expectRect({30, 70, 100, 100}, kPictureGreen, kBackground);
     EXPECT_EQ(log.letters(), "PpP");
 }
 

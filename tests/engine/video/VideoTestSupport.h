@@ -21,9 +21,9 @@ inline std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-constexpr RGBA kRed{220, 40, 40, 255};
-constexpr RGBA kGreen{40, 200, 60, 255};
-constexpr RGBA kBlue{40, 60, 220, 255};
+constexpr RGBA kPictureRed{220, 40, 40, 255};
+constexpr RGBA kPictureGreen{40, 200, 60, 255};
+constexpr RGBA kPictureBlue{40, 60, 220, 255};
 // The picture's colours come back through YUV with a little rounding.
 constexpr int kColourTolerance = 8;
 

@@ -23,7 +23,7 @@ namespace {
 
 // The centre of a cell of the tutorial's board (750 points square centred
 // at (511, 802)).
-ge::Vec2 cellPoint(int row, int col) { return ge::Vec2(136 + 62.5f + 125 * col, 427 + 62.5f + 125 * row); }
+ge::Vec2 guideCellPoint(int row, int col) { return ge::Vec2(136 + 62.5f + 125 * col, 427 + 62.5f + 125 * row); }
 const ge::Vec2 kSkipButton(511, 163);
 
 class GuideGameSceneTest : public GameScreenTest {
@@ -65,7 +65,7 @@ TEST_F(GuideGameSceneTest, TheStepsAdvanceWithTheScriptedTouchesToARealGame) {
     // The first text is being typed: a tap shows it whole and the hand.
     ASSERT_TRUE(runUntil([&] { return tutorial->getTextLabel()->isTalking(); }, 5.0f, 0.05f));
     EXPECT_EQ(board->getTextStep(), 0);
-    tap(cellPoint(2, 3));
+    tap(guideCellPoint(2, 3));
     EXPECT_FALSE(tutorial->getTextLabel()->isTalking());
     EXPECT_EQ(tutorial->getTextLabel()->getString(), "Tap a little one to pick it up.");
     EXPECT_TRUE(board->getHand()->isVisible());
@@ -76,7 +76,7 @@ TEST_F(GuideGameSceneTest, TheStepsAdvanceWithTheScriptedTouchesToARealGame) {
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(untilStep(tutorial, step));
-        tap(cellPoint(taps[step].row, taps[step].col));
+        tap(guideCellPoint(taps[step].row, taps[step].col));
         EXPECT_TRUE(board->hasActed());
     }
     ASSERT_TRUE(untilStep(tutorial, 3));

@@ -23,7 +23,7 @@ namespace {
 
 const char* const kLoggedInOrOut = Social::EVENT_LOGGED_IN_OR_OUT;
 const char* const kLoginUser = Server::EVENT_LOGIN_USER;
-const char* const kLeaderboard = Server::EVENT_REALTIME_LEADERBOARD_LOADED;
+const char* const kLeaderboardLoaded = Server::EVENT_REALTIME_LEADERBOARD_LOADED;
 
 std::string base64(const std::string& text) {
     char* encoded = nullptr;
@@ -55,8 +55,8 @@ TEST_F(SocialLoginTest, FacebookLoginThroughTheBrowserAndTheGameServer) {
         {kLoginUser, SocialState::LOGGING_IN_FACEBOOK, RequestState::SENDING, 0, 0},
         {kLoginUser, SocialState::LOGGING_IN_FACEBOOK, RequestState::SUCCEEDED, 0, 0},
         {kLoggedInOrOut, SocialState::LOGGED_IN, RequestState::SUCCEEDED, 0, 0},
-        {kLeaderboard, SocialState::LOGGED_IN, 0, 0, RequestState::SENDING},
-        {kLeaderboard, SocialState::LOGGED_IN, 0, 0, RequestState::SUCCEEDED},
+        {kLeaderboardLoaded, SocialState::LOGGED_IN, 0, 0, RequestState::SENDING},
+        {kLeaderboardLoaded, SocialState::LOGGED_IN, 0, 0, RequestState::SUCCEEDED},
     };
     EXPECT_EQ(takeEvents(), expected);
 
