@@ -20,6 +20,7 @@
 #include "audio/GSSoundEngine.h"
 #include "support/MonitorListener.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SmokeRun.h"
 
 namespace {
 
@@ -117,6 +118,6 @@ void BM_DefaultOutputMove(benchmark::State& state) {
     state.counters["median_ms"] = moves[moves.size() / 2];
     state.counters["max_ms"] = moves.back();
 }
-BENCHMARK(BM_DefaultOutputMove)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultOutputMove)->Iterations(bench::iterations(20))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

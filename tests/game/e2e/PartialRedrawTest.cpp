@@ -41,18 +41,20 @@ struct Tally {
     int differing = 0;
 };
 
-// RGBA pixels, bottom row first, as GL reads them.
-std::vector<uint8_t> readFrame(int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+// RGBA pixels, bottom row first, as GL reads them, into `pixels` (kept
+// from frame to frame: a fresh frame-sized buffer each time cost more than
+// the comparison).
+void readFrame(int width, int height, std::vector<uint8_t>& pixels) {
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     ge::gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
     ge::gl().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
 }
 
 // How many pixels differ, comparing the first `channels` bytes of each, and
 // where.
 std::string difference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& full, int width, int height,
                        std::size_t channels) {
+    if (channels == 4 && seen == full) return {};
     int pixels = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (std::size_t i = 0; i + 3 < full.size() && i + 3 < seen.size(); i += 4) {
         if (std::memcmp(&full[i], &seen[i], channels) == 0) continue;
@@ -86,11 +88,12 @@ public:
                attributes.height == height && attributes.map_state == IsViewable;
     }
 
-    std::vector<uint8_t> read(unsigned long window, int width, int height) const {
+    const std::vector<uint8_t>& read(unsigned long window, int width, int height) {
         XSync(_display, False);
         XImage* image = XGetImage(_display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                   AllPlanes, ZPixmap);
-        std::vector<uint8_t> pixels;
+        std::vector<uint8_t>& pixels = _pixels;
+        pixels.clear();
         if (!image) return pixels;
         pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
         // The X server's usual 24-bit layout is read as it lies; others
@@ -122,6 +125,7 @@ public:
 private:
     Display* _display;
     XErrorHandler _handler;
+    std::vector<uint8_t> _pixels;  // the last read, kept for the next
 };
 
 class PartialRedrawTest : public E2ETest {
@@ -187,12 +191,12 @@ protected:
     // The frame drawn in part, read back, against the same frame drawn
     // again in full (overlays too) in the same buffer and read back; that
     // is what the buffer holds after.
-    std::vector<uint8_t> compareWithTheFrameInFull(Tally& tally, const std::string& step) {
-        const std::vector<uint8_t> partial = readFrame(width, height);
+    const std::vector<uint8_t>& compareWithTheFrameInFull(Tally& tally, const std::string& step) {
+        readFrame(width, height, partial);
         ge::RendererTestAccess::redrawLastFrameInFull(*renderer);
         view->setFrameDamage(true, {});
         view->drawOverlays();
-        std::vector<uint8_t> full = readFrame(width, height);
+        readFrame(width, height, full);
         noteDifference(tally, difference(partial, full, width, height, 4), step);
         return full;
     }
@@ -201,6 +205,7 @@ protected:
     std::string firstDifference;
     int frame = 0;
     int width = 0, height = 0;
+    std::vector<uint8_t> partial, full;  // the last frame's two readings
     ge::Renderer* renderer = nullptr;
     ge::GLView* view = nullptr;
 };
