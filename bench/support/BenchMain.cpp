@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "director/Director.h"
 #include "support/ScreenRun.h"
 #include "support/SmokeRun.h"
 
@@ -51,6 +52,7 @@ public:
 
 int main(int argc, char** argv) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ge::Director::install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ge::bench::smokeRun()) {

@@ -1,6 +1,6 @@
 #include "base/Touch.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 
 namespace ge {
 
@@ -17,7 +17,7 @@ void Touch::setTouchInfo(int id, float x, float y) {
 }
 
 Vec2 Touch::getLocation() const {
-    return Director::getInstance()->convertToGL(_point);
+    return Services::getInstance()->convertToGL(_point);
 }
 
 }  // namespace ge

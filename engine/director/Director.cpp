@@ -20,6 +20,7 @@
 #include "math/Vec4.h"
 #include "platform/AlertQueue.h"
 #include "platform/Application.h"
+#include "platform/Device.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
 #include "renderer/DrawPrimitives.h"
@@ -28,8 +29,10 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextRasterizer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/Camera.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "sprites/AnimationCache.h"
@@ -40,13 +43,6 @@
 #include "text/LabelAtlas.h"
 
 namespace ge {
-
-const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
-const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
-const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
-const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
-
-Director* Director::s_instance = nullptr;
 
 namespace {
 
@@ -71,6 +67,13 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
     return event;
 }
 
+// The platform's device as the renderer's text engine.
+Data rasterizeText(const char* text, const FontDefinition& definition, int align, int& width, int& height,
+                   bool& hasPremultipliedAlpha) {
+    return Device::getTextureDataForText(text, definition, static_cast<Device::TextAlign>(align), width, height,
+                                         hasPremultipliedAlpha);
+}
+
 template <class T>
 void releaseAndForget(T*& object) {
     if (object) object->release();
@@ -80,10 +83,15 @@ void releaseAndForget(T*& object) {
 
 Director* Director::createInstance() {
     if (!s_instance) {
-        s_instance = new DisplayLinkDirector();
-        s_instance->init();
+        auto* director = new DisplayLinkDirector();
+        s_instance = director;
+        director->init();
     }
-    return s_instance;
+    return static_cast<Director*>(s_instance);
+}
+
+void Director::install() {
+    Services::setMaker([]() -> Services* { return createInstance(); });
 }
 
 Director::Director() = default;
@@ -102,7 +110,12 @@ bool Director::init() {
     _purgeDirectorInNextLoop = false;
     _winSizeInPoints = Size::ZERO;
     _openGLView = nullptr;
+    _frameSurface = nullptr;
     _contentScaleFactor = 1.0f;
+
+    // What the areas below ask of the platform's device goes through it.
+    setTextRasterizer(&rasterizeText);
+    setAccelerometerControl(&Device::setAccelerometerEnabled, &Device::setAccelerometerInterval);
 
     // The action manager steps first in every frame.
     _scheduler = new Scheduler();
@@ -181,6 +194,7 @@ Director::~Director() {
     // A director destroyed without passing through purgeDirector still gives
     // up its cache and its view.
     destroyTextureCache();
+    _frameSurface = nullptr;
     releaseAndForget(_openGLView);
 
     delete _lastUpdate;
@@ -193,13 +207,12 @@ Director::~Director() {
 
 // ---- accessors -----------------------------------------------------------
 
-Size Director::getWinSizeInPixels() const {
-    return Size(_winSizeInPoints.width * _contentScaleFactor,
-                _winSizeInPoints.height * _contentScaleFactor);
-}
-
 Size Director::getVisibleSize() const {
     return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+bool Director::isDefaultCameraVisiting() const {
+    return !_runningScene || _runningScene->getDefaultCamera() == Camera::visitingCamera;
 }
 
 void Director::setNotificationNode(Node* node) {
@@ -433,6 +446,7 @@ void Director::purgeDirector() {
         // end releases the view.
         GLView* view = _openGLView;
         _openGLView = nullptr;
+        _frameSurface = nullptr;
         view->end();
     }
     release();
@@ -450,14 +464,22 @@ void Director::setOpenGLView(GLView* openGLView) {
     Configuration::getInstance()->gatherGPUInfo();
 
     openGLView->retain();
+    _frameSurface = nullptr;
     releaseAndForget(_openGLView);
     _openGLView = openGLView;
+    _frameSurface = openGLView;
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
+}
+
+void Director::designResolutionChanged(const Size& size) {
+    _winSizeInPoints = size;
+    createStatsLabel();
+    setGLDefaultValues();
 }
 
 // Without GL entry points (a view without a surface) only the projection is set.
@@ -503,35 +525,7 @@ void Director::destroyTextureCache() {
     }
 }
 
-// ---- matrix stacks -------------------------------------------------------
-
-void Director::logUnbalancedPop(MatrixStackType type) {
-    log("Director::popMatrix: unbalanced pop of matrix stack %d ignored", static_cast<int>(type));
-}
-
-void Director::loadIdentityMatrix(MatrixStackType type) { stackFor(type).back() = Mat4::IDENTITY; }
-
-void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) { stackFor(type).back().multiply(mat); }
-
-const Mat4& Director::getMatrix(MatrixStackType type) const {
-    if (type == MatrixStackType::PROJECTION) return _projectionMatrixStack.back();
-    if (type == MatrixStackType::TEXTURE) return _textureMatrixStack.back();
-    return _modelViewMatrixStack.back();
-}
-
-void Director::initMatrixStack() {
-    for (std::deque<Mat4>* stack :
-         {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
-        stack->clear();
-        stack->push_back(Mat4::IDENTITY);
-    }
-}
-
-void Director::resetMatrixStack() { initMatrixStack(); }
-
 // ---- projection ----------------------------------------------------------
-
-float Director::getZEye() const { return _winSizeInPoints.height / 1.1566f; }
 
 void Director::setProjection(Projection projection) {
     const Size size = _winSizeInPoints;
@@ -566,12 +560,6 @@ void Director::setProjection(Projection projection) {
 
     _projection = projection;
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
-}
-
-void Director::getGLToClipTransform(Mat4* transformOut) const {
-    if (!transformOut) return;
-    Mat4::multiply(getMatrix(MatrixStackType::PROJECTION), getMatrix(MatrixStackType::MODELVIEW),
-                   transformOut);
 }
 
 Vec2 Director::convertToGL(const Vec2& point) const {

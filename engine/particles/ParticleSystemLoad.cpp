@@ -6,7 +6,7 @@
 #include "base/Base64.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "gl/Configuration.h"
 #include "particles/ParticleSystem.h"
@@ -171,7 +171,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
 // damaged embedded image leaves the system without a texture.
 void ParticleSystem::loadTextureFromDictionary(const ValueMap& dictionary, const std::string& dirname) {
     const std::string name = texturePath(valueForKey(dictionary, "textureFileName").asString(), dirname);
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = nullptr;
     if (!name.empty()) {
         FileUtils* files = FileUtils::getInstance();

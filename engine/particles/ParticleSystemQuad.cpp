@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgramState.h"
@@ -245,7 +245,7 @@ void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect
 }
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& rectInPoints) {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     const Rect rect(rectInPoints.origin.x * scale, rectInPoints.origin.y * scale, rectInPoints.size.width * scale,
                     rectInPoints.size.height * scale);
     float wide = rectInPoints.size.width;

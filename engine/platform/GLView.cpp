@@ -6,7 +6,7 @@
 
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/GLFunctions.h"
 #include "scene/EventDispatcher.h"
 
@@ -40,7 +40,7 @@ void freeIndex(int index) { g_indexBitsUsed &= ~(1u << index); }
 
 void dispatchTouches(EventTouch::EventCode code, EventTouch& event) {
     event.setEventCode(code);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    Services::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 }  // namespace
@@ -101,10 +101,7 @@ void GLView::updateDesignResolutionSize() {
                           viewPortW, viewPortH);
 
     // The director's window and statistics follow the design size.
-    Director* director = Director::getInstance();
-    director->_winSizeInPoints = getDesignResolutionSize();
-    director->createStatsLabel();
-    director->setGLDefaultValues();
+    Services::getInstance()->designResolutionChanged(getDesignResolutionSize());
 }
 
 Size GLView::getVisibleSize() const {

@@ -13,6 +13,7 @@
 
 #include "base/Ref.h"
 #include "math/Geometry.h"
+#include "renderer/FrameSurface.h"
 #include "renderer/OverlayBox.h"
 
 namespace ge {
@@ -38,7 +39,7 @@ struct GLContextAttrs {
     int stencilBits;
 };
 
-class GLView : public Ref {
+class GLView : public Ref, public FrameSurface {
 public:
     // The most touches tracked at once.
     static constexpr int MAX_TOUCHES = 15;

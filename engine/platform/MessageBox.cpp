@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "platform/AlertQueue.h"
 
 namespace ge {
@@ -35,9 +35,9 @@ void MessageBox(const char* msg, const char* title) { MessageBox(msg, title, "OK
 void MessageBox(const char* msg, const char* title, const char* button) {
     const std::string heading = oneLine(title);
     log("Alert: %s%s%s", heading.c_str(), heading.empty() ? "" : ": ", oneLine(msg).c_str());
-    Director* director = Director::getInstanceIfCreated();
-    if (!director || !director->getOpenGLView() || !director->getAlertQueue()) return;
-    director->getAlertQueue()->push(Alert{title ? title : "", msg ? msg : "", button ? button : "OK"});
+    Services* services = Services::getInstanceIfCreated();
+    if (!services || !services->getOpenGLView() || !services->getAlertQueue()) return;
+    services->getAlertQueue()->push(Alert{title ? title : "", msg ? msg : "", button ? button : "OK"});
 }
 
 }  // namespace ge

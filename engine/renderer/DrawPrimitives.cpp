@@ -1,6 +1,6 @@
 #include "renderer/DrawPrimitives.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/Types.h"
 #include "gl/GLFunctions.h"
 #include "renderer/GLProgram.h"
@@ -47,7 +47,7 @@ void drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon
     GL::bindClientArrays();
     gl().VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, points);
     gl().DrawArrays(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, 0, GLsizei(numberOfPoints));
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = Services::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(numberOfPoints);
     }

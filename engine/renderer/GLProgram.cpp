@@ -6,7 +6,7 @@
 
 #include "base/Log.h"
 #include "base/RandomGenerator.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {
@@ -355,12 +355,12 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 
 void GLProgram::setUniformsForBuiltins() {
     setUniformsForBuiltins(
-        Director::getInstance()->getMatrix(Director::MatrixStackType::MODELVIEW));
+        Services::getInstance()->getMatrix(Services::MatrixStackType::MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    Director* director = Director::getInstance();
-    const Mat4& projection = director->getMatrix(Director::MatrixStackType::PROJECTION);
+    Services* services = Services::getInstance();
+    const Mat4& projection = services->getMatrix(Services::MatrixStackType::PROJECTION);
 
     if (_flags.usesP) {
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
@@ -383,8 +383,8 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
         setUniformLocationWithMatrix3fv(_builtInUniforms[UNIFORM_NORMAL_MATRIX], normalMatrix, 1);
     }
     if (_flags.usesTime) {
-        const float time = static_cast<float>(director->getTotalFrames() *
-                                              director->getAnimationInterval());
+        const float time = static_cast<float>(services->getTotalFrames() *
+                                              services->getAnimationInterval());
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], time / 10.0f, time, time * 2,
                                  time * 4);
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], time / 8.0f, time / 4.0f,

@@ -1,7 +1,7 @@
 #include "renderer/GLStateCache.h"
 
 #include "gl/Configuration.h"
-#include "director/Director.h"
+#include "base/Services.h"
 
 namespace ge {
 namespace GL {
@@ -33,7 +33,7 @@ void activateUnit(GLuint textureUnit) {
 }  // namespace
 
 void invalidateStateCache() {
-    Director::getInstance()->resetMatrixStack();
+    Services::getInstance()->resetMatrixStack();
     s_attributeFlags = 0;
     s_currentProgram = kUnknown;
     for (GLuint& texture : s_boundTextures) texture = kUnknown;

@@ -1,6 +1,6 @@
 #include "renderer/GroupCommand.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -31,7 +31,7 @@ void GroupCommandManager::releaseGroupID(int groupID) {
 
 GroupCommand::GroupCommand() {
     _type = Type::GROUP;
-    _manager = Director::getInstance()->getRenderer()->getGroupCommandManager();
+    _manager = Services::getInstance()->getRenderer()->getGroupCommandManager();
     _manager->retain();
     _renderQueueID = _manager->getGroupID();
 }

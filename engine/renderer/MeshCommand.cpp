@@ -2,7 +2,7 @@
 
 #include <xxhash.h>
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -19,7 +19,7 @@ bool s_depthWriteEnabled = false;
 GLenum s_cullFace = 0;
 
 void countDraw(std::ptrdiff_t indexCount) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = Services::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<std::size_t>(indexCount));
 }

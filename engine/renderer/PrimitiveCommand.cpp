@@ -1,6 +1,6 @@
 #include "renderer/PrimitiveCommand.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/MaterialID.h"
@@ -32,7 +32,7 @@ void PrimitiveCommand::execute() const {
     if (_glProgramState) _glProgramState->apply(_mv);
     if (!_primitive || !_primitive->getVertexData()) return;
     _primitive->draw();
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = Services::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_primitive->getCount());
 }

@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/FrameSurface.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -23,8 +24,6 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
-#include "scene/Camera.h"
-#include "scene/Scene.h"
 
 namespace ge {
 
@@ -175,7 +174,7 @@ void Renderer::initGLView() {
     if (_glViewAssigned) return;
     // GE_PARTIAL_REDRAW=0 draws every frame in full.
     if (const char* partial = std::getenv("GE_PARTIAL_REDRAW")) _partialRedraw = std::strcmp(partial, "0") != 0;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (FrameSurface* view = Services::getInstance()->getFrameSurface()) {
         const std::string how = view->preparePartialRedraw(_partialRedraw);
         if (!how.empty()) log("partial redraw: %s", how.c_str());
     }
@@ -634,11 +633,10 @@ void Renderer::drawBatchedTriangles() {
 // ---- visibility ------------------------------------------------------------
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (scene && scene->getDefaultCamera() != Camera::visitingCamera) return true;
+    Services* services = Services::getInstance();
+    if (!services->isDefaultCameraVisiting()) return true;
 
-    const Size screen = director->getWinSize();
+    const Size screen = services->getWinSize();
     const float halfScreenWidth = screen.width * 0.5f;
     const float halfScreenHeight = screen.height * 0.5f;
     const float hw = size.width * 0.5f;

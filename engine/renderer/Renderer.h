@@ -28,7 +28,6 @@
 #include "gl/GLFunctions.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"
-#include "platform/GLView.h"
 #include "renderer/DamageTracker.h"
 #include "renderer/OverlayBox.h"
 #include "renderer/RenderQueue.h"

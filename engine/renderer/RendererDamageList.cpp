@@ -6,11 +6,11 @@
 
 #include <xxhash.h>
 
-#include "director/Director.h"
-#include "platform/GLView.h"
+#include "base/Services.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/DamageGeometry.h"
 #include "renderer/DrawHash.h"
+#include "renderer/FrameSurface.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
@@ -77,7 +77,7 @@ void Renderer::collectFrame() {
     _lastQuadMaterial.valid = false;
     forgetLastTexturePart();
     int width = 0, height = 0;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (FrameSurface* view = Services::getInstance()->getFrameSurface()) {
         width = static_cast<int>(view->getFrameSize().width);
         height = static_cast<int>(view->getFrameSize().height);
     }

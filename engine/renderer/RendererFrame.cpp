@@ -4,9 +4,9 @@
 #include <limits>
 #include <utility>
 
-#include "director/Director.h"
-#include "platform/GLView.h"
+#include "base/Services.h"
 #include "renderer/DamageGeometry.h"
+#include "renderer/FrameSurface.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 
@@ -36,9 +36,9 @@ void Renderer::keepPass() {
         std::swap(pass.queues[i], _renderGroups[i]);
     }
     std::swap(pass.transparent, _transparentRenderGroups);
-    Director* director = Director::getInstance();
-    pass.projection = director->getMatrix(Director::MatrixStackType::PROJECTION);
-    pass.modelView = director->getMatrix(Director::MatrixStackType::MODELVIEW);
+    Services* services = Services::getInstance();
+    pass.projection = services->getMatrix(Services::MatrixStackType::PROJECTION);
+    pass.modelView = services->getMatrix(Services::MatrixStackType::MODELVIEW);
     GLint viewport[4] = {0, 0, 0, 0};
     if (glFunctionsLoaded()) gl().GetIntegerv(GL_VIEWPORT, viewport);
     pass.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
@@ -88,7 +88,7 @@ void Renderer::endFrame() {
         clean();
         return;
     }
-    GLView* view = Director::getInstance()->getOpenGLView();
+    FrameSurface* view = Services::getInstance()->getFrameSurface();
     if (_eachPassAtOnce) {
         // Drawn in full already; the next frame is drawn in full too, as
         // nothing of this one was listed.
@@ -166,16 +166,16 @@ void Renderer::noteChangedEverywhere(const DamageTracker::Damage& damage) {
 // ---- drawing -------------------------------------------------------------------
 
 void Renderer::usePass(const Pass& pass, bool push) {
-    Director* director = Director::getInstance();
+    Services* services = Services::getInstance();
     if (push) {
-        director->pushMatrix(Director::MatrixStackType::PROJECTION);
-        director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-        director->loadMatrix(Director::MatrixStackType::PROJECTION, pass.projection);
-        director->loadMatrix(Director::MatrixStackType::MODELVIEW, pass.modelView);
+        services->pushMatrix(Services::MatrixStackType::PROJECTION);
+        services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+        services->loadMatrix(Services::MatrixStackType::PROJECTION, pass.projection);
+        services->loadMatrix(Services::MatrixStackType::MODELVIEW, pass.modelView);
         gl().Viewport(pass.viewport.x, pass.viewport.y, pass.viewport.width, pass.viewport.height);
     } else {
-        director->popMatrix(Director::MatrixStackType::MODELVIEW);
-        director->popMatrix(Director::MatrixStackType::PROJECTION);
+        services->popMatrix(Services::MatrixStackType::MODELVIEW);
+        services->popMatrix(Services::MatrixStackType::PROJECTION);
     }
 }
 
@@ -198,7 +198,7 @@ void Renderer::drawFrameInFull() {
 // frame's order; what a command draws outside it is cut by the scissor, also
 // the scissor boxes of clipping nodes (the view keeps them inside it).
 void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
-    GLView* view = Director::getInstance()->getOpenGLView();
+    FrameSurface* view = Services::getInstance()->getFrameSurface();
     gl().Enable(GL_SCISSOR_TEST);
     _sceneCalls = {};
     for (const PixelRect& rect : rects) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -138,7 +138,7 @@ std::string Texture2D::getDescription() const {
 }
 
 Size Texture2D::getContentSize() const {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -224,7 +224,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
         gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = Services::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(count * 6);
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/Scheduler.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/ImagePreloader.h"

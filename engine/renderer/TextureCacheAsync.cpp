@@ -1,6 +1,6 @@
 // The texture cache's asynchronous path: the loader thread decodes, the main
 // thread makes one texture per frame and calls back.
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/Scheduler.h"
 #include "files/FileUtils.h"
 #include "renderer/Image.h"
@@ -33,7 +33,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     }
 
     if (_asyncRefCount == 0) {
-        _scheduler = Director::getInstance()->getScheduler();
+        _scheduler = Services::getInstance()->getScheduler();
         if (_scheduler) {
             _scheduler->retain();
             _scheduler->schedule(GE_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallback), this, 0.0f, false);

@@ -2,9 +2,10 @@
 #include <cstdlib>
 
 #include "base/Data.h"
-#include "director/Director.h"
-#include "platform/Device.h"
+#include "base/Log.h"
+#include "base/Services.h"
 #include "renderer/FontDefinition.h"
+#include "renderer/TextRasterizer.h"
 #include "renderer/Texture2D.h"
 
 namespace ge {
@@ -36,7 +37,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     const int code = alignmentCode(textDefinition);
     if (code == 0) return false;
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     FontDefinition definition = textDefinition;
     definition.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
     definition.dimensions.width *= scale;
@@ -44,11 +45,15 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     definition.stroke.strokeSize *= scale;
     definition.shadow.shadowEnabled = false;
 
+    const TextRasterizer rasterize = getTextRasterizer();
+    if (!rasterize) {
+        log("Texture2D::initWithString: no text engine was installed");
+        return false;
+    }
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    const Data data = Device::getTextureDataForText(text, definition, static_cast<Device::TextAlign>(code), width,
-                                                    height, premultiplied);
+    const Data data = rasterize(text, definition, code, width, height, premultiplied);
     if (data.isNull()) return false;
 
     PixelFormat format = getDefaultAlphaPixelFormat();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "math/Quaternion.h"
 #include "scene/Scene.h"
 
@@ -25,11 +25,11 @@ Camera::~Camera() {
 }
 
 bool Camera::initDefault() {
-    Director* director = Director::getInstance();
-    const Size& size = director->getWinSize();
-    switch (director->getProjection()) {
-        case Director::Projection::_3D: {
-            const float zeye = director->getZEye();
+    Services* services = Services::getInstance();
+    const Size& size = services->getWinSize();
+    switch (services->getProjection()) {
+        case Services::Projection::_3D: {
+            const float zeye = services->getZEye();
             _fieldOfView = 60.0f;
             _aspectRatio = size.width / size.height;
             _nearPlane = 10.0f;
@@ -40,7 +40,7 @@ bool Camera::initDefault() {
             lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
             break;
         }
-        case Director::Projection::_2D:
+        case Services::Projection::_2D:
             _zoom[0] = size.width;
             _zoom[1] = size.height;
             _nearPlane = -1024.0f;
@@ -51,7 +51,7 @@ bool Camera::initDefault() {
             setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
             setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
             break;
-        case Director::Projection::CUSTOM:
+        case Services::Projection::CUSTOM:
             break;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "scene/ClippingNode.h"
 
 #include "actions/ActionManager.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -87,9 +87,9 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (!_visible || !hasContent()) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadMatrix(Services::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -131,7 +131,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 // ---- the three stencil steps, run by the renderer --------------------------

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -40,7 +40,7 @@ Vec2 perp(const Vec2& v) { return Vec2(-v.y, v.x); }
 float dot(const Vec2& a, const Vec2& b) { return a.x * b.x + a.y * b.y; }
 
 void countDraw(int vertices) {
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = Services::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(vertices);
     }

@@ -11,7 +11,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "scene/Node.h"
 #include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
@@ -440,7 +440,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (hasFlag(flags, DirtyFlag::FIXED_PRIORITY)) sortEventListenersOfFixedPriority(listenerID);
 
     if (hasFlag(flags, DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        Node* rootNode = Director::getInstance()->getRunningScene();
+        Node* rootNode = Services::getInstance()->getRunningScene();
         if (rootNode) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {

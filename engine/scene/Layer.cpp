@@ -1,13 +1,12 @@
 #include "scene/Layer.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "scene/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/StringUtils.h"
-#include "platform/Device.h"
 
 namespace ge {
 
@@ -33,7 +32,7 @@ std::string Layer::getDescription() const {
 }
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Services::getInstance()->getWinSize());
     return true;
 }
 
@@ -105,7 +104,7 @@ void Layer::setSwallowsTouches(bool swallowsTouches) {
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
-    Device::setAccelerometerEnabled(enabled);
+    Services::setAccelerometerEnabled(enabled);
 
     _eventDispatcher->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
@@ -117,7 +116,7 @@ void Layer::setAccelerometerEnabled(bool enabled) {
 }
 
 void Layer::setAccelerometerInterval(double interval) {
-    if (_accelerometerEnabled && _running) Device::setAccelerometerInterval(static_cast<float>(interval));
+    if (_accelerometerEnabled && _running) Services::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 // ---- keyboard --------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "scene/LayerColor.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/StringUtils.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgram.h"
@@ -49,7 +49,7 @@ std::string LayerColor::getDescription() const {
 }
 
 bool LayerColor::init() {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = Services::getInstance()->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), size.width, size.height);
 }
 
@@ -66,7 +66,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = Services::getInstance()->getWinSize();
     return initWithColor(color, size.width, size.height);
 }
 
@@ -110,7 +110,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
 
     gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = Services::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 
 namespace ge {
 

@@ -9,7 +9,7 @@
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgramState.h"
 #include "scene/ComponentContainer.h"
 #include "scene/EventDispatcher.h"
@@ -36,12 +36,12 @@ Node* Node::create() {
 }
 
 Node::Node() {
-    Director* director = Director::getInstance();
-    _scheduler = director->getScheduler();
+    Services* services = Services::getInstance();
+    _scheduler = services->getScheduler();
     _scheduler->retain();
-    _actionManager = director->getActionManager();
+    _actionManager = services->getActionManager();
     _actionManager->retain();
-    _eventDispatcher = director->getEventDispatcher();
+    _eventDispatcher = services->getEventDispatcher();
     _eventDispatcher->retain();
 }
 

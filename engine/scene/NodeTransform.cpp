@@ -5,7 +5,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "math/MathBase.h"
 #include "scene/Camera.h"
 #include "scene/EventDispatcher.h"
@@ -423,9 +423,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadMatrix(Services::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
@@ -446,19 +446,19 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         draw(renderer, _modelViewTransform, flags);
     }
 
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 void Node::visit() {
-    Director* director = Director::getInstance();
-    const Mat4 top = director->getMatrix(Director::MatrixStackType::MODELVIEW);
-    visit(director->getRenderer(), top, FLAGS_TRANSFORM_DIRTY);
+    Services* services = Services::getInstance();
+    const Mat4 top = services->getMatrix(Services::MatrixStackType::MODELVIEW);
+    visit(services->getRenderer(), top, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::draw() {
-    draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+    draw(Services::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::updateTransform() {

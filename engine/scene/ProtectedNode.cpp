@@ -4,7 +4,7 @@
 
 #include "base/Log.h"
 #include "base/RefPtr.h"
-#include "director/Director.h"
+#include "base/Services.h"
 
 namespace ge {
 
@@ -136,11 +136,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible || !isVisitableByVisitingCamera()) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadMatrix(Services::MatrixStackType::MODELVIEW, _modelViewTransform);
     visitChildrenAndSelf(renderer, flags);
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags) {

@@ -5,7 +5,7 @@
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 #include "scene/EventDispatcher.h"
@@ -30,7 +30,7 @@ Scene::Scene() {
     addChild(_defaultCamera);
 
     _event = getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+        Services::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
     if (_event) _event->retain();
 }
 
@@ -52,7 +52,7 @@ std::string Scene::getDescription() const {
 }
 
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Services::getInstance()->getWinSize());
     return true;
 }
 
@@ -61,16 +61,16 @@ void Scene::onProjectionChanged(EventCustom*) {
 }
 
 void Scene::render(Renderer* renderer) {
-    Director* director = Director::getInstance();
+    Services* services = Services::getInstance();
     const Mat4 transform = getNodeToParentTransform();
 
     auto renderPass = [&](Camera* camera) {
         Camera::visitingCamera = camera;
-        director->pushMatrix(Director::MatrixStackType::PROJECTION);
-        director->loadMatrix(Director::MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
+        services->pushMatrix(Services::MatrixStackType::PROJECTION);
+        services->loadMatrix(Services::MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         visit(renderer, transform, 0);
         renderer->render();
-        director->popMatrix(Director::MatrixStackType::PROJECTION);
+        services->popMatrix(Services::MatrixStackType::PROJECTION);
     };
 
     // A node keeps one command of each kind, which every pass's visit fills

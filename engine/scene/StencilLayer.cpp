@@ -1,6 +1,6 @@
 #include "scene/StencilLayer.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -76,11 +76,11 @@ void StencilLayer::begin(bool inverted) {
 }
 
 void StencilLayer::drawFullScreenQuad() {
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadIdentityMatrix(Director::MatrixStackType::MODELVIEW);
-    director->pushMatrix(Director::MatrixStackType::PROJECTION);
-    director->loadIdentityMatrix(Director::MatrixStackType::PROJECTION);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadIdentityMatrix(Services::MatrixStackType::MODELVIEW);
+    services->pushMatrix(Services::MatrixStackType::PROJECTION);
+    services->loadIdentityMatrix(Services::MatrixStackType::PROJECTION);
 
     if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor")) {
         static const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -94,13 +94,13 @@ void StencilLayer::drawFullScreenQuad() {
         GL::bindClientArrays();
         gl().VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
         gl().DrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        Renderer* renderer = director->getRenderer();
+        Renderer* renderer = services->getRenderer();
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(4);
     }
 
-    director->popMatrix(Director::MatrixStackType::PROJECTION);
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::PROJECTION);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 void StencilLayer::afterDrawStencil() {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/EventCustom.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "scene/EventDispatcher.h"
 #include "sprites/Animation.h"
 #include "sprites/Sprite.h"
@@ -126,7 +126,7 @@ void Animate::update(float t) {
             _frameDisplayedEventInfo.target = _target;
             _frameDisplayedEventInfo.userInfo = &frame->getUserInfo();
             _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
-            if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+            if (EventDispatcher* dispatcher = Services::getInstance()->getEventDispatcher()) {
                 dispatcher->dispatchEvent(_frameDisplayedEvent);
             }
         }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "gl/Configuration.h"
 #include "renderer/Renderer.h"
@@ -18,7 +18,7 @@ namespace ge {
 
 namespace {
 
-using Stack = Director::MatrixStackType;
+using Stack = Services::MatrixStackType;
 
 bool hasQCOM() { return Configuration::getInstance()->checkForGLExtension("GL_QCOM"); }
 
@@ -49,8 +49,8 @@ RenderTexture::~RenderTexture() {
 }
 
 bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, GLuint depthStencilFormat) {
-    Director* director = Director::getInstance();
-    const float scale = director->getContentScaleFactor();
+    Services* services = Services::getInstance();
+    const float scale = services->getContentScaleFactor();
     _rtTextureRect = _fullRect = Rect(0, 0, float(w), float(h));
     const int W = int(float(w) * scale);
     const int H = int(float(h) * scale);
@@ -157,26 +157,26 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
 // ---- begin and end ------------------------------------------------------------
 
 void RenderTexture::fitProjection() {
-    Director* director = Director::getInstance();
-    director->setProjection(director->getProjection());
-    const Size win = director->getWinSizeInPixels();
+    Services* services = Services::getInstance();
+    services->setProjection(services->getProjection());
+    const Size win = services->getWinSizeInPixels();
     const Size content = _texture->getContentSizeInPixels();
     const float rw = win.width / content.width;
     const float rh = win.height / content.height;
     Mat4 orthographic;
     Mat4::createOrthographicOffCenter(-1.0f / rw, 1.0f / rw, -1.0f / rh, 1.0f / rh, -1, 1, &orthographic);
-    director->multiplyMatrix(Stack::PROJECTION, orthographic);
+    services->multiplyMatrix(Stack::PROJECTION, orthographic);
 }
 
 void RenderTexture::begin() {
-    Director* director = Director::getInstance();
-    director->pushMatrix(Stack::PROJECTION);
-    _projectionMatrix = director->getMatrix(Stack::PROJECTION);
-    director->pushMatrix(Stack::MODELVIEW);
-    _transformMatrix = director->getMatrix(Stack::MODELVIEW);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Stack::PROJECTION);
+    _projectionMatrix = services->getMatrix(Stack::PROJECTION);
+    services->pushMatrix(Stack::MODELVIEW);
+    _transformMatrix = services->getMatrix(Stack::MODELVIEW);
     if (!_keepMatrix) fitProjection();
 
-    Renderer* renderer = director->getRenderer();
+    Renderer* renderer = services->getRenderer();
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
@@ -187,11 +187,11 @@ void RenderTexture::begin() {
 }
 
 void RenderTexture::onBegin() {
-    Director* director = Director::getInstance();
-    _oldProjMatrix = director->getMatrix(Stack::PROJECTION);
-    director->loadMatrix(Stack::PROJECTION, _projectionMatrix);
-    _oldTransMatrix = director->getMatrix(Stack::MODELVIEW);
-    director->loadMatrix(Stack::MODELVIEW, _transformMatrix);
+    Services* services = Services::getInstance();
+    _oldProjMatrix = services->getMatrix(Stack::PROJECTION);
+    services->loadMatrix(Stack::PROJECTION, _projectionMatrix);
+    _oldTransMatrix = services->getMatrix(Stack::MODELVIEW);
+    services->loadMatrix(Stack::MODELVIEW, _transformMatrix);
     if (!_keepMatrix) fitProjection();
 
     const float vw = _fullViewport.size.width;
@@ -212,24 +212,24 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::end() {
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
+    Services* services = Services::getInstance();
+    Renderer* renderer = services->getRenderer();
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this] { onEnd(); };
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
-    director->popMatrix(Stack::PROJECTION);
-    director->popMatrix(Stack::MODELVIEW);
+    services->popMatrix(Stack::PROJECTION);
+    services->popMatrix(Stack::MODELVIEW);
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
+    Services* services = Services::getInstance();
     noteTextureContentChanged(_texture->getName());
     if (_textureCopy) noteTextureContentChanged(_textureCopy->getName());
     gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(_oldFBO));
-    director->setViewport();
-    director->loadMatrix(Stack::PROJECTION, _oldProjMatrix);
-    director->loadMatrix(Stack::MODELVIEW, _oldTransMatrix);
+    services->setViewport();
+    services->loadMatrix(Stack::PROJECTION, _oldProjMatrix);
+    services->loadMatrix(Stack::MODELVIEW, _oldTransMatrix);
 }
 
 // ---- clearing -------------------------------------------------------------------
@@ -256,7 +256,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     begin();
     _beginWithClearCommand.init(_globalZOrder);
     _beginWithClearCommand.func = [this] { onClear(); };
-    Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
+    Services::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::onClear() {
@@ -286,7 +286,7 @@ void RenderTexture::clearDepth(float depthValue) {
     begin();
     _clearDepthCommand.init(_globalZOrder);
     _clearDepthCommand.func = [this] { onClearDepth(); };
-    Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
+    Services::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
     end();
 }
 
@@ -311,12 +311,12 @@ void RenderTexture::clearStencil(int stencilValue) {
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible || !isVisitableByVisitingCamera()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Stack::MODELVIEW);
-    director->loadMatrix(Stack::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Stack::MODELVIEW);
+    services->loadMatrix(Stack::MODELVIEW, _modelViewTransform);
     _sprite->visit(renderer, _modelViewTransform, flags);
     draw(renderer, _modelViewTransform, flags);
-    director->popMatrix(Stack::MODELVIEW);
+    services->popMatrix(Stack::MODELVIEW);
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -347,7 +347,7 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format /*form
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + filename;
     _saveToFileCommand.init(_globalZOrder);
     _saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
-    Director::getInstance()->getRenderer()->addCommand(&_saveToFileCommand);
+    Services::getInstance()->getRenderer()->addCommand(&_saveToFileCommand);
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
@@ -24,7 +24,7 @@ namespace {
 
 const char* const kWhiteTextureKey = "/ge_2x2_white_image";
 
-TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+TextureCache* textureCache() { return Services::getInstance()->getTextureCache(); }
 
 // The 2 x 2 white texture, made and cached on first use.
 Texture2D* whiteTexture() {

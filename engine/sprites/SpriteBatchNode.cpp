@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -66,7 +66,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::ptrdiff_t capacit
 }
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, std::ptrdiff_t capacity) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(fileImage) : nullptr;
     if (!texture) {
         log("SpriteBatchNode: no texture \"%s\"", fileImage.c_str());
@@ -269,11 +269,11 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     if (!_visible || !isVisitableByVisitingCamera()) return;
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadMatrix(Services::MatrixStackType::MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {

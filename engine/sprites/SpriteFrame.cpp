@@ -1,6 +1,6 @@
 #include "sprites/SpriteFrame.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites/ContentScale.h"
@@ -8,7 +8,7 @@
 namespace ge {
 
 float spriteContentScale() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     return scale > 0.0f ? scale : 1.0f;
 }
 
@@ -72,7 +72,7 @@ SpriteFrame* SpriteFrame::clone() const {
 Texture2D* SpriteFrame::getTexture() const {
     if (_texture) return _texture;
     if (!_textureFilename.empty()) {
-        if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
+        if (TextureCache* cache = Services::getInstance()->getTextureCache()) {
             return cache->addImage(_textureFilename);
         }
     }

@@ -4,7 +4,7 @@
 
 #include "base/GeometryStrings.h"
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -55,7 +55,7 @@ bool readFrame(int format, const ValueMap& frame, FrameGeometry& out) {
     }
 }
 
-TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+TextureCache* textureCache() { return Services::getInstance()->getTextureCache(); }
 
 }  // namespace
 

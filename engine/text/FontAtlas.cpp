@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Texture2D.h"
 #include "scene/EventDispatcher.h"
 #include "text/FontFreeType.h"
@@ -121,7 +121,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     // A distance map may stand out of the line by its margin: rows are that
     // much further apart, so no image runs into the row below.
     const float rowHeight = _commonLineHeight + _letterPadding;
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     const int bottomHeight = static_cast<int>(_commonLineHeight - static_cast<float>(_fontAscender));
     int startRow = static_cast<int>(_currentPageOrigY);
     bool stored = false;
@@ -214,7 +214,7 @@ void FontAtlas::purgeTexturesAtlas() {
     _currentPage = 0;
     _currentPageOrigX = 0.0f;
     _currentPageOrigY = 0.0f;
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_PURGE_TEXTURES, this);
+    Services::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_PURGE_TEXTURES, this);
 }
 
 }  // namespace ge

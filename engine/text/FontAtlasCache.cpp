@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Texture2D.h"
 #include "text/FontAtlas.h"
 #include "text/FontCharMap.h"
@@ -57,7 +57,7 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
     int fontSize = config.fontSize;
     if (useDistanceField) {
         fontSize = static_cast<int>(FontFreeType::DEFAULT_DISTANCE_FIELD_FONT_SIZE /
-                                    Director::getInstance()->getContentScaleFactor());
+                                    Services::getInstance()->getContentScaleFactor());
     }
     const std::string key = generateFontName(config.fontFilePath, fontSize, GlyphCollection::DYNAMIC,
                                              useDistanceField) +

@@ -1,6 +1,6 @@
 #include "text/FontCharMap.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/Log.h"
 #include "base/Value.h"
 #include "files/FileUtils.h"
@@ -13,7 +13,7 @@ namespace ge {
 namespace {
 
 Texture2D* loadImage(const std::string& file) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     return cache ? cache->addImage(file) : nullptr;
 }
 
@@ -30,7 +30,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
         auto it = dict.find(key);
         return it == dict.end() ? Value() : it->second;
     };
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     const std::string image = directory + read("textureFilename").asString();
     const auto width = static_cast<unsigned>(static_cast<float>(read("itemWidth").asInt()) / scale);
     const auto height = static_cast<unsigned>(static_cast<float>(read("itemHeight").asInt()) / scale);
@@ -76,7 +76,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const Size size = _texture->getContentSize();
     const int columns = static_cast<int>(size.width / static_cast<float>(_itemWidth));
     const int rows = static_cast<int>(size.height / static_cast<float>(_itemHeight));
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
 
     FontLetterDefinition def;
     def.textureId = 0;

@@ -1,6 +1,6 @@
 #include "text/FontFNT.h"
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/TextureCache.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"
@@ -10,7 +10,7 @@ namespace ge {
 namespace {
 
 Texture2D* pageImage(const BMFontConfiguration& configuration) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     return cache ? cache->addImage(configuration.getAtlasName()) : nullptr;
 }
 
@@ -28,7 +28,7 @@ void FontFNT::purgeCachedData() { BMFontConfiguration::purgeCache(); }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : _configuration(configuration),
-      _imageOffset(imageOffset * (1.0f / Director::getInstance()->getContentScaleFactor())) {
+      _imageOffset(imageOffset * (1.0f / Services::getInstance()->getContentScaleFactor())) {
     _configuration->retain();
 }
 
@@ -58,7 +58,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     }
     atlas->setLineHeight(static_cast<float>(_configuration->getCommonHeight()));
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     for (const BMFontDef& def : _configuration->getFontDefinitions()) {
         const Rect rect(def.rect.origin.x / scale, def.rect.origin.y / scale, def.rect.size.width / scale,
                         def.rect.size.height / scale);

@@ -11,7 +11,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "text/DistanceField.h"
 #include "text/FontAtlas.h"
@@ -49,7 +49,7 @@ FT_Library library() {
     return s_libraryInitialized ? s_library : nullptr;
 }
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() { return Services::getInstance()->getContentScaleFactor(); }
 
 constexpr int kDistancePad = FontFreeType::DISTANCE_MAP_SPREAD;
 

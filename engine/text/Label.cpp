@@ -5,7 +5,7 @@
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -24,7 +24,7 @@ namespace {
 
 Color4F toFloats(const Color4B& c) { return Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() { return Services::getInstance()->getContentScaleFactor(); }
 
 }  // namespace
 

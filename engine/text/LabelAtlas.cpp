@@ -4,7 +4,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "text/QuadColour.h"
@@ -52,7 +52,7 @@ void LabelAtlas::updateAtlasValues() {
     Texture2D* texture = _textureAtlas->getTexture();
     const float textureWide = static_cast<float>(texture->getPixelsWide());
     const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-    const float scale = _ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : Services::getInstance()->getContentScaleFactor();
     const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
     const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
 

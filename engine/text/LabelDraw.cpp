@@ -1,7 +1,7 @@
 // Label: visiting and drawing. The letters go to the renderer as quad
 // commands, one a page (and one a page for the shadow, before them), which it
 // batches as it batches sprites.
-#include "director/Director.h"
+#include "base/Services.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -28,15 +28,15 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         _shadowDirty = false;
     }
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    Services* services = Services::getInstance();
+    services->pushMatrix(Services::MatrixStackType::MODELVIEW);
+    services->loadMatrix(Services::MatrixStackType::MODELVIEW, _modelViewTransform);
     if (_textSprite) {
         drawSystemFontText(renderer, flags);
     } else {
         draw(renderer, _modelViewTransform, flags);
     }
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    services->popMatrix(Services::MatrixStackType::MODELVIEW);
 }
 
 void Label::drawSystemFontText(Renderer* renderer, uint32_t flags) {

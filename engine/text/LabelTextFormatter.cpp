@@ -4,7 +4,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "text/Label.h"
 
 namespace ge {
@@ -14,7 +14,7 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
     const std::u16string& text = label->_currentUTF16String;
     if (text.empty()) return false;
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Services::getInstance()->getContentScaleFactor();
     const float lineHeight = label->_commonLineHeight;
     float totalHeight = lineHeight * static_cast<float>(label->_currNumLines);
     float penX = 0.0f;

@@ -63,6 +63,7 @@ void logFirstFrame(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
+    ge::Director::install();
     // Started again by itself to show a message box (see cannotStart).
     int boxStatus = 0;
     if (ge::runDesktopErrorBoxMode(argc, argv, &boxStatus)) return boxStatus;

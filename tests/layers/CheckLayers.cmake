@@ -5,15 +5,11 @@
 # no place in the order. The orders are cmake/GameLayers.cmake's and
 # cmake/EngineLayers.cmake's.
 #   cmake -DGROUP=game|engine -DSOURCE_DIR=<repository>/<group> -P CheckLayers.cmake
-# GE_<GROUP>_UPWARD names the arrows "<from>><to>" still to be turned round:
-# they are counted and printed but do not fail; one that no longer exists does,
-# so that the list only shrinks.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameLayers.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/EngineLayers.cmake")
 string(TOUPPER "${GROUP}" group_upper)
 set(entries ${GE_${group_upper}_LAYERS})
-set(known_upward ${GE_${group_upper}_UPWARD})
 if(NOT entries)
   message(FATAL_ERROR "no order of layers for '${GROUP}'")
 endif()
@@ -56,12 +52,8 @@ foreach(from IN LISTS layers)
       math(EXPR count_${to} "${count_${to}} + 1")
       if(rank_${to} GREATER rank_${from})
         file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
-        if("${from}>${to}" IN_LIST known_upward)
-          message("upward include still to remove in ${GROUP}/${name}: ${line}")
-        else()
-          message("upward include in ${GROUP}/${name}: ${line}")
-          math(EXPR failed "${failed} + 1")
-        endif()
+        message("upward include in ${GROUP}/${name}: ${line}")
+        math(EXPR failed "${failed} + 1")
         if(NOT "${from}>${to}" IN_LIST arrows_up)
           list(APPEND arrows_up "${from}>${to}")
         endif()
@@ -73,13 +65,6 @@ foreach(from IN LISTS layers)
     string(APPEND row "\t${count_${to}}")
   endforeach()
   string(APPEND table "${row}\n")
-endforeach()
-
-foreach(arrow IN LISTS known_upward)
-  if(NOT arrow IN_LIST arrows_up)
-    message("${arrow} no longer runs up: take it off GE_${group_upper}_UPWARD")
-    math(EXPR failed "${failed} + 1")
-  endif()
 endforeach()
 
 message("${table}")

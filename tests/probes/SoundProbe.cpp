@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "audio/GSAudioManager.h"
+#include "director/Director.h"
 #include "platform/linux/AudioEnvironment.h"
 #include "platform/linux/RunLoop.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ge::prepareAudioEnvironment({"Quorvel Varn", "quorvel-varn", "quorvel-varn"});
+    ge::Director::install();
     ge::GSAudioManager::sharedManager()->playBackgroundMusic(argv[1], true);
     std::printf("started\n");
     std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "director/Director.h"
 #include "support/AudioTestSupport.h"
 
 extern "C" {
@@ -90,6 +91,7 @@ void keepGLDriverLoaded() {
 
 int main(int argc, char** argv) {
     prepareEnvironment();
+    ge::Director::install();
     ge::prepareAudioEnvironment(ge::test::testAudioIdentity());
     keepGLDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,7 @@
 #include "platform/device/GEAccelerometerDispatcher.h"
 
 #include "base/Acceleration.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "base/EventAcceleration.h"
 #include "scene/EventDispatcher.h"
 #include "platform/linux/MotionSource.h"
@@ -68,7 +68,7 @@ void GEAccelerometerDispatcher::accelerometer(const MotionSample& sample) {
             break;
     }
     EventAcceleration event(a);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    Services::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 }  // namespace ge

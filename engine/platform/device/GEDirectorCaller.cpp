@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "director/Director.h"
+#include "base/Services.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/linux/DisplayLink.h"
@@ -51,13 +51,13 @@ void GEDirectorCaller::setAnimationInterval(double seconds) {
 
 void GEDirectorCaller::doCaller(DisplayLink* displayLink) {
     (void)displayLink;
-    Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView()) {
+    Services* services = Services::getInstance();
+    if (GLView* view = services->getOpenGLView()) {
         if (GEEAGLView* surface = view->getEAGLView()) surface->makeContextCurrent();
     }
     // The main loop may destroy this caller (the director's purge ends the
     // GL view), so nothing of it is used afterwards.
-    director->mainLoop();
+    services->mainLoop();
 }
 
 }  // namespace ge

@@ -5,7 +5,7 @@
 #include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
 #include "platform/GLView.h"
@@ -34,7 +34,7 @@ bool hasExtension(const char* name) {
     return extensionListHas(reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS)), name);
 }
 
-GLView* directorView() { return Director::getInstance()->getOpenGLView(); }
+GLView* directorView() { return Services::getInstance()->getOpenGLView(); }
 
 }  // namespace
 
@@ -136,7 +136,7 @@ void GEEAGLView::layoutSubviews() {
     _renderer->resizeFromLayer();
     _size = _renderer->backingSize();
     // The re-sized surface shows a frame without waiting for the display link.
-    Director::getInstance()->drawScene();
+    Services::getInstance()->drawScene();
 }
 
 void GEEAGLView::swapBuffers() {
@@ -231,7 +231,7 @@ void GEEAGLView::onResized() {
 void GEEAGLView::onExposed() {
     // Drawn and shown in full: a frame where nothing changed would show
     // nothing.
-    Director::getInstance()->getRenderer()->redrawNextFrameInFull();
+    Services::getInstance()->getRenderer()->redrawNextFrameInFull();
 }
 
 // ---- touches --------------------------------------------------------------
@@ -334,7 +334,7 @@ void GEEAGLView::onDeleteBackward() {
 
 void GEEAGLView::onKey(int keyCode, bool pressed) {
     EventKeyboard event(keyCode, pressed);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    Services::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void GEEAGLView::unmarkText() {

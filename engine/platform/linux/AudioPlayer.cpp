@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/Scheduler.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "platform/linux/ALBufferQueue.h"
 #include "platform/linux/AudioDevice.h"
 #include "platform/linux/AudioSession.h"
@@ -72,7 +72,7 @@ bool AudioPlayer::open(const std::string& path, std::string* error) {
     // Music is heard as it is: never placed in space.
     alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
 
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = Services::getInstance()->getScheduler();
     if (scheduler) {
         scheduler->retain();
         _scheduler = scheduler;

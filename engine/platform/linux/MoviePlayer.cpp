@@ -7,7 +7,7 @@
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "platform/linux/MovieAudioOutput.h"
 #include "platform/linux/MovieDecoder.h"
 #include "platform/linux/MovieView.h"
@@ -55,7 +55,7 @@ MoviePlayer::MoviePlayer(const std::string& content, MovieSourceType type) : _co
         _decoder = std::make_unique<MovieDecoder>(content, network, _audio);
     }
     _view = MovieView::create(this);
-    _scheduler = Director::getInstance()->getScheduler();
+    _scheduler = Services::getInstance()->getScheduler();
     if (_scheduler) {
         _scheduler->retain();
         _scheduler->schedulePerFrame([this](float) { update(); }, this, 0, false);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/Services.h"
 #include "files/FileUtils.h"
 #include "platform/linux/SurfaceQuad.h"
 #include "renderer/DrawHash.h"
@@ -42,7 +42,7 @@ Vec2 PlatformImageView::placed(const Rect& box, float u, float v) const {
 
 void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
     if (_path.empty()) return;
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->getTextureForKey(_path) : nullptr;
     if (!texture && cache) {
         // The picture is shown as its file holds it (a grey one stays two
@@ -65,8 +65,8 @@ void PlatformImageView::drawInSurface(const Rect& box, int width, int height) {
 uint64_t PlatformImageView::drawnContent() const {
     uint64_t key = hashBytes(_path.data(), _path.size(), 0x1d7a6eu);
     key = hashBytes(&_rotation, sizeof _rotation, key);
-    Director* director = Director::getInstance();
-    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->getTextureForKey(_path) : nullptr;
+    Services* services = Services::getInstance();
+    Texture2D* texture = services->getTextureCache() ? services->getTextureCache()->getTextureForKey(_path) : nullptr;
     if (texture) {
         key = hashMix(key, texture->getName());
         key = hashMix(key, textureContentGeneration(texture->getName()));
@@ -76,8 +76,8 @@ uint64_t PlatformImageView::drawnContent() const {
 
 Rect PlatformImageView::drawnPart(const Rect& box) const {
     if (_path.empty()) return Rect();
-    Director* director = Director::getInstance();
-    Texture2D* texture = director->getTextureCache() ? director->getTextureCache()->getTextureForKey(_path) : nullptr;
+    Services* services = Services::getInstance();
+    Texture2D* texture = services->getTextureCache() ? services->getTextureCache()->getTextureForKey(_path) : nullptr;
     const TextureCoverage* coverage = texture ? textureCoverage(texture->getName()) : nullptr;
     int texels[4];
     if (!coverage) return box;

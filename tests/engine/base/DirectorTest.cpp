@@ -5,10 +5,14 @@
 #include <ostream>
 
 #include "base/Console.h"
+#include "base/Services.h"
+#include "base/Touch.h"
 #include "director/Director.h"
 #include "base/EventCustom.h"
 #include "scene/EventDispatcher.h"
 #include "math/Vec4.h"
+#include "renderer/FrameSurface.h"
+#include "scene/Node.h"
 #include "renderer/Renderer.h"
 #include "support/FrameTestSupport.h"
 #include "support/RendererTestAccess.h"
@@ -248,6 +252,28 @@ TEST_F(DirectorTest, AttachingTheViewSetsWindowProjectionAndEnablesEvents) {
     director->setOpenGLView(view);
     EXPECT_EQ(view->getReferenceCount(), 2u);
     EXPECT_TRUE(view->viewport.equals(Rect::ZERO));
+}
+
+// The areas below the director reach it through its services: the same
+// object, the view as the renderer's surface while it is attached, and a new
+// director made on first use once the last one ended.
+TEST_F(DirectorTest, TheAreasBelowReachTheDirectorThroughItsServices) {
+    Services* services = Services::getInstance();
+    EXPECT_EQ(services, director);
+    EXPECT_EQ(services->getFrameSurface(), nullptr);
+    FakeGLView* view = attachView(320, 240);
+    EXPECT_EQ(services->getFrameSurface(), static_cast<FrameSurface*>(view));
+    Touch touch;
+    touch.setTouchInfo(0, 10, 20);
+    EXPECT_TRUE(touch.getLocation().equals(director->convertToGL(Vec2(10, 20))));
+
+    endDirector(director);
+    EXPECT_EQ(Services::getInstanceIfCreated(), nullptr);
+    Node* node = Node::create();
+    director = Director::getInstanceIfCreated();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(node->getScheduler(), director->getScheduler());
+    EXPECT_EQ(director->getFrameSurface(), nullptr);
 }
 
 TEST_F(DirectorTest, ConsoleLivesWithTheDirectorAndNeverListens) {
