@@ -81,17 +81,53 @@ std::vector<std::string> driversToTry(bool headless) {
 std::string g_displayProblem;
 std::vector<std::string> g_triedDrivers;
 
+// Whether EGL tells the back buffer's age in a window of the X display
+// DISPLAY names (asked on a connection of its own, before SDL loads a GL
+// library). True where it cannot be asked: EGL stays the choice then.
+bool eglGivesBufferAgeOnX11() {
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensionListHas(client, "EGL_EXT_platform_x11")) return true;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return true;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) return true;
+    const bool aged = extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
+    eglTerminate(display);
+    return aged;
+}
+
+// The GL interface of an X11 window. Where EGL gives no buffer age (Mesa's
+// software driver, an X server without DRI3 acceleration), its swap sends
+// the whole frame through the X connection, in pieces as large as the
+// socket takes, each waiting for the server to read it: tens of
+// milliseconds at 1022 x 1363 where the two share cores. GLX's software
+// path hands the frame over in memory shared with the server (MIT-SHM).
+// So such a window is made through GLX (SDL falls back to EGL where GLX
+// offers no OpenGL ES 2.0 context). SDL reads the hints as its video
+// starts; they outrank nothing that the environment sets
+// (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
+void chooseX11Interface() {
+    const bool egl = eglGivesBufferAgeOnX11();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
+}
+
 bool acquireVideo(bool headless) {
     if (g_videoUsers > 0) {
         ++g_videoUsers;
         return true;
     }
-    if (!headless) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     g_displayProblem.clear();
     g_triedDrivers = driversToTry(headless);
     std::vector<std::string> unopened;
     for (const std::string& driver : g_triedDrivers) {
+        if (driver == "x11") {
+            chooseX11Interface();
+        } else {
+            SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        }
         if (initVideoOn(driver.c_str())) {
             g_videoUsers = 1;
             return true;
@@ -117,6 +153,7 @@ bool acquireVideo(bool headless) {
 void releaseVideo() {
     if (g_videoUsers > 0 && --g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
 
 }  // namespace
 
@@ -169,6 +206,9 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.multisamplingCount);
     }
 
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.headless || !config.visible) flags |= SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -183,7 +223,6 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     }
     self->_window = window;
     // A display paces its windows' swaps; the offscreen driver's have none.
-    const char* driver = SDL_GetCurrentVideoDriver();
     self->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -192,6 +231,7 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     }
     self->_context = context;
     if (!self->makeCurrent()) return nullptr;
+    self->_throughGLX = x11 && eglGetCurrentContext() == EGL_NO_CONTEXT;
     if (!loadGLFunctions(&SDLGLWindow::getProcAddress)) {
         failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
@@ -294,7 +334,10 @@ void SDLGLWindow::swapBuffers() {
     if (_offscreen) _pacer.frameSwapped();
 }
 
-bool SDLGLWindow::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+// GLX without a swap control extension (Mesa's software driver) never waits.
+bool SDLGLWindow::setSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0 || SDL_GL_GetSwapInterval() == interval;
+}
 
 void SDLGLWindow::show(const std::string& title) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);
