@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,24 +82,28 @@ std::vector<std::string> driversToTry(bool headless) {
 std::string g_displayProblem;
 std::vector<std::string> g_triedDrivers;
 
-// Whether EGL tells the back buffer's age in a window of the X display
-// DISPLAY names (asked on a connection of its own, before SDL loads a GL
-// library). True where it cannot be asked: EGL stays the choice then.
-bool eglGivesBufferAgeOnX11() {
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!extensionListHas(client, "EGL_EXT_platform_x11")) return true;
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return true;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) return true;
-    const bool aged = extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
-    eglTerminate(display);
-    return aged;
+// Whether the X server that DISPLAY names offers DRI3, through which a
+// GPU's driver draws and presents (and EGL tells the back buffer's age),
+// asked on a connection of its own before SDL loads a GL library. True
+// where it cannot be asked: EGL stays the choice then.
+bool x11ServerHasDRI3() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection) xcb_disconnect(connection);
+        return true;
+    }
+    static const char kName[] = "DRI3";
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr);
+    const bool present = !reply || reply->present;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return present;
 }
 
-// The GL interface of an X11 window. Where EGL gives no buffer age (Mesa's
-// software driver, an X server without DRI3 acceleration), its swap sends
+// The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
+// virtual machine's display, a remote desktop) Mesa's EGL draws with its
+// software driver and gives no buffer age, and its swap sends
 // the whole frame through the X connection, in pieces as large as the
 // socket takes, each waiting for the server to read it: tens of
 // milliseconds at 1022 x 1363 where the two share cores. GLX's software
@@ -108,7 +113,7 @@ bool eglGivesBufferAgeOnX11() {
 // starts; they outrank nothing that the environment sets
 // (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
 void chooseX11Interface() {
-    const bool egl = eglGivesBufferAgeOnX11();
+    const bool egl = x11ServerHasDRI3();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
 }
