@@ -82,24 +82,34 @@ std::vector<std::string> driversToTry(bool headless) {
 std::string g_displayProblem;
 std::vector<std::string> g_triedDrivers;
 
-// Whether the X server that DISPLAY names offers DRI3, through which a
-// GPU's driver draws and presents (and EGL tells the back buffer's age),
-// asked on a connection of its own before SDL loads a GL library. True
-// where it cannot be asked: EGL stays the choice then.
-bool x11ServerHasDRI3() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection) xcb_disconnect(connection);
-        return true;
+// A connection to the X server that DISPLAY names, of its own, held until
+// SDL's video has its own: an X server whose last client leaves resets, and
+// refuses connections meanwhile.
+class X11Probe {
+public:
+    X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {}
+    ~X11Probe() {
+        if (_connection) xcb_disconnect(_connection);
     }
-    static const char kName[] = "DRI3";
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr);
-    const bool present = !reply || reply->present;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return present;
-}
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
+
+    // Whether the server offers DRI3, through which a GPU's driver draws and
+    // presents (and EGL tells the back buffer's age). True where it cannot
+    // be asked.
+    bool hasDRI3() const {
+        if (!_connection || xcb_connection_has_error(_connection)) return true;
+        static const char kName[] = "DRI3";
+        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+            _connection, xcb_query_extension(_connection, sizeof kName - 1, kName), nullptr);
+        const bool present = !reply || reply->present;
+        std::free(reply);
+        return present;
+    }
+
+private:
+    xcb_connection_t* _connection;
+};
 
 // The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
 // virtual machine's display, a remote desktop) Mesa's EGL draws with its
@@ -112,8 +122,8 @@ bool x11ServerHasDRI3() {
 // offers no OpenGL ES 2.0 context). SDL reads the hints as its video
 // starts; they outrank nothing that the environment sets
 // (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
-void chooseX11Interface() {
-    const bool egl = x11ServerHasDRI3();
+void chooseX11Interface(const X11Probe& probe) {
+    const bool egl = probe.hasDRI3();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
 }
@@ -128,8 +138,10 @@ bool acquireVideo(bool headless) {
     g_triedDrivers = driversToTry(headless);
     std::vector<std::string> unopened;
     for (const std::string& driver : g_triedDrivers) {
+        std::unique_ptr<X11Probe> probe;
         if (driver == "x11") {
-            chooseX11Interface();
+            probe = std::make_unique<X11Probe>();
+            chooseX11Interface(*probe);
         } else {
             SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
         }
