@@ -4,8 +4,9 @@
 // what is drawn), "blended_share" (of it, drawn with blending),
 // "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
 // a full frame), "full_share" (frames drawn in full), "rects" (rectangles of
-// a frame drawn in part) and "tracking_ms" (the CPU time of listing the frame
-// and finding what changed).
+// a frame drawn in part), "tracking_ms" (the CPU time of listing the frame
+// and finding what changed) and "call_pixels" (what a draw call weighs in
+// pixels by the renderer's cost model, at the last frame).
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
@@ -45,6 +46,7 @@ public:
         state.counters["full_share"] = _full / n;
         state.counters["rects"] = _rects / n;
         state.counters["tracking_ms"] = _tracking / n;
+        if (_renderer) state.counters["call_pixels"] = RendererTestAccess::callPixels(*_renderer);
     }
 
 private:

@@ -3,9 +3,9 @@
 // and label:
 //  - "pbuffer": the one buffer of SDL's offscreen driver, where nothing is
 //    presented (glFinish ends a frame);
-//  - "x11": a window on an X server of the benchmarks' own (Xvfb), on EGL's
-//    X11 platform, where Mesa's software driver copies each frame to the
-//    server at the swap;
+//  - "x11": a window on an X server of the benchmarks' own (Xvfb), where
+//    Mesa's software driver hands each frame to the server at the swap
+//    (through GLX: see SDLGLWindow.cpp);
 //  - "wayland": a window under a compositor of their own (weston with its
 //    X11 back-end, nested in that Xvfb).
 // The servers start with the first case that needs them and stay for the

@@ -29,6 +29,7 @@
 #include "math/Geometry.h"
 #include "math/Mat4.h"
 #include "renderer/DamageTracker.h"
+#include "renderer/DrawCostModel.h"
 #include "renderer/OverlayBox.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexFormat.h"
@@ -177,7 +178,23 @@ private:
     void drawKeptPassAtOnce();
     void drawFrameInFull();
     void drawFrameIn(const std::vector<PixelRect>& rects);
-    bool cheaperInPart(const std::vector<PixelRect>& rects) const;
+    // What drawing an area of the frame costs (DrawCostModel).
+    struct DrawCost {
+        double pixels = 0;
+        double calls = 0;
+    };
+    DrawCost costIn(const PixelRect& area) const;
+    // Leaves the damage's rectangles, or one box around them, or the whole
+    // frame (full), whichever costs least; notes its cost in _plan.
+    void choosePlan(DamageTracker::Damage& damage);
+    DrawCostModel _costModel;
+    DrawCost _plan;
+    // One frame in kTimedEvery drawn is timed (glFinish before and after).
+    static constexpr int kTimedEvery = 4;
+    int _framesSinceTimed = 0;
+    // One timed frame in kFullEvery is drawn in full whatever it changed.
+    static constexpr int kFullEvery = 8;
+    int _timedSinceFull = 0;
     void usePass(const Pass& pass, bool push);
     void collectFrame();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);

@@ -1,6 +1,7 @@
 // The director's frame: its passes kept, then drawn in full or where it
 // changed since the frame the back buffer holds.
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 
@@ -127,12 +128,27 @@ void Renderer::endFrame() {
     }
     _stats.listed = tracked;
     // Drawn in part only where that costs less than drawing it whole.
-    if (!damage.full && !damage.rects.empty() && !cheaperInPart(damage.rects)) damage.full = true;
+    if (tracked) choosePlan(damage);
     if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
     _stats.surfacePixels = static_cast<double>(surfaceRect().area());
-    _stats.full = damage.full;
     _stats.changedTiles = damage.changedTiles;
     _stats.totalTiles = damage.totalTiles;
+    // Some frames drawn are timed, to learn what a draw call costs.
+    const bool timed = tracked && (damage.full || !damage.rects.empty()) && ++_framesSinceTimed >= kTimedEvery;
+    std::chrono::steady_clock::time_point drawStart;
+    if (timed) {
+        _framesSinceTimed = 0;
+        // Frames drawn in part alone would not tell pixels from calls: now
+        // and then a timed one is drawn in full.
+        if (++_timedSinceFull >= kFullEvery && !damage.full) {
+            damage.full = true;
+            _plan = costIn(surfaceRect());
+        }
+        if (damage.full) _timedSinceFull = 0;
+        gl().Finish();
+        drawStart = std::chrono::steady_clock::now();
+    }
+    _stats.full = damage.full;
     if (damage.full) {
         drawFrameInFull();
         if (view) view->setFrameDamage(true, {});
@@ -148,6 +164,11 @@ void Renderer::endFrame() {
             for (const PixelRect& r : damage.rects) rects.push_back(toRect(r));
             view->setFrameDamage(false, rects);
         }
+    }
+    if (timed) {
+        gl().Finish();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - drawStart;
+        _costModel.addSample(_plan.pixels, _plan.calls, took.count());
     }
     // What the commands added while they ran is not drawn this frame.
     clean();
@@ -262,33 +283,54 @@ int Renderer::quadsIn(const DrawItem& item, const PixelRect& area) const {
 }
 
 // Each rectangle is cleared and gets every command that touches it (of a
-// command of several quads, the quads that touch it), whose
-// vertices are made, uploaded and drawn again there, in as many draw calls
-// as the runs of one material among them: what a rectangle cuts out of a
-// batch costs draw calls, and a command under many rectangles is paid for in
-// each. Estimated in pixels written (cleared, or covered by a command's
-// bounds), a draw call and a quad counted as a number of pixels.
-bool Renderer::cheaperInPart(const std::vector<PixelRect>& rects) const {
-    constexpr double kCallPixels = 4096;
+// command of several quads, the quads that touch it), whose vertices are
+// made, uploaded and drawn again there, in as many draw calls as the runs
+// of one material among them: what a rectangle cuts out of a batch costs
+// draw calls, and a command under many rectangles is paid for in each.
+// Counted in pixels written (cleared, or covered by a command's bounds, a
+// quad adding a few) and draw calls.
+Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
     constexpr double kQuadPixels = 64;
-    auto cost = [this](const PixelRect& area) {
-        double pixels = static_cast<double>(area.area());
-        uint32_t last = 0;
-        for (const DrawItem& item : _items) {
-            const long long covered = item.bounds.intersection(area).area();
-            if (covered <= 0) continue;
-            if (item.material == 0 || item.material != last) pixels += kCallPixels;
-            last = item.material;
-            pixels += static_cast<double>(covered) + kQuadPixels * quadsIn(item, area);
-        }
-        return pixels;
-    };
-    const double whole = cost(surfaceRect());
-    double inPart = 0;
-    for (const PixelRect& rect : rects) {
-        inPart += cost(rect);
-        if (inPart >= whole) return false;
+    DrawCost cost;
+    cost.pixels = static_cast<double>(area.area());
+    uint32_t last = 0;
+    for (const DrawItem& item : _items) {
+        const long long covered = item.bounds.intersection(area).area();
+        if (covered <= 0) continue;
+        if (item.material == 0 || item.material != last) cost.calls += 1;
+        last = item.material;
+        cost.pixels += static_cast<double>(covered) + kQuadPixels * quadsIn(item, area);
     }
-    return true;
+    return cost;
+}
+
+// The cheapest of the rectangles, the one box around them all, and the
+// whole frame, by the draw cost model (a draw call weighed in pixels).
+void Renderer::choosePlan(DamageTracker::Damage& damage) {
+    _plan = costIn(surfaceRect());
+    if (damage.full || damage.rects.empty()) return;
+    const double whole = _costModel.cost(_plan.pixels, _plan.calls);
+    DrawCost inPart;
+    PixelRect box = damage.rects.front();
+    for (const PixelRect& rect : damage.rects) {
+        const DrawCost cost = costIn(rect);
+        inPart.pixels += cost.pixels;
+        inPart.calls += cost.calls;
+        box = box.united(rect);
+    }
+    double best = _costModel.cost(inPart.pixels, inPart.calls);
+    if (damage.rects.size() > 1) {
+        const DrawCost inBox = costIn(box);
+        if (_costModel.cost(inBox.pixels, inBox.calls) < best) {
+            best = _costModel.cost(inBox.pixels, inBox.calls);
+            inPart = inBox;
+            damage.rects.assign(1, box);
+        }
+    }
+    if (best >= whole) {
+        damage.full = true;
+        return;
+    }
+    _plan = inPart;
 }
 }  // namespace ge

@@ -25,6 +25,8 @@ struct RendererTestAccess {
     // While on, each frame counts the pixels it writes.
     static void setCountPixels(Renderer& renderer, bool on) { renderer._countPixels = on; }
     static const Renderer::FrameStats& lastFrameStats(const Renderer& renderer) { return renderer._stats; }
+    // What a draw call weighs in pixels by the cost model, learnt so far.
+    static double callPixels(const Renderer& renderer) { return renderer._costModel.callPixels(); }
     static std::size_t renderPasses(const Renderer& renderer) { return renderer._renderPasses; }
     static bool isGLViewAssigned(const Renderer& renderer) { return renderer._glViewAssigned; }
 };

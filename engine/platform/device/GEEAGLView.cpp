@@ -172,6 +172,11 @@ std::string GEEAGLView::preparePartialRedraw(bool wanted) {
             break;
     }
     if (_renderer->keepFrame()) {
+        if (_renderer->context()->drawsThroughGLX()) {
+            return "in a frame kept offscreen and copied to the window at each swap (the X server has no DRI3: the "
+                   "window is drawn through GLX, whose software swap shares memory with the X server, where "
+                   "EGL's would send each frame through the connection; neither gives a buffer age)";
+        }
         return "in a frame kept offscreen and copied to the window at each swap (the window gives no buffer age and "
                "cannot preserve its back buffer)";
     }

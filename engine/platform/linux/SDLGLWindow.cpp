@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,17 +82,69 @@ std::vector<std::string> driversToTry(bool headless) {
 std::string g_displayProblem;
 std::vector<std::string> g_triedDrivers;
 
+// A connection to the X server that DISPLAY names, of its own, held until
+// SDL's video has its own: an X server whose last client leaves resets, and
+// refuses connections meanwhile.
+class X11Probe {
+public:
+    X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {}
+    ~X11Probe() {
+        if (_connection) xcb_disconnect(_connection);
+    }
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
+
+    // Whether the server offers DRI3, through which a GPU's driver draws and
+    // presents (and EGL tells the back buffer's age). True where it cannot
+    // be asked.
+    bool hasDRI3() const {
+        if (!_connection || xcb_connection_has_error(_connection)) return true;
+        static const char kName[] = "DRI3";
+        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+            _connection, xcb_query_extension(_connection, sizeof kName - 1, kName), nullptr);
+        const bool present = !reply || reply->present;
+        std::free(reply);
+        return present;
+    }
+
+private:
+    xcb_connection_t* _connection;
+};
+
+// The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
+// virtual machine's display, a remote desktop) Mesa's EGL draws with its
+// software driver and gives no buffer age, and its swap sends
+// the whole frame through the X connection, in pieces as large as the
+// socket takes, each waiting for the server to read it: tens of
+// milliseconds at 1022 x 1363 where the two share cores. GLX's software
+// path hands the frame over in memory shared with the server (MIT-SHM).
+// So such a window is made through GLX (SDL falls back to EGL where GLX
+// offers no OpenGL ES 2.0 context). SDL reads the hints as its video
+// starts; they outrank nothing that the environment sets
+// (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
+void chooseX11Interface(const X11Probe& probe) {
+    const bool egl = probe.hasDRI3();
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
+}
+
 bool acquireVideo(bool headless) {
     if (g_videoUsers > 0) {
         ++g_videoUsers;
         return true;
     }
-    if (!headless) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     g_displayProblem.clear();
     g_triedDrivers = driversToTry(headless);
     std::vector<std::string> unopened;
     for (const std::string& driver : g_triedDrivers) {
+        std::unique_ptr<X11Probe> probe;
+        if (driver == "x11") {
+            probe = std::make_unique<X11Probe>();
+            chooseX11Interface(*probe);
+        } else {
+            SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        }
         if (initVideoOn(driver.c_str())) {
             g_videoUsers = 1;
             return true;
@@ -117,6 +170,7 @@ bool acquireVideo(bool headless) {
 void releaseVideo() {
     if (g_videoUsers > 0 && --g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
 
 }  // namespace
 
@@ -169,6 +223,9 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.multisamplingCount);
     }
 
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.headless || !config.visible) flags |= SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -183,7 +240,6 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     }
     self->_window = window;
     // A display paces its windows' swaps; the offscreen driver's have none.
-    const char* driver = SDL_GetCurrentVideoDriver();
     self->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -192,6 +248,7 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
     }
     self->_context = context;
     if (!self->makeCurrent()) return nullptr;
+    self->_throughGLX = x11 && eglGetCurrentContext() == EGL_NO_CONTEXT;
     if (!loadGLFunctions(&SDLGLWindow::getProcAddress)) {
         failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
@@ -294,7 +351,10 @@ void SDLGLWindow::swapBuffers() {
     if (_offscreen) _pacer.frameSwapped();
 }
 
-bool SDLGLWindow::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+// GLX without a swap control extension (Mesa's software driver) never waits.
+bool SDLGLWindow::setSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0 || SDL_GL_GetSwapInterval() == interval;
+}
 
 void SDLGLWindow::show(const std::string& title) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);

@@ -96,6 +96,9 @@ public:
     // RGBA8 pixels of the given rectangle of the back buffer, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     bool isHeadless() const { return _headless; }
+    // Whether the X11 window's context is GLX's (see SDLGLWindow.cpp): the
+    // window then tells neither a buffer age nor a preserved back buffer.
+    bool drawsThroughGLX() const { return _throughGLX; }
     // Whether swaps wait for the frame before (surfaces of the offscreen
     // driver; known after the first swap).
     bool pacesFrames() const { return _pacer.pacing(); }
@@ -125,6 +128,7 @@ private:
     bool _askedToPreserve = false;
 
     bool _headless = false;
+    bool _throughGLX = false;
     bool _offscreen = false;  // made on the offscreen driver: no display paces it
     FramePacer _pacer;
     // What the surface offers, known after probeSurface.

@@ -116,7 +116,10 @@ TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
     } cases[] = {
         {"resources missing", {"SDL_VIDEODRIVER=x11", noResources},
          "The game cannot start: these resources are missing", true},
-        {"no GL", {"SDL_VIDEODRIVER=x11", "SDL_VIDEO_EGL_DRIVER=" + folder / "no-egl.so"},
+        // Neither EGL's library nor GLX's loads (the window may take either).
+        {"no GL",
+         {"SDL_VIDEODRIVER=x11", "SDL_VIDEO_EGL_DRIVER=" + folder / "no-egl.so",
+          "SDL_OPENGL_LIBRARY=" + folder / "no-gl.so"},
          "The game cannot start: its window with OpenGL ES 2.0 cannot open on this desktop (SDL: ", true},
         {"resources missing, offscreen", {"SDL_VIDEODRIVER=offscreen", noResources},
          "The game cannot start: these resources are missing", false},

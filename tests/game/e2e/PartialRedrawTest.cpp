@@ -3,7 +3,7 @@
 // (tests/data/e2e/every_screen.script), each frame the renderer drew in
 // rectangles is drawn again in full (overlays too) and the two compared to
 // the byte, in the buffer drawn into: headless, and in an X11 window on a
-// private Xvfb (its back buffer, kept by the swap), where what the window
+// private Xvfb (the frame the window keeps), where what the window
 // then shows, read back from the X server, must equal the frame too.
 #include <gtest/gtest.h>
 
@@ -222,8 +222,8 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
     expectEveryFrameRight();
 }
 
-// The same in an X11 window, in the window's own back buffer (the buffer
-// the swap preserves); once the frame is shown (at the next frame, or at
+// The same in an X11 window, in the buffer the window draws into (on Mesa's
+// software driver, the frame kept offscreen); once the frame is shown (at the next frame, or at
 // the end), what the window shows must equal it.
 TEST_F(PartialRedrawTest, WhatAnX11WindowShowsEqualsTheFrameDrawnInFull) {
     ge::test::XvfbServer x;
