@@ -1,0 +1,246 @@
+// What a shaded pixel costs on the headless surface at the game's size, by
+// the form of drawing: each frame clears the surface, covers it with
+// kLayers screen-sized textured quads and waits (glFinish). The arguments
+// pick
+//   blend:   0 off, 1 premultiplied source-over (GL_ONE, GL_ONE_MINUS_SRC_ALPHA)
+//   program: 0 texture times vertex colour (the sprites' own), 1 texture only
+//   texels:  0 RGBA, 1 BGRA (where GL_EXT_texture_format_BGRA8888 is offered)
+//   filter:  0 nearest, 1 linear
+//   target:  0 the surface, 1 a framebuffer object over an RGBA texture,
+//            2 over a BGRA texture
+// "ms_per_screen" is the frame's time per layer: what one screen of pixels
+// costs in that form, with the clear. One layer: where an opaque quad
+// covers what was drawn before, the software rasteriser skips the earlier
+// work. The texture (1024 x 1024, opaque, about one texel a pixel) and the
+// quad are the same in every case.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gl/GLFunctions.h"
+#include "math/Mat4.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/VertexFormat.h"
+#include "support/BenchSurface.h"
+
+namespace {
+
+using namespace ge;
+
+constexpr int kLayers = 1;
+constexpr int kTextureSize = 1024;
+constexpr GLenum kBGRA = 0x80E1;
+
+const char* kVertexShader = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+})";
+
+const char* kTintedShader = R"(
+precision lowp float;
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+})";
+
+const char* kTextureOnlyShader = R"(
+precision lowp float;
+uniform sampler2D u_texture;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+})";
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint shader = gl().CreateShader(type);
+    gl().ShaderSource(shader, 1, &source, nullptr);
+    gl().CompileShader(shader);
+    return shader;
+}
+
+bool offersBGRA() {
+    const char* extensions = reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
+}
+
+// A texture of that format: an opaque gradient, or nothing in it.
+GLuint makeTexture(GLenum format, int width, int height, bool filled) {
+    std::vector<unsigned char> texels;
+    if (filled) {
+        texels.resize(static_cast<std::size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char* t = &texels[(static_cast<std::size_t>(y) * width + x) * 4];
+                t[0] = static_cast<unsigned char>(x);
+                t[1] = static_cast<unsigned char>(y);
+                t[2] = static_cast<unsigned char>(x ^ y);
+                t[3] = 255;
+            }
+        }
+    }
+    GLuint texture = 0;
+    gl().GenTextures(1, &texture);
+    gl().BindTexture(GL_TEXTURE_2D, texture);
+    gl().TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                    filled ? texels.data() : nullptr);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+void BM_PixelCost(benchmark::State& state) {
+    bench::BenchSurface& s = bench::benchSurface(bench::kDesignWidth, bench::kDesignHeight);
+    if (!s.ok) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    const bool blend = state.range(0) != 0;
+    const bool tinted = state.range(1) == 0;
+    const bool bgraTexels = state.range(2) != 0;
+    const bool linear = state.range(3) != 0;
+    const int target = static_cast<int>(state.range(4));
+    if ((bgraTexels || target == 2) && !offersBGRA()) {
+        state.SkipWithError("GL_EXT_texture_format_BGRA8888 not offered");
+        return;
+    }
+
+    GLuint program = gl().CreateProgram();
+    const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, kVertexShader),
+                               compile(GL_FRAGMENT_SHADER, tinted ? kTintedShader : kTextureOnlyShader)};
+    for (GLuint shader : shaders) gl().AttachShader(program, shader);
+    gl().BindAttribLocation(program, 0, "a_position");
+    gl().BindAttribLocation(program, 1, "a_color");
+    gl().BindAttribLocation(program, 2, "a_texCoord");
+    gl().LinkProgram(program);
+
+    const GLuint texture = makeTexture(bgraTexels ? kBGRA : GL_RGBA, kTextureSize, kTextureSize, true);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+
+    GLuint framebuffer = 0;
+    GLuint targetTexture = 0;
+    if (target != 0) {
+        targetTexture = makeTexture(target == 2 ? kBGRA : GL_RGBA, s.width, s.height, false);
+        gl().GenFramebuffers(1, &framebuffer);
+        gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture, 0);
+        if (gl().CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            state.SkipWithError("the framebuffer object is not complete");
+            gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl().DeleteFramebuffers(1, &framebuffer);
+            gl().DeleteTextures(1, &targetTexture);
+            gl().DeleteTextures(1, &texture);
+            gl().DeleteProgram(program);
+            return;
+        }
+    }
+
+    // One screen-sized quad per layer, opaque white (the tint changes nothing).
+    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    const float u = w / kTextureSize, v = h / kTextureSize;
+    const Color4B white(255, 255, 255, 255);
+    std::vector<V3F_C4B_T2F_Quad> quads(kLayers);
+    for (V3F_C4B_T2F_Quad& q : quads) {
+        q.tl = {Vec3(0, h, 0), white, {0, 0}};
+        q.bl = {Vec3(0, 0, 0), white, {0, v}};
+        q.tr = {Vec3(w, h, 0), white, {u, 0}};
+        q.br = {Vec3(w, 0, 0), white, {u, v}};
+    }
+    std::vector<GLushort> indices(static_cast<std::size_t>(kLayers) * 6);
+    fillQuadIndices(indices.data(), kLayers);
+    GLuint buffers[2] = {0, 0};
+    gl().GenBuffers(2, buffers);
+    gl().BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(V3F_C4B_T2F_Quad)), quads.data(),
+                    GL_STATIC_DRAW);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                    indices.data(), GL_STATIC_DRAW);
+    GL::bindVAO(0);
+    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
+    for (GLuint a = 0; a < 3; ++a) gl().EnableVertexAttribArray(a);
+    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    gl().VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    gl().VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+
+    gl().UseProgram(program);
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0, w, 0, h, -1024, 1024, &projection);
+    gl().UniformMatrix4fv(gl().GetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
+    gl().Uniform1i(gl().GetUniformLocation(program, "u_texture"), 0);
+    gl().ActiveTexture(GL_TEXTURE0);
+    gl().BindTexture(GL_TEXTURE_2D, texture);
+    gl().Viewport(0, 0, s.width, s.height);
+    gl().Disable(GL_DEPTH_TEST);
+    gl().Disable(GL_SCISSOR_TEST);
+    if (blend) {
+        gl().Enable(GL_BLEND);
+        gl().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        gl().Disable(GL_BLEND);
+    }
+    GLfloat clearColor[4] = {0, 0, 0, 1};
+    gl().GetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    gl().ClearColor(0, 0, 0, 1);
+
+    auto frame = [&] {
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+        gl().Finish();
+    };
+    frame();  // the driver builds its code for this state here
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        totalMs += took.count();
+        state.SetIterationTime(took.count() / 1000);
+    }
+    if (state.iterations() > 0) state.counters["ms_per_screen"] = totalMs / static_cast<double>(state.iterations()) / kLayers;
+
+    for (GLuint a = 0; a < 3; ++a) gl().DisableVertexAttribArray(a);
+    gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl().DeleteBuffers(2, buffers);
+    gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (framebuffer) gl().DeleteFramebuffers(1, &framebuffer);
+    if (targetTexture) gl().DeleteTextures(1, &targetTexture);
+    gl().DeleteTextures(1, &texture);
+    gl().UseProgram(0);
+    gl().DeleteProgram(program);
+    for (GLuint shader : shaders) gl().DeleteShader(shader);
+    gl().ClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    bench::forgetEngineGLState();
+}
+
+// Every mix of blending, program and filter on the surface; the sprites'
+// own form (blended, tinted, bilinear) also with BGRA texels and on each
+// framebuffer object.
+void pixelCostCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"blend", "program", "texels", "filter", "target"});
+    for (int blend : {0, 1})
+        for (int program : {0, 1})
+            for (int filter : {0, 1}) b->Args({blend, program, 0, filter, 0});
+    b->Args({1, 0, 1, 1, 0});
+    b->Args({1, 0, 0, 1, 1});
+    b->Args({1, 0, 0, 1, 2});
+}
+
+BENCHMARK(BM_PixelCost)->Apply(pixelCostCases)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
