@@ -5,8 +5,9 @@
 // "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
 // a full frame), "full_share" (frames drawn in full), "rects" (rectangles of
 // a frame drawn in part), "tracking_ms" (the CPU time of listing the frame
-// and finding what changed) and "call_pixels" (what a draw call weighs in
-// pixels by the renderer's cost model, at the last frame).
+// and finding what changed), "call_pixels" (what a draw call weighs in
+// pixels by the renderer's cost model, at the last frame) and "part_factor"
+// (what the model weighs drawing in part by, at the last frame).
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
@@ -46,7 +47,10 @@ public:
         state.counters["full_share"] = _full / n;
         state.counters["rects"] = _rects / n;
         state.counters["tracking_ms"] = _tracking / n;
-        if (_renderer) state.counters["call_pixels"] = RendererTestAccess::callPixels(*_renderer);
+        if (_renderer) {
+            state.counters["call_pixels"] = RendererTestAccess::callPixels(*_renderer);
+            state.counters["part_factor"] = RendererTestAccess::partFactor(*_renderer);
+        }
     }
 
 private:

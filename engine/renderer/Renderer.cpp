@@ -180,6 +180,7 @@ void Renderer::initGLView() {
     }
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
+        _timeFrames = DrawCostModel::timesFramesOn(reinterpret_cast<const char*>(gl().GetString(GL_RENDERER)));
         setupBuffer();
     } else {
         log("Renderer: GL is not loaded; no GL buffers were made");

@@ -189,6 +189,9 @@ private:
     void choosePlan(DamageTracker::Damage& damage);
     DrawCostModel _costModel;
     DrawCost _plan;
+    double _wholeCost = 0;  // of the frame drawn whole, by the model
+    // Whether frames are timed for the model (DrawCostModel::timesFramesOn).
+    bool _timeFrames = false;
     // One frame in kTimedEvery drawn is timed (glFinish before and after).
     static constexpr int kTimedEvery = 4;
     int _framesSinceTimed = 0;

@@ -133,8 +133,10 @@ void Renderer::endFrame() {
     _stats.surfacePixels = static_cast<double>(surfaceRect().area());
     _stats.changedTiles = damage.changedTiles;
     _stats.totalTiles = damage.totalTiles;
-    // Some frames drawn are timed, to learn what a draw call costs.
-    const bool timed = tracked && (damage.full || !damage.rects.empty()) && ++_framesSinceTimed >= kTimedEvery;
+    // Some frames drawn are timed, to learn what a draw call and drawing in
+    // part cost (on a software renderer only).
+    const bool timed =
+        _timeFrames && tracked && (damage.full || !damage.rects.empty()) && ++_framesSinceTimed >= kTimedEvery;
     std::chrono::steady_clock::time_point drawStart;
     if (timed) {
         _framesSinceTimed = 0;
@@ -168,7 +170,11 @@ void Renderer::endFrame() {
     if (timed) {
         gl().Finish();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - drawStart;
-        _costModel.addSample(_plan.pixels, _plan.calls, took.count());
+        if (damage.full) {
+            _costModel.addSample(_plan.pixels, _plan.calls, took.count());
+        } else {
+            _costModel.addPartSample(_plan.pixels, _plan.calls, _wholeCost, took.count());
+        }
     }
     // What the commands added while they ran is not drawn this frame.
     clean();
@@ -305,11 +311,13 @@ Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
 }
 
 // The cheapest of the rectangles, the one box around them all, and the
-// whole frame, by the draw cost model (a draw call weighed in pixels).
+// whole frame, by the draw cost model (a draw call weighed in pixels, what
+// is drawn in part weighed by the part factor).
 void Renderer::choosePlan(DamageTracker::Damage& damage) {
     _plan = costIn(surfaceRect());
-    if (damage.full || damage.rects.empty()) return;
     const double whole = _costModel.cost(_plan.pixels, _plan.calls);
+    _wholeCost = whole;
+    if (damage.full || damage.rects.empty()) return;
     DrawCost inPart;
     PixelRect box = damage.rects.front();
     for (const PixelRect& rect : damage.rects) {
@@ -318,11 +326,11 @@ void Renderer::choosePlan(DamageTracker::Damage& damage) {
         inPart.calls += cost.calls;
         box = box.united(rect);
     }
-    double best = _costModel.cost(inPart.pixels, inPart.calls);
+    double best = _costModel.partCost(inPart.pixels, inPart.calls);
     if (damage.rects.size() > 1) {
         const DrawCost inBox = costIn(box);
-        if (_costModel.cost(inBox.pixels, inBox.calls) < best) {
-            best = _costModel.cost(inBox.pixels, inBox.calls);
+        if (_costModel.partCost(inBox.pixels, inBox.calls) < best) {
+            best = _costModel.partCost(inBox.pixels, inBox.calls);
             inPart = inBox;
             damage.rects.assign(1, box);
         }

@@ -25,8 +25,14 @@ struct RendererTestAccess {
     // While on, each frame counts the pixels it writes.
     static void setCountPixels(Renderer& renderer, bool on) { renderer._countPixels = on; }
     static const Renderer::FrameStats& lastFrameStats(const Renderer& renderer) { return renderer._stats; }
-    // What a draw call weighs in pixels by the cost model, learnt so far.
+    // What a draw call weighs in pixels by the cost model, learnt so far,
+    // and what drawing in part costs more.
     static double callPixels(const Renderer& renderer) { return renderer._costModel.callPixels(); }
+    static double partFactor(const Renderer& renderer) { return renderer._costModel.partFactor(); }
+    // Off, no frame is timed: the cost model keeps the weights it has (its
+    // starting ones in a new renderer), whatever the machine's timings, and
+    // no frame is drawn in full for it.
+    static void setFrameTiming(Renderer& renderer, bool on) { renderer._timeFrames = on; }
     static std::size_t renderPasses(const Renderer& renderer) { return renderer._renderPasses; }
     static bool isGLViewAssigned(const Renderer& renderer) { return renderer._glViewAssigned; }
 };

@@ -87,6 +87,8 @@ protected:
         keeping = KeepingGLView::create(kWidth, kHeight);
         director->setOpenGLView(keeping);
         director->setProjection(Director::Projection::_2D);
+        // What is drawn in part follows the damage alone, not the timings.
+        RendererTestAccess::setFrameTiming(*renderer, false);
         scene = runScene();
     }
 

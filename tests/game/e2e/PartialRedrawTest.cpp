@@ -146,6 +146,9 @@ protected:
         renderer = director->getRenderer();
         view = director->getOpenGLView();
         ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
+        // Frames are drawn in part wherever the damage allows, whatever the
+        // timings of this (sanitised, shared) build would make of it.
+        ge::RendererTestAccess::setFrameTiming(*renderer, false);
         width = static_cast<int>(view->getFrameSize().width);
         height = static_cast<int>(view->getFrameSize().height);
         auto* listener = director->getEventDispatcher()->addCustomEventListener(
