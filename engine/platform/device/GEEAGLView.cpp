@@ -168,6 +168,10 @@ std::string GEEAGLView::preparePartialRedraw(bool wanted) {
             return "in the window's back buffer, by its age (EGL_EXT_buffer_age)";
         case SDLGLWindow::BackBuffer::PRESERVED:
             return "in the window's back buffer, preserved by the swap (the window gives no buffer age)";
+        case SDLGLWindow::BackBuffer::SHOWN_BY_COPY:
+            return "in the window's back buffer, never swapped: only what changed is copied to the window "
+                   "(GLX_MESA_copy_sub_buffer; the X server has no DRI3, so the window is drawn through GLX, "
+                   "whose software copy shares memory with the X server)";
         case SDLGLWindow::BackBuffer::UNKNOWN:
             break;
     }

@@ -76,6 +76,8 @@ public:
     // window at each present. Answers what is used, in words.
     std::string preparePartialRedraw(bool wanted);
     void setFrameDamage(bool full, const std::vector<Rect>& rects);
+    // This frame's damage as last set: null when it is all of the frame.
+    const std::vector<Rect>* frameDamage() const { return _damageFull ? nullptr : &_damageRects; }
     // The subviews over the frame, drawn where it changed (once a frame).
     void drawOverlays();
     std::vector<OverlayBox> overlayBoxes();

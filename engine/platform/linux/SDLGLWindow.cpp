@@ -12,6 +12,7 @@
 
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
+#include "platform/linux/CopyBoxes.h"
 
 namespace ge {
 
@@ -273,9 +274,44 @@ bool SDLGLWindow::makeCurrent() {
     return true;
 }
 
+// GLX's entry points that a window drawn through GLX presents with, taken
+// through SDL (which loaded GLX's library), with GLX's own types as plain
+// ones: a Display*, an X drawable.
+struct GLXCopy {
+    using GetCurrentDisplay = void* (*)();
+    using GetCurrentDrawable = unsigned long (*)();
+    using GetCurrentContext = void* (*)();
+    using QueryContext = int (*)(void*, void*, int, int*);
+    using QueryExtensionsString = const char* (*)(void*, int);
+    using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+    static constexpr int kScreen = 0x800C;  // GLX_SCREEN
+
+    // glXCopySubBufferMESA where the current context's screen offers
+    // GLX_MESA_copy_sub_buffer; null otherwise.
+    static void* find(void*& display, unsigned long& drawable) {
+        auto currentDisplay = reinterpret_cast<GetCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        auto currentContext = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+        auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+        auto extensions = reinterpret_cast<QueryExtensionsString>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        if (!currentDisplay || !currentDrawable || !currentContext || !queryContext || !extensions) return nullptr;
+        display = currentDisplay();
+        drawable = currentDrawable();
+        void* context = currentContext();
+        int screen = 0;
+        if (!display || !drawable || !context || queryContext(display, context, kScreen, &screen) != 0) return nullptr;
+        if (!extensionListHas(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
+        return SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    }
+};
+
 void SDLGLWindow::probeSurface() {
     if (_probed) return;
     _probed = true;
+    if (_throughGLX) {
+        _copySubBuffer = GLXCopy::find(_glxDisplay, _glxDrawable);
+        return;
+    }
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     if (_offscreen || display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
@@ -300,6 +336,10 @@ SDLGLWindow::BackBuffer SDLGLWindow::backBuffer() {
     probeSurface();
     if (_offscreen) return BackBuffer::ONE_BUFFER;
     if (_hasBufferAge) return BackBuffer::AGED;
+    if (_copySubBuffer) {
+        _showsByCopy = true;
+        return BackBuffer::SHOWN_BY_COPY;
+    }
     if (!_preservesBuffer && !_askedToPreserve) {
         _askedToPreserve = true;
         EGLDisplay display = eglGetCurrentDisplay();
@@ -333,13 +373,23 @@ int SDLGLWindow::bufferAge() {
         }
         return age;
     }
-    return _preservesBuffer && _swaps > 0 ? 1 : 0;
+    return (_preservesBuffer || _showsByCopy) && _swaps > 0 ? 1 : 0;
 }
 
 void SDLGLWindow::swapBuffers() {
     probeSurface();
     using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
-    if (_swapWithDamage && !_swapDamage.empty()) {
+    if (_showsByCopy) {
+        // The back buffer is copied to the window where it changed, and
+        // never swapped: it keeps the frame.
+        auto copy = reinterpret_cast<GLXCopy::CopySubBuffer>(_copySubBuffer);
+        const std::vector<int> boxes = _swapDamage.empty()
+                                           ? std::vector<int>{0, 0, widthInPixels(), heightInPixels()}
+                                           : joinCopyBoxes(_swapDamage);
+        for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
+            copy(_glxDisplay, _glxDrawable, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+        }
+    } else if (_swapWithDamage && !_swapDamage.empty()) {
         reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
                                                           _swapDamage.data(),
                                                           static_cast<EGLint>(_swapDamage.size() / 4));
