@@ -72,7 +72,7 @@ public:
     // rectangles in pixels, origin bottom left.
     int bufferAge() const;
     // Where the window keeps no frame (no buffer age, no preserved back
-    // buffer), the frame is kept in an offscreen target and copied to the
+    // buffer, not shown by copy), the frame is kept in an offscreen target and copied to the
     // window at each present. Answers what is used, in words.
     std::string preparePartialRedraw(bool wanted);
     void setFrameDamage(bool full, const std::vector<Rect>& rects);
