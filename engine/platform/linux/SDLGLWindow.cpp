@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -413,22 +414,36 @@ int SDLGLWindow::bufferAge() {
         }
         return age;
     }
-    return (_preservesBuffer || _showsByCopy) && _swaps > 0 ? 1 : 0;
+    if (_showsByCopy) return _keptByCopy ? 1 : 0;
+    return _preservesBuffer && _swaps > 0 ? 1 : 0;
 }
 
 void SDLGLWindow::swapBuffers() {
     probeSurface();
     using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
-    if (_showsByCopy) {
+    const int width = widthInPixels(), height = heightInPixels();
+    if (_showsByCopy && (width != _shownWidth || height != _shownHeight)) {
+        // GLX learns the window's size anew only after a swap (a copy
+        // outside the back buffer it knows is an X error): the first frame
+        // and the first at a new size are swapped, and the back buffer
+        // holds nothing known after.
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+        _shownWidth = width;
+        _shownHeight = height;
+        _keptByCopy = false;
+    } else if (_showsByCopy) {
         // The back buffer is copied to the window where it changed, and
         // never swapped: it keeps the frame.
         auto copy = reinterpret_cast<GLXCopy::CopySubBuffer>(_copySubBuffer);
-        const std::vector<int> boxes = _swapDamage.empty()
-                                           ? std::vector<int>{0, 0, widthInPixels(), heightInPixels()}
-                                           : joinCopyBoxes(_swapDamage);
+        const std::vector<int> boxes =
+            _swapDamage.empty() ? std::vector<int>{0, 0, width, height} : joinCopyBoxes(_swapDamage);
         for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
-            copy(_glxDisplay, _glxDrawable, boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]);
+            // Inside the window, whatever the damage said.
+            const int x0 = std::max(boxes[i], 0), y0 = std::max(boxes[i + 1], 0);
+            const int x1 = std::min(boxes[i] + boxes[i + 2], width), y1 = std::min(boxes[i + 1] + boxes[i + 3], height);
+            if (x1 > x0 && y1 > y0) copy(_glxDisplay, _glxDrawable, x0, y0, x1 - x0, y1 - y0);
         }
+        _keptByCopy = true;
     } else if (_swapWithDamage && !_swapDamage.empty()) {
         reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
                                                           _swapDamage.data(),

@@ -149,6 +149,8 @@ private:
     void* _glxDisplay = nullptr;
     unsigned long _glxDrawable = 0;
     bool _showsByCopy = false;
+    bool _keptByCopy = false;  // the back buffer holds the frame last shown
+    int _shownWidth = 0, _shownHeight = 0;  // the size of the last swap
     long long _swaps = 0;
     std::vector<int> _swapDamage;
 };
