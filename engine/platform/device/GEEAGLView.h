@@ -72,10 +72,12 @@ public:
     // rectangles in pixels, origin bottom left.
     int bufferAge() const;
     // Where the window keeps no frame (no buffer age, no preserved back
-    // buffer), the frame is kept in an offscreen target and copied to the
+    // buffer, not shown by copy), the frame is kept in an offscreen target and copied to the
     // window at each present. Answers what is used, in words.
     std::string preparePartialRedraw(bool wanted);
     void setFrameDamage(bool full, const std::vector<Rect>& rects);
+    // This frame's damage as last set: null when it is all of the frame.
+    const std::vector<Rect>* frameDamage() const { return _damageFull ? nullptr : &_damageRects; }
     // The subviews over the frame, drawn where it changed (once a frame).
     void drawOverlays();
     std::vector<OverlayBox> overlayBoxes();

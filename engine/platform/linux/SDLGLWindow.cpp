@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
+#include "platform/linux/CopyBoxes.h"
 
 namespace ge {
 
@@ -87,7 +89,7 @@ std::vector<std::string> g_triedDrivers;
 // refuses connections meanwhile.
 class X11Probe {
 public:
-    X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {}
+    X11Probe() : _connection(xcb_connect(nullptr, &_screen)) {}
     ~X11Probe() {
         if (_connection) xcb_disconnect(_connection);
     }
@@ -107,9 +109,31 @@ public:
         return present;
     }
 
+    // Whether EGL on this display tells a window's back buffer age
+    // (EGL_EXT_buffer_age): a GPU's driver does, the software one does not.
+    // Asked of a display of EGL's own on this connection, ended after; true
+    // where the server cannot be asked.
+    bool eglGivesBufferAge() const {
+        if (!_connection || xcb_connection_has_error(_connection)) return true;
+        if (!extensionListHas(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_EXT_platform_xcb")) return false;
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getDisplay) return false;
+        const EGLint attributes[] = {EGL_PLATFORM_XCB_SCREEN_EXT, _screen, EGL_NONE};
+        EGLDisplay display = getDisplay(EGL_PLATFORM_XCB_EXT, _connection, attributes);
+        if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) return false;
+        const bool aged = extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
+        eglTerminate(display);
+        return aged;
+    }
+
 private:
+    int _screen = 0;  // DISPLAY's screen
     xcb_connection_t* _connection;
 };
+
+// Why an X11 window is drawn through GLX, in words; empty when through EGL.
+std::string g_glxReason;
 
 // The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
 // virtual machine's display, a remote desktop) Mesa's EGL draws with its
@@ -122,8 +146,21 @@ private:
 // offers no OpenGL ES 2.0 context). SDL reads the hints as its video
 // starts; they outrank nothing that the environment sets
 // (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
+// With DRI3, EGL is taken where it tells the buffer age (a GPU's driver);
+// an X server may offer DRI3 without one (an Xwayland of a desktop without
+// GPU), and EGL's software driver then gives none. Asking starts EGL's
+// driver once more (for the software one, a third of a second or more on
+// three busy cores), paid only where the server offers DRI3.
 void chooseX11Interface(const X11Probe& probe) {
-    const bool egl = probe.hasDRI3();
+    bool egl = false;
+    if (!probe.hasDRI3()) {
+        g_glxReason = "the X server has no DRI3";
+    } else if (!probe.eglGivesBufferAge()) {
+        g_glxReason = "EGL on this X display gives no buffer age";
+    } else {
+        egl = true;
+        g_glxReason.clear();
+    }
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
 }
@@ -177,6 +214,11 @@ void releaseVideo() {
 const std::string& SDLGLWindow::lastFailure() { return g_lastFailure; }
 
 const std::string& SDLGLWindow::displayProblem() { return g_displayProblem; }
+
+const std::string& SDLGLWindow::glxReason() const {
+    static const std::string kNone;
+    return _throughGLX ? g_glxReason : kNone;
+}
 
 bool SDLGLWindow::untriedDisplayOpens() {
     if (g_videoUsers > 0) return false;
@@ -273,9 +315,44 @@ bool SDLGLWindow::makeCurrent() {
     return true;
 }
 
+// GLX's entry points that a window drawn through GLX presents with, taken
+// through SDL (which loaded GLX's library), with GLX's own types as plain
+// ones: a Display*, an X drawable.
+struct GLXCopy {
+    using GetCurrentDisplay = void* (*)();
+    using GetCurrentDrawable = unsigned long (*)();
+    using GetCurrentContext = void* (*)();
+    using QueryContext = int (*)(void*, void*, int, int*);
+    using QueryExtensionsString = const char* (*)(void*, int);
+    using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+    static constexpr int kScreen = 0x800C;  // GLX_SCREEN
+
+    // glXCopySubBufferMESA where the current context's screen offers
+    // GLX_MESA_copy_sub_buffer; null otherwise.
+    static void* find(void*& display, unsigned long& drawable) {
+        auto currentDisplay = reinterpret_cast<GetCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+        auto currentContext = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+        auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+        auto extensions = reinterpret_cast<QueryExtensionsString>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        if (!currentDisplay || !currentDrawable || !currentContext || !queryContext || !extensions) return nullptr;
+        display = currentDisplay();
+        drawable = currentDrawable();
+        void* context = currentContext();
+        int screen = 0;
+        if (!display || !drawable || !context || queryContext(display, context, kScreen, &screen) != 0) return nullptr;
+        if (!extensionListHas(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
+        return SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    }
+};
+
 void SDLGLWindow::probeSurface() {
     if (_probed) return;
     _probed = true;
+    if (_throughGLX) {
+        _copySubBuffer = GLXCopy::find(_glxDisplay, _glxDrawable);
+        return;
+    }
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     if (_offscreen || display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
@@ -300,6 +377,10 @@ SDLGLWindow::BackBuffer SDLGLWindow::backBuffer() {
     probeSurface();
     if (_offscreen) return BackBuffer::ONE_BUFFER;
     if (_hasBufferAge) return BackBuffer::AGED;
+    if (_copySubBuffer) {
+        _showsByCopy = true;
+        return BackBuffer::SHOWN_BY_COPY;
+    }
     if (!_preservesBuffer && !_askedToPreserve) {
         _askedToPreserve = true;
         EGLDisplay display = eglGetCurrentDisplay();
@@ -333,13 +414,37 @@ int SDLGLWindow::bufferAge() {
         }
         return age;
     }
+    if (_showsByCopy) return _keptByCopy ? 1 : 0;
     return _preservesBuffer && _swaps > 0 ? 1 : 0;
 }
 
 void SDLGLWindow::swapBuffers() {
     probeSurface();
     using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
-    if (_swapWithDamage && !_swapDamage.empty()) {
+    const int width = widthInPixels(), height = heightInPixels();
+    if (_showsByCopy && (width != _shownWidth || height != _shownHeight)) {
+        // GLX learns the window's size anew only after a swap (a copy
+        // outside the back buffer it knows is an X error): the first frame
+        // and the first at a new size are swapped, and the back buffer
+        // holds nothing known after.
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+        _shownWidth = width;
+        _shownHeight = height;
+        _keptByCopy = false;
+    } else if (_showsByCopy) {
+        // The back buffer is copied to the window where it changed, and
+        // never swapped: it keeps the frame.
+        auto copy = reinterpret_cast<GLXCopy::CopySubBuffer>(_copySubBuffer);
+        const std::vector<int> boxes =
+            _swapDamage.empty() ? std::vector<int>{0, 0, width, height} : joinCopyBoxes(_swapDamage);
+        for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
+            // Inside the window, whatever the damage said.
+            const int x0 = std::max(boxes[i], 0), y0 = std::max(boxes[i + 1], 0);
+            const int x1 = std::min(boxes[i] + boxes[i + 2], width), y1 = std::min(boxes[i + 1] + boxes[i + 3], height);
+            if (x1 > x0 && y1 > y0) copy(_glxDisplay, _glxDrawable, x0, y0, x1 - x0, y1 - y0);
+        }
+        _keptByCopy = true;
+    } else if (_swapWithDamage && !_swapDamage.empty()) {
         reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
                                                           _swapDamage.data(),
                                                           static_cast<EGLint>(_swapDamage.size() / 4));

@@ -60,8 +60,9 @@ public:
     void swapBuffers();
     // Swaps since the back buffer last held a drawn frame: 1 when it holds
     // the frame before, 0 when its contents are unknown. An offscreen surface
-    // keeps its one buffer; a window answers through EGL_EXT_buffer_age, or
-    // through a swap that preserves the buffer.
+    // keeps its one buffer; a window answers through EGL_EXT_buffer_age,
+    // through a swap that preserves the buffer, or keeps it when shown by
+    // copy.
     int bufferAge();
     // What the back buffer holds after a swap, for drawing frames only where
     // they changed. Asking for it the first time sets a window without a
@@ -70,13 +71,17 @@ public:
         ONE_BUFFER,  // an offscreen surface: one buffer, which swaps leave alone
         AGED,        // EGL_EXT_buffer_age tells
         PRESERVED,   // the swap keeps it (EGL_SWAP_BEHAVIOR_PRESERVED_BIT)
+        // Never swapped: each present copies where the frame changed to the
+        // window (GLX_MESA_copy_sub_buffer), so it keeps the frame.
+        SHOWN_BY_COPY,
         UNKNOWN,     // nothing known
     };
     BackBuffer backBuffer();
     // The rectangles the next swap changes, {x, y, width, height} each in
     // pixels with the origin at the bottom left; empty: all. Given to a
-    // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage,
-    // else the whole frame is shown.
+    // window of the X11 driver with EGL_KHR/EXT_swap_buffers_with_damage;
+    // a window shown by copy (SHOWN_BY_COPY) copies only them; else the
+    // whole frame is shown.
     void setSwapDamage(const std::vector<int>& rects) { _swapDamage = rects; }
     // Swaps per display refresh that a swap waits for: 0 shows each frame at
     // once (frames timed back to back are then not paced by the display,
@@ -99,6 +104,8 @@ public:
     // Whether the X11 window's context is GLX's (see SDLGLWindow.cpp): the
     // window then tells neither a buffer age nor a preserved back buffer.
     bool drawsThroughGLX() const { return _throughGLX; }
+    // Why, in words ("the X server has no DRI3"); empty when not through GLX.
+    const std::string& glxReason() const;
     // Whether swaps wait for the frame before (surfaces of the offscreen
     // driver; known after the first swap).
     bool pacesFrames() const { return _pacer.pacing(); }
@@ -136,6 +143,14 @@ private:
     bool _hasBufferAge = false;
     bool _preservesBuffer = false;
     void* _swapWithDamage = nullptr;  // eglSwapBuffersWithDamageKHR or EXT
+    // glXCopySubBufferMESA, with the display and drawable it copies on;
+    // presents take it once backBuffer() answered SHOWN_BY_COPY.
+    void* _copySubBuffer = nullptr;
+    void* _glxDisplay = nullptr;
+    unsigned long _glxDrawable = 0;
+    bool _showsByCopy = false;
+    bool _keptByCopy = false;  // the back buffer holds the frame last shown
+    int _shownWidth = 0, _shownHeight = 0;  // the size of the last swap
     long long _swaps = 0;
     std::vector<int> _swapDamage;
 };

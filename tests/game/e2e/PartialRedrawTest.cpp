@@ -23,9 +23,11 @@
 #include "base/EventListenerCustom.h"
 #include "gl/GLFunctions.h"
 #include "platform/GLView.h"
+#include "platform/device/GEEAGLView.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/RendererTestAccess.h"
+#include "support/ShellTestHost.h"
 #include "support/XvfbServer.h"
 
 // Last: its macros would clash with names of the headers above.
@@ -143,6 +145,7 @@ protected:
         ASSERT_TRUE(run.run(script.substr(0, launchEnd))) << run.error();
 
         ge::Director* director = ge::Director::getInstance();
+        surface = run.host()->surface();
         renderer = director->getRenderer();
         view = director->getOpenGLView();
         ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
@@ -211,6 +214,7 @@ protected:
     std::vector<uint8_t> partial, full;  // the last frame's two readings
     ge::Renderer* renderer = nullptr;
     ge::GLView* view = nullptr;
+    ge::GEEAGLView* surface = nullptr;
 };
 
 TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull) {
@@ -226,8 +230,9 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedEqualsTheFrameDrawnInFull
 }
 
 // The same in an X11 window, in the buffer the window draws into (on Mesa's
-// software driver, the frame kept offscreen); once the frame is shown (at the next frame, or at
-// the end), what the window shows must equal it.
+// software driver, its back buffer, copied to the window only where the
+// frame changed); once the frame is shown (at the next frame, or at the
+// end), what the window shows must equal it.
 TEST_F(PartialRedrawTest, WhatAnX11WindowShowsEqualsTheFrameDrawnInFull) {
     ge::test::XvfbServer x;
     if (!x.started()) GTEST_SKIP() << x.problem();
@@ -272,7 +277,13 @@ TEST_F(PartialRedrawTest, WhatAnX11WindowShowsEqualsTheFrameDrawnInFull) {
             }
             ++tally.partial;
             if (renderer->isLastFrameUnchanged()) return;  // nothing new is shown
+            const std::vector<ge::Rect>* damage = surface->frameDamage();
+            ASSERT_NE(damage, nullptr);
+            const std::vector<ge::Rect> rects = *damage;
             pendingFull = compareWithTheFrameInFull(tally, step);
+            // Shown as the frame in part would be: where the window takes
+            // only what changed, the rest must be what it showed before.
+            view->setFrameDamage(false, rects);
             pendingTally = &tally;
             pendingStep = step;
         },
