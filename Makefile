@@ -15,7 +15,7 @@ play: build-release
 	./build/release/game/quorvel-varn
 
 build-test: deps
-	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON -DGE_UNITY_BUILD=ON
 	cmake --build build/test -j $(JOBS)
 
 test: build-test

@@ -16,6 +16,12 @@ function(ge_add_area target)
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  # The test build compiles each library in batches of files, as it does the
+  # tests: with the sanitizers, each file alone spent most of its time on the
+  # same headers again.
+  if(GE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_include_directories(${target} PUBLIC "${GE_AREA_INCLUDE_ROOT}")
   target_link_libraries(${target} PUBLIC ge_thirdparty)
   set_property(GLOBAL APPEND PROPERTY GE_AREA_TARGETS_${GE_AREA_GROUP} ${target})

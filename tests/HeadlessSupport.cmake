@@ -22,6 +22,10 @@ file(GLOB game_support_sources CONFIGURE_DEPENDS "${GE_TESTS_DIR}/game/support/*
 add_library(game_test_support STATIC ${game_support_sources})
 target_include_directories(game_test_support PUBLIC "${GE_TESTS_DIR}/game/support")
 target_link_libraries(game_test_support PUBLIC ge_test_support game)
+# Both in batches of files in the test build, as the libraries they serve.
+if(GE_UNITY_BUILD)
+  set_target_properties(ge_test_support game_test_support PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endif()
 
 # The game run headless from a script, as a process of its own (the kill
 # test starts and kills it): tests/headless.

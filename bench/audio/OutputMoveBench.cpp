@@ -27,7 +27,7 @@ namespace {
 using namespace ge;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRate = 44100;
+constexpr int kSampleRate = 44100;
 
 // The first loud piece an output plays after being armed.
 class LoudnessWatch {
@@ -76,9 +76,10 @@ void BM_DefaultOutputMove(benchmark::State& state) {
         engine->release();
         return;
     }
-    std::vector<short> tone(kRate);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(16000 * std::sin(2 * M_PI * 441.0 * i / kRate));
-    engine->loadBufferFromData(0, tone.data(), AL_FORMAT_MONO16, static_cast<int>(tone.size() * 2), kRate);
+    std::vector<short> tone(kSampleRate);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<short>(16000 * std::sin(2 * M_PI * 441.0 * i / kSampleRate));
+    engine->loadBufferFromData(0, tone.data(), AL_FORMAT_MONO16, static_cast<int>(tone.size() * 2), kSampleRate);
     engine->playSound(0, 0, 1, 0, 1, true);
     const char* const outputs[] = {"game_out", "headphones"};
     LoudnessWatch watches[2];

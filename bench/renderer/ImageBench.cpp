@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 2048;
+constexpr int kImageSize = 2048;
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -22,7 +22,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 // compresses to nothing nor is all noise.
 std::vector<uint8_t> makePng() {
     std::vector<uint8_t> out;
-    std::vector<uint8_t> row(size_t(kSize) * 4);
+    std::vector<uint8_t> row(size_t(kImageSize) * 4);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -30,12 +30,12 @@ std::vector<uint8_t> makePng() {
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
-    png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kImageSize, kImageSize, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     uint32_t seed = 12345;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
             seed = seed * 1664525u + 1013904223u;
             uint8_t* p = &row[size_t(x) * 4];
             p[0] = uint8_t(x / 8);
@@ -73,7 +73,7 @@ bool decodeWithLibpng(const std::vector<uint8_t>& file, std::vector<uint8_t>& pi
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Reader reader{file.data(), file.size(), 0};
-    std::vector<png_bytep> rows(kSize);
+    std::vector<png_bytep> rows(kImageSize);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -82,7 +82,7 @@ bool decodeWithLibpng(const std::vector<uint8_t>& file, std::vector<uint8_t>& pi
     png_read_info(png, info);
     png_read_update_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    for (int y = 0; y < kSize; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * rowBytes;
+    for (int y = 0; y < kImageSize; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * rowBytes;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -96,18 +96,18 @@ void BM_ImageDecodePng2048(benchmark::State& state) {
         benchmark::DoNotOptimize(image->getData());
         image->release();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kSize * kSize * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kImageSize * kImageSize * 4);
 }
 BENCHMARK(BM_ImageDecodePng2048)->Unit(benchmark::kMillisecond);
 
 void BM_LibpngDecodePng2048(benchmark::State& state) {
     const std::vector<uint8_t>& file = pngFile();
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    std::vector<uint8_t> pixels(size_t(kImageSize) * kImageSize * 4);
     for (auto _ : state) {
         if (!decodeWithLibpng(file, pixels)) state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kSize * kSize * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kImageSize * kImageSize * 4);
 }
 BENCHMARK(BM_LibpngDecodePng2048)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include "gl/GLFunctions.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
+#include "support/BenchFont.h"
 #include "support/BenchSurface.h"
 #include "text/FontAtlas.h"
 #include "text/Label.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace ge;
 
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kGlyphs = 1000;
 
 // kGlyphs letters cycling through Latin, Greek and Cyrillic (about 200
@@ -58,7 +58,7 @@ Scene* runScene() {
 }
 
 Label* addLabel(Scene* scene, const std::string& text, int size, const Vec2& position) {
-    Label* label = Label::createWithTTF(text, kFont, static_cast<float>(size));
+    Label* label = Label::createWithTTF(text, bench::kBenchFont, static_cast<float>(size));
     label->setAnchorPoint(Vec2(0, 0));
     label->setPosition(position);
     scene->addChild(label);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scene/Scene.h"
+#include "support/BenchFont.h"
 #include "support/BenchSurface.h"
 #include "support/FrameComparison.h"
 #include "support/FrameLoop.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace ge;
 
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontSize = 24.0f;
 constexpr int kParagraphLength = 1000;
 constexpr unsigned int kWrapWidth = 900;
@@ -65,7 +65,7 @@ bench::BenchSurface* designSurface(benchmark::State& state) {
 }
 
 Label* makeLabel(const std::string& text, unsigned int width = 0) {
-    return Label::createWithTTF(text, kFont, kFontSize, Size(static_cast<float>(width), 0.0f));
+    return Label::createWithTTF(text, bench::kBenchFont, kFontSize, Size(static_cast<float>(width), 0.0f));
 }
 
 void BM_TextChangingLabels(benchmark::State& state) {

@@ -9,12 +9,9 @@
 #include "armature/TransformHelper.h"
 #include "armature/Tween.h"
 #include "math/AffineTransform.h"
+#include "math/MathBase.h"
 
 namespace armature {
-
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-}
 
 Bone::Bone() = default;
 
@@ -112,8 +109,8 @@ void Bone::update(float delta) {
         world.y += getPositionY();
         world.scaleX *= getScaleX();
         world.scaleY *= getScaleY();
-        world.skewX += getSkewX() + getRotationSkewX() * kDegreesToRadians;
-        world.skewY += getSkewY() - getRotationSkewY() * kDegreesToRadians;
+        world.skewX += getSkewX() + getRotationSkewX() * ge::kDegreesToRadians;
+        world.skewY += getSkewY() - getRotationSkewY() * ge::kDegreesToRadians;
 
         if (_parentBone) {
             combineParentTransform(_parentBone);

@@ -1,5 +1,5 @@
 #pragma once
-// Tolerances shared by the geometry types.
+// Tolerances shared by the geometry types, and the degree in radians.
 #include <cfloat>
 
 namespace ge {
@@ -8,5 +8,8 @@ namespace ge {
 constexpr float MATH_EQUAL_TOLERANCE = FLT_EPSILON;
 // A length or determinant at or below this counts as zero.
 constexpr float MATH_TOLERANCE = 2e-37f;
+
+// Rotations are given in degrees; the trigonometry takes radians.
+constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace ge

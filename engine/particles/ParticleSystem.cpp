@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/RandomGenerator.h"
 #include "base/Scheduler.h"
+#include "math/MathBase.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/Texture2D.h"
 
@@ -15,7 +16,6 @@ namespace ge {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // A fresh random number from -1 to 1: 2 × (r × 2^-31) − 1 in single precision,

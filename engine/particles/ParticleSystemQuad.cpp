@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Services.h"
 #include "gl/Configuration.h"
+#include "math/MathBase.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
 constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-constexpr float kDegreesToRadians = 0.017453292f;
 
 bool useVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
 

@@ -10,6 +10,7 @@
 #include "base/PagedBlock.h"
 #include "gl/Configuration.h"
 #include "renderer/ATITCDecoder.h"
+#include "renderer/ByteOrder.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"
 #include "renderer/S3TCDecoder.h"
@@ -30,10 +31,6 @@ using PF = Texture2D::PixelFormat;
 
 constexpr size_t kDDSHeaderSize = 128;
 constexpr size_t kKTXHeaderSize = 64;
-
-uint32_t readLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool validSize(uint32_t width, uint32_t height) {
     return width > 0 && height > 0 && width <= uint32_t(Image::kMaxDimension) &&

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/PagedBlock.h"
 #include "gl/Configuration.h"
+#include "renderer/ByteOrder.h"
 #include "renderer/ETC1Decoder.h"
 #include "renderer/Image.h"
 #include "renderer/PVRTCDecoder.h"
@@ -23,11 +24,6 @@ constexpr size_t kHeaderSize = 52;
 
 // Set at start-up, read by whichever thread loads an image.
 std::atomic<bool> s_pvrHaveAlphaPremultiplied{false};
-
-uint32_t readLE32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint64_t readLE64(const unsigned char* p) { return uint64_t(readLE32(p)) | uint64_t(readLE32(p + 4)) << 32; }
 
 // Version 2 pixel types.
 enum : uint32_t {

@@ -13,10 +13,6 @@
 
 namespace ge {
 
-namespace {
-const float kDegreesToRadians = 0.017453292f;
-}
-
 // ---------------------------------------------------------------------------
 // Setters: each compares first, so repeating a value costs nothing.
 

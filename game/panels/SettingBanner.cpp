@@ -30,8 +30,6 @@ const ge::Vec2 kLogoutPosition(327, 213);
 const char* const kSoundOn[] = {"btn_sound_0.png", "btn_sound_1.png"};
 const char* const kSoundOff[] = {"btn_sound_2.png", "btn_sound_3.png"};
 
-GameContext* context() { return GameContext::getInstance(); }
-
 }  // namespace
 
 SettingBanner* SettingBanner::create() {
@@ -70,7 +68,8 @@ void SettingBanner::buildPanel() {
 
     addButton(_panel, "btn_cuties_0.png", "btn_cuties_0.png", 360, 579, CUTIES_TAG);
     addButton(_panel, "btn_guide_0.png", "btn_guide_1.png", 360, 400, TUTORIAL_TAG);
-    const bool soundOff = context() && context()->getUser() && context()->getUser()->getSoundState() != 0;
+    GameContext* context = GameContext::getInstance();
+    const bool soundOff = context && context->getUser() && context->getUser()->getSoundState() != 0;
     const char* const* images = soundOff ? kSoundOff : kSoundOn;
     addButton(_panel, images[0], images[1], 360, 221, soundOff ? SOUND_OFF_TAG : SOUND_ON_TAG);
 }
@@ -88,7 +87,8 @@ void SettingBanner::addIndicators(ge::Node* button) {
 
 void SettingBanner::updateSocialRow() {
     _socialRow->removeAllChildren();
-    Social* social = context() ? context()->getSocial() : nullptr;
+    GameContext* context = GameContext::getInstance();
+    Social* social = context ? context->getSocial() : nullptr;
     if (!social) return;
     // The two connect buttons, inert (both with the tag) or not (tag 0).
     auto connectButtons = [this](int tag) {
@@ -117,7 +117,7 @@ void SettingBanner::updateSocialRow() {
         case SocialState::LOGGING_OUT: addIndicators(logoutButton(INERT_TAG)); break;
         case SocialState::LOGGED_IN:
             logoutButton(LOGOUT_TAG);
-            if (!social->isAutoLogin() && context()->getServer()) context()->getServer()->requestRealtimeLeaderboard();
+            if (!social->isAutoLogin() && context->getServer()) context->getServer()->requestRealtimeLeaderboard();
             break;
         default: break;
     }
@@ -130,8 +130,9 @@ void SettingBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType typ
     // The row, or this panel, may go while the button acts.
     const ge::RefPtr<SettingBanner> keepPanel(this);
     const ge::RefPtr<ge::ui::Button> keepButton(button);
-    User* user = context() ? context()->getUser() : nullptr;
-    Social* social = context() ? context()->getSocial() : nullptr;
+    GameContext* context = GameContext::getInstance();
+    User* user = context ? context->getUser() : nullptr;
+    Social* social = context ? context->getSocial() : nullptr;
     switch (button->getTag()) {
         case TUTORIAL_TAG:
             if (BaseScene* scene = runningBaseScene()) scene->goGuideGame();
@@ -143,7 +144,7 @@ void SettingBanner::onButton(ge::Ref* sender, ge::ui::Widget::TouchEventType typ
             button->setTag(turnOff ? SOUND_OFF_TAG : SOUND_ON_TAG);
             button->loadTextures(images[0], images[1], "", ge::ui::TextureResType::PLIST);
             if (user) user->setSoundState(turnOff ? 1 : 0);
-            if (context()) context()->applySoundSetting();
+            if (context) context->applySoundSetting();
             break;
         }
         case FACEBOOK_TAG:

@@ -17,6 +17,7 @@
 #include "model/GameContext.h"
 #include "model/ScreenArea.h"
 #include "model/User.h"
+#include "panels/ArenaNodes.h"
 #include "panels/IncreaseLabel.h"
 #include "files/FileUtils.h"
 #include "renderer/Image.h"
@@ -45,8 +46,6 @@ T* place(ge::Node* parent, T* child, float x, float y) {
     }
     return child;
 }
-
-BaseScene* runningBaseScene() { return dynamic_cast<BaseScene*>(ge::Director::getInstance()->getRunningScene()); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readLine(const fs::path& path) {
+std::string readAttribute(const fs::path& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
@@ -94,9 +94,9 @@ IioBuffer::Opened IioBuffer::open(const std::string& folder, const std::string& 
     }
     if (!present(enable)) return giveUp(Opened::Unavailable);
     // Enabled by someone else: held.
-    if (readLine(enable) == "1") return giveUp(Opened::Busy);
+    if (readAttribute(enable) == "1") return giveUp(Opened::Busy);
     for (const std::string& channel : channels) {
-        if (readLine(scan / (channel + "_en")) == "1") continue;
+        if (readAttribute(scan / (channel + "_en")) == "1") continue;
         const int error = writeAttribute(scan / (channel + "_en"), "1");
         if (error != 0) return giveUp(error == EBUSY ? Opened::Busy : Opened::Unavailable);
         b._enabledHere.push_back(channel);
@@ -104,13 +104,13 @@ IioBuffer::Opened IioBuffer::open(const std::string& folder, const std::string& 
     // A device without a trigger gets its own ("<name>-dev<N>"), as a
     // sensor hub's accelerometer needs.
     const fs::path trigger = fs::path(folder) / "trigger/current_trigger";
-    if (present(trigger) && readLine(trigger).empty()) {
+    if (present(trigger) && readAttribute(trigger).empty()) {
         const std::string device = fs::path(folder).filename().string();
-        const std::string own = readLine(fs::path(folder) / "name") + "-dev" + device.substr(device.find_last_not_of("0123456789") + 1);
+        const std::string own = readAttribute(fs::path(folder) / "name") + "-dev" + device.substr(device.find_last_not_of("0123456789") + 1);
         std::error_code error;
         for (fs::directory_iterator it(fs::path(folder).parent_path(), error), end; !error && it != end;
              it.increment(error)) {
-            if (it->path().filename().string().rfind("trigger", 0) != 0 || readLine(it->path() / "name") != own) continue;
+            if (it->path().filename().string().rfind("trigger", 0) != 0 || readAttribute(it->path() / "name") != own) continue;
             if (writeAttribute(trigger, own) == 0) b._triggerSet = own;
             break;
         }
@@ -140,14 +140,14 @@ bool IioBuffer::readLayout(const std::vector<std::string>& channels) {
     std::error_code error;
     for (fs::directory_iterator it(scan, error), end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
-        if (file.size() < 4 || file.compare(file.size() - 3, 3, "_en") != 0 || readLine(it->path()) != "1") continue;
+        if (file.size() < 4 || file.compare(file.size() - 3, 3, "_en") != 0 || readAttribute(it->path()) != "1") continue;
         const std::string name = file.substr(0, file.size() - 3);
         Channel channel;
         int storageBits = 0;
-        const std::string index = readLine(scan / (name + "_index"));
+        const std::string index = readAttribute(scan / (name + "_index"));
         if (index.empty()) return false;
         channel.index = std::atoi(index.c_str());
-        if (!parseType(readLine(scan / (name + "_type")), channel.bigEndian, channel.isSigned, channel.bits,
+        if (!parseType(readAttribute(scan / (name + "_type")), channel.bigEndian, channel.isSigned, channel.bits,
                        storageBits, channel.repeat, channel.shift))
             return false;
         channel.storageBytes = storageBits / 8;
@@ -222,7 +222,7 @@ std::string deviceNodeHolder(const std::string& node, const std::string& procRoo
              file.increment(hidden)) {
             std::error_code unreadable;
             if (fs::read_symlink(file->path(), unreadable).string() != node) continue;
-            const std::string name = readLine(process->path() / "comm");
+            const std::string name = readAttribute(process->path() / "comm");
             return (name.empty() ? "a program" : name) + " (process " + pid + ")";
         }
     }

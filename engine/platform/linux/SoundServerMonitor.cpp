@@ -14,19 +14,6 @@ namespace {
 
 constexpr pa_usec_t kReadTimeout = 5 * PA_USEC_PER_SEC;
 
-struct Stream {
-    bool ours = false;
-    // Would be heard if its output runs.
-    bool audible = false;
-    uint32_t sink = PA_INVALID_INDEX;
-};
-
-struct Sink {
-    std::string name;
-    std::string port;
-    bool running = false;
-};
-
 bool propertyIs(const pa_proplist* properties, const char* key, const char* value) {
     const char* actual = pa_proplist_gets(properties, key);
     return actual && std::strcmp(actual, value) == 0;
@@ -45,6 +32,19 @@ bool isFilterStream(const pa_proplist* properties) {
 }  // namespace
 
 struct SoundServerMonitor::Impl : SoundServerClient {
+    struct Stream {
+        bool ours = false;
+        // Would be heard if its output runs.
+        bool audible = false;
+        uint32_t sink = PA_INVALID_INDEX;
+    };
+
+    struct Sink {
+        std::string name;
+        std::string port;
+        bool running = false;
+    };
+
     SoundServerConnection* connection = nullptr;
     std::function<void()> onChange;
     const std::string ownProcessId = std::to_string(::getpid());
