@@ -15,8 +15,8 @@ namespace {
 using ge::DamageTracker;
 using ge::PixelRect;
 
-constexpr int kWidth = 1022;
-constexpr int kHeight = 1363;
+constexpr int kFrameWidth = 1022;
+constexpr int kFrameHeight = 1363;
 
 void BM_DamageTrackerScattered(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -25,10 +25,10 @@ void BM_DamageTrackerScattered(benchmark::State& state) {
     double rects = 0, full = 0;
     for (auto _ : state) {
         ++frame;
-        tracker.beginFrame(kWidth, kHeight);
-        tracker.add(1, {0, 0, kWidth, kHeight});
+        tracker.beginFrame(kFrameWidth, kFrameHeight);
+        tracker.add(1, {0, 0, kFrameWidth, kFrameHeight});
         for (int i = 0; i < count; ++i) {
-            const int x = (i * 397 + frame) % (kWidth - 8), y = (i * 211 + (i % 3) * frame) % (kHeight - 8);
+            const int x = (i * 397 + frame) % (kFrameWidth - 8), y = (i * 211 + (i % 3) * frame) % (kFrameHeight - 8);
             tracker.add((static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y) ^ (static_cast<uint64_t>(i) << 48),
                         PixelRect{x, y, 8, 8});
         }

@@ -26,7 +26,7 @@ using namespace ge;
 constexpr int kRows = 250;
 constexpr int kColumns = 4;
 constexpr int kMovesPerDrag = 20;
-constexpr float kStep = 4.0f;
+constexpr float kScrollStep = 4.0f;
 
 // A sprite that counts the frames' draws of its kind.
 class CountedSprite : public Sprite {
@@ -93,17 +93,17 @@ void BM_TableScroll(benchmark::State& state) {
 
     Finger finger(director->getOpenGLView());
     const float x = surface.width / 2.0f;
-    const float low = surface.height / 2.0f + kMovesPerDrag * kStep / 2.0f;  // the view's y grows downwards
+    const float low = surface.height / 2.0f + kMovesPerDrag * kScrollStep / 2.0f;  // the view's y grows downwards
     int move = 0;
     bool upwards = true;
     float y = low;
     int64_t drawn = 0, calls = 0;
     for (auto _ : state) {
         if (move == 0) {
-            y = upwards ? low : low - kMovesPerDrag * kStep;
+            y = upwards ? low : low - kMovesPerDrag * kScrollStep;
             finger.down(x, y);
         }
-        y += upwards ? -kStep : kStep;
+        y += upwards ? -kScrollStep : kScrollStep;
         finger.move(x, y);
         if (++move == kMovesPerDrag) {
             finger.up(x, y);
