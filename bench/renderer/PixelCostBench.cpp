@@ -25,6 +25,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/VertexFormat.h"
 #include "support/BenchSurface.h"
+#include "support/FloorProgram.h"
 
 namespace {
 
@@ -34,28 +35,6 @@ constexpr int kLayers = 1;
 constexpr int kTextureSize = 1024;
 constexpr GLenum kBGRA = 0x80E1;
 
-const char* kVertexShader = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_projection;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_projection * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-})";
-
-const char* kTintedShader = R"(
-precision lowp float;
-uniform sampler2D u_texture;
-varying vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
-})";
-
 const char* kTextureOnlyShader = R"(
 precision lowp float;
 uniform sampler2D u_texture;
@@ -63,13 +42,6 @@ varying mediump vec2 v_texCoord;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord);
 })";
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = gl().CreateShader(type);
-    gl().ShaderSource(shader, 1, &source, nullptr);
-    gl().CompileShader(shader);
-    return shader;
-}
 
 bool offersBGRA() {
     const char* extensions = reinterpret_cast<const char*>(gl().GetString(GL_EXTENSIONS));
@@ -118,8 +90,9 @@ void BM_PixelCost(benchmark::State& state) {
     }
 
     GLuint program = gl().CreateProgram();
-    const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, kVertexShader),
-                               compile(GL_FRAGMENT_SHADER, tinted ? kTintedShader : kTextureOnlyShader)};
+    const GLuint shaders[2] = {bench::compileFloorShader(GL_VERTEX_SHADER, bench::kFloorVertexShader),
+                               bench::compileFloorShader(GL_FRAGMENT_SHADER,
+                                                           tinted ? bench::kFloorFragmentShader : kTextureOnlyShader)};
     for (GLuint shader : shaders) gl().AttachShader(program, shader);
     gl().BindAttribLocation(program, 0, "a_position");
     gl().BindAttribLocation(program, 1, "a_color");

@@ -8,9 +8,7 @@
 
 namespace ge::bench {
 
-namespace {
-
-const char* kVertexShader = R"(
+const char* const kFloorVertexShader = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoord;
@@ -23,7 +21,7 @@ void main() {
     v_texCoord = a_texCoord;
 })";
 
-const char* kFragmentShader = R"(
+const char* const kFloorFragmentShader = R"(
 precision lowp float;
 uniform sampler2D u_texture;
 varying vec4 v_color;
@@ -32,19 +30,17 @@ void main() {
     gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
 })";
 
-GLuint compile(GLenum type, const char* source) {
+GLuint compileFloorShader(GLenum type, const char* source) {
     GLuint shader = gl().CreateShader(type);
     gl().ShaderSource(shader, 1, &source, nullptr);
     gl().CompileShader(shader);
     return shader;
 }
 
-}  // namespace
-
 FloorProgram::FloorProgram(int width, int height, GLuint texture, int maxQuads) : _texture(texture) {
     _program = gl().CreateProgram();
-    _shaders[0] = compile(GL_VERTEX_SHADER, kVertexShader);
-    _shaders[1] = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    _shaders[0] = compileFloorShader(GL_VERTEX_SHADER, kFloorVertexShader);
+    _shaders[1] = compileFloorShader(GL_FRAGMENT_SHADER, kFloorFragmentShader);
     gl().AttachShader(_program, _shaders[0]);
     gl().AttachShader(_program, _shaders[1]);
     gl().BindAttribLocation(_program, 0, "a_position");

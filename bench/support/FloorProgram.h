@@ -10,6 +10,14 @@
 
 namespace ge::bench {
 
+// The sprites' own shaders, written out by hand: position by projection,
+// texture times vertex colour. Attributes 0, 1 and 2 are a_position,
+// a_color and a_texCoord.
+extern const char* const kFloorVertexShader;
+extern const char* const kFloorFragmentShader;
+// A compiled shader of that type and source.
+GLuint compileFloorShader(GLenum type, const char* source);
+
 class FloorProgram {
 public:
     // For up to maxQuads quads of `texture` on a surface of width x height pixels.
