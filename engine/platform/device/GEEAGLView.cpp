@@ -170,16 +170,15 @@ std::string GEEAGLView::preparePartialRedraw(bool wanted) {
             return "in the window's back buffer, preserved by the swap (the window gives no buffer age)";
         case SDLGLWindow::BackBuffer::SHOWN_BY_COPY:
             return "in the window's back buffer, never swapped: only what changed is copied to the window "
-                   "(GLX_MESA_copy_sub_buffer; " + _renderer->context()->glxReason() +
-                   ", so the window is drawn through GLX, whose software copy shares memory with the X server)";
+                   "(GLX_MESA_copy_sub_buffer; the X server has no DRI3, so the window is drawn through GLX, "
+                   "whose software copy shares memory with the X server)";
         case SDLGLWindow::BackBuffer::UNKNOWN:
             break;
     }
     if (_renderer->keepFrame()) {
         if (_renderer->context()->drawsThroughGLX()) {
-            return "in a frame kept offscreen and copied to the window at each swap (" +
-                   _renderer->context()->glxReason() +
-                   ": the window is drawn through GLX, whose software swap shares memory with the X server, where "
+            return "in a frame kept offscreen and copied to the window at each swap (the X server has no DRI3: the "
+                   "window is drawn through GLX, whose software swap shares memory with the X server, where "
                    "EGL's would send each frame through the connection; neither gives a buffer age)";
         }
         return "in a frame kept offscreen and copied to the window at each swap (the window gives no buffer age and "

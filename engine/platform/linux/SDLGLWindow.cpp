@@ -89,7 +89,7 @@ std::vector<std::string> g_triedDrivers;
 // refuses connections meanwhile.
 class X11Probe {
 public:
-    X11Probe() : _connection(xcb_connect(nullptr, &_screen)) {}
+    X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {}
     ~X11Probe() {
         if (_connection) xcb_disconnect(_connection);
     }
@@ -109,31 +109,9 @@ public:
         return present;
     }
 
-    // Whether EGL on this display tells a window's back buffer age
-    // (EGL_EXT_buffer_age): a GPU's driver does, the software one does not.
-    // Asked of a display of EGL's own on this connection, ended after; true
-    // where the server cannot be asked.
-    bool eglGivesBufferAge() const {
-        if (!_connection || xcb_connection_has_error(_connection)) return true;
-        if (!extensionListHas(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_EXT_platform_xcb")) return false;
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return false;
-        const EGLint attributes[] = {EGL_PLATFORM_XCB_SCREEN_EXT, _screen, EGL_NONE};
-        EGLDisplay display = getDisplay(EGL_PLATFORM_XCB_EXT, _connection, attributes);
-        if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) return false;
-        const bool aged = extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
-        eglTerminate(display);
-        return aged;
-    }
-
 private:
-    int _screen = 0;  // DISPLAY's screen
     xcb_connection_t* _connection;
 };
-
-// Why an X11 window is drawn through GLX, in words; empty when through EGL.
-std::string g_glxReason;
 
 // The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
 // virtual machine's display, a remote desktop) Mesa's EGL draws with its
@@ -146,21 +124,8 @@ std::string g_glxReason;
 // offers no OpenGL ES 2.0 context). SDL reads the hints as its video
 // starts; they outrank nothing that the environment sets
 // (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
-// With DRI3, EGL is taken where it tells the buffer age (a GPU's driver);
-// an X server may offer DRI3 without one (an Xwayland of a desktop without
-// GPU), and EGL's software driver then gives none. Asking starts EGL's
-// driver once more (for the software one, a third of a second or more on
-// three busy cores), paid only where the server offers DRI3.
 void chooseX11Interface(const X11Probe& probe) {
-    bool egl = false;
-    if (!probe.hasDRI3()) {
-        g_glxReason = "the X server has no DRI3";
-    } else if (!probe.eglGivesBufferAge()) {
-        g_glxReason = "EGL on this X display gives no buffer age";
-    } else {
-        egl = true;
-        g_glxReason.clear();
-    }
+    const bool egl = probe.hasDRI3();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
 }
@@ -214,11 +179,6 @@ void releaseVideo() {
 const std::string& SDLGLWindow::lastFailure() { return g_lastFailure; }
 
 const std::string& SDLGLWindow::displayProblem() { return g_displayProblem; }
-
-const std::string& SDLGLWindow::glxReason() const {
-    static const std::string kNone;
-    return _throughGLX ? g_glxReason : kNone;
-}
 
 bool SDLGLWindow::untriedDisplayOpens() {
     if (g_videoUsers > 0) return false;

@@ -104,8 +104,6 @@ public:
     // Whether the X11 window's context is GLX's (see SDLGLWindow.cpp): the
     // window then tells neither a buffer age nor a preserved back buffer.
     bool drawsThroughGLX() const { return _throughGLX; }
-    // Why, in words ("the X server has no DRI3"); empty when not through GLX.
-    const std::string& glxReason() const;
     // Whether swaps wait for the frame before (surfaces of the offscreen
     // driver; known after the first swap).
     bool pacesFrames() const { return _pacer.pacing(); }
