@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/DeviceAudioOutput.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "support/MonitorListener.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SmokeRun.h"

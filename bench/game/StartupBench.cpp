@@ -17,7 +17,7 @@
 #include "director/Director.h"
 #include "platform/GLView.h"
 #include "files/FileUtilsApple.h"
-#include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/window/SDLGLWindow.h"
 #include "support/BenchSurface.h"
 #include "support/CounterName.h"
 #include "support/SmokeRun.h"

@@ -8,7 +8,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "platform/GLView.h"
-#include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/window/SDLGLWindow.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"

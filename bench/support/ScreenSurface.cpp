@@ -2,7 +2,7 @@
 
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GEES2Renderer.h"
-#include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/window/SDLGLWindow.h"
 #include "support/ShellTestHost.h"
 #include "support/WestonServer.h"
 #include "support/XvfbServer.h"

@@ -23,9 +23,9 @@
 
 #include "base/AutoreleasePool.h"
 #include "gl/GLFunctions.h"
-#include "platform/linux/MovieDecoder.h"
-#include "platform/linux/MoviePlayer.h"
-#include "platform/linux/MovieView.h"
+#include "platform/linux/movie/MovieDecoder.h"
+#include "platform/linux/movie/MoviePlayer.h"
+#include "platform/linux/movie/MovieView.h"
 #include "renderer/Texture2D.h"
 #include "support/BenchSurface.h"
 #include "support/FrameTestSupport.h"

@@ -1,7 +1,7 @@
 #include "audio/GSAsynchBufferLoader.h"
 
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/NotificationCenter.h"
+#include "platform/linux/app/NotificationCenter.h"
 
 namespace ge {
 

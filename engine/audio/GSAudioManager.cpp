@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/AssertionHandler.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/NotificationCenter.h"
+#include "platform/linux/app/AssertionHandler.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/app/NotificationCenter.h"
 
 namespace ge {
 

@@ -9,7 +9,7 @@
 
 #include "audio/GSAudioProtocols.h"
 #include "audio/GSLongAudioSource.h"
-#include "platform/linux/AudioSession.h"
+#include "platform/linux/sound/AudioSession.h"
 
 namespace ge {
 

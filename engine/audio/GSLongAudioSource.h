@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/GSAudioProtocols.h"
-#include "platform/linux/AudioPlayer.h"
+#include "platform/linux/sound/openal/AudioPlayer.h"
 
 namespace ge {
 

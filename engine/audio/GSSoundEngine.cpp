@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "platform/linux/AudioDevice.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
 
 namespace ge {
 

@@ -4,8 +4,8 @@
 
 #include "audio/GSSoundEngine.h"
 #include "audio/GSSoundSource.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/NotificationCenter.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/app/NotificationCenter.h"
 
 namespace ge {
 

@@ -1,8 +1,8 @@
 #include "audio/GSSoundSource.h"
 
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/NotificationCenter.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/app/NotificationCenter.h"
 
 namespace ge {
 

@@ -5,7 +5,7 @@
 #include "audio/GSAudioManager.h"
 #include "audio/GSBufferManager.h"
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/AssertionHandler.h"
+#include "platform/linux/app/AssertionHandler.h"
 
 namespace ge {
 

@@ -5,8 +5,8 @@
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineManager.h"
 #include "platform/device/GEDirectorCaller.h"
-#include "platform/linux/LinuxLocale.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/desktop/LinuxLocale.h"
+#include "platform/linux/desktop/UrlOpener.h"
 
 namespace ge {
 

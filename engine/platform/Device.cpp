@@ -10,7 +10,7 @@
 #include "files/FileUtils.h"
 #include "gl/Configuration.h"
 #include "platform/device/GEAccelerometerDispatcher.h"
-#include "platform/linux/PangoTextRenderer.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "renderer/FontDefinition.h"
 
 namespace ge {

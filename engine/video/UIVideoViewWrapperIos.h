@@ -9,7 +9,7 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
-#include "platform/linux/MoviePlayer.h"
+#include "platform/linux/movie/MoviePlayer.h"
 
 namespace ge {
 

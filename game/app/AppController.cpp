@@ -10,8 +10,8 @@
 #include "platform/Application.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
-#include "platform/linux/PlatformImageView.h"
-#include "platform/linux/PlatformView.h"
+#include "platform/linux/window/PlatformImageView.h"
+#include "platform/linux/window/PlatformView.h"
 
 AppController::~AppController() = default;
 

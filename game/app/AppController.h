@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/RefPtr.h"
-#include "platform/linux/PlatformApplication.h"
-#include "platform/linux/PlatformImageView.h"
-#include "platform/linux/PlatformWindow.h"
+#include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/window/PlatformImageView.h"
+#include "platform/linux/window/PlatformWindow.h"
 
 class RootViewController;
 

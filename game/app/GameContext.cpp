@@ -27,7 +27,7 @@
 #include "files/FileUtils.h"
 #include "gl/GLFunctions.h"
 #include "platform/GLView.h"
-#include "platform/linux/PangoTextRenderer.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"

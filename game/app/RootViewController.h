@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/linux/PlatformViewController.h"
+#include "platform/linux/window/PlatformViewController.h"
 
 class RootViewController : public ge::PlatformViewController {
 public:

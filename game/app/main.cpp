@@ -20,10 +20,10 @@
 #include "base/Log.h"
 #include "app/GameContext.h"
 #include "app/StartupPhases.h"
-#include "platform/linux/AudioEnvironment.h"
-#include "platform/linux/DesktopMessageBox.h"
-#include "platform/linux/PlatformApplication.h"
-#include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/sound/AudioEnvironment.h"
+#include "platform/linux/desktop/DesktopMessageBox.h"
+#include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/window/SDLGLWindow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/LocalizationHelper.h"
 
-#include "platform/linux/LinuxLocale.h"
+#include "platform/linux/desktop/LinuxLocale.h"
 
 LocalizationHelper* LocalizationHelper::getInstance() {
     static LocalizationHelper helper;

@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "desktop/AlertTexts.h"
 #include "platform/MessageBox.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/desktop/UrlOpener.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The platform side of NativeIOS. Here the store page and links open in the
 // desktop's application for them (its web browser, found through GIO, see
-// platform/linux/UrlOpener.h). Only http and https addresses are opened;
+// platform/linux/desktop/UrlOpener.h). Only http and https addresses are opened;
 // anything else is refused with a log line. When the desktop has no browser
 // for a page the player asked for, an alert says so.
 #include <functional>

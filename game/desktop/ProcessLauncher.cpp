@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/desktop/UrlOpener.h"
 
 bool launchDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return false;

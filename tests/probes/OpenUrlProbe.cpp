@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/linux/AudioEnvironment.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/sound/AudioEnvironment.h"
+#include "platform/linux/desktop/UrlOpener.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

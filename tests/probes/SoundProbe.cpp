@@ -8,8 +8,8 @@
 
 #include "audio/GSAudioManager.h"
 #include "director/Director.h"
-#include "platform/linux/AudioEnvironment.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/sound/AudioEnvironment.h"
+#include "platform/linux/app/RunLoop.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/AudioDevice.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
 
 namespace ge {
 

@@ -3,7 +3,7 @@
 // queued, and its thread held off as a busy machine would hold it.
 #include <mutex>
 
-#include "platform/linux/AudioPlayer.h"
+#include "platform/linux/sound/openal/AudioPlayer.h"
 
 namespace ge {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/AudioEnvironment.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/AudioEnvironment.h"
 
 namespace ge::test {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/SDLGLWindow.h"
+#include "platform/linux/window/SDLGLWindow.h"
 
 namespace ge::test {
 

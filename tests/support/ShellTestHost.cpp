@@ -9,11 +9,11 @@
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
-#include "platform/linux/PlatformView.h"
-#include "platform/linux/PlatformViewController.h"
-#include "platform/linux/PlatformWindow.h"
-#include "platform/linux/RunLoop.h"
-#include "platform/linux/SDLEventPump.h"
+#include "platform/linux/window/PlatformView.h"
+#include "platform/linux/window/PlatformViewController.h"
+#include "platform/linux/window/PlatformWindow.h"
+#include "platform/linux/app/RunLoop.h"
+#include "platform/linux/window/SDLEventPump.h"
 
 namespace ge::test {
 

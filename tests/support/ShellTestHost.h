@@ -20,7 +20,7 @@
 #include "support/FrameTestSupport.h"
 #include "support/GLTestContext.h"
 #include "math/Geometry.h"
-#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/app/PlatformApplication.h"
 
 namespace ge {
 class GEEAGLView;

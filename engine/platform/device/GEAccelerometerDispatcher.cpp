@@ -4,8 +4,8 @@
 #include "base/Services.h"
 #include "base/EventAcceleration.h"
 #include "scene/EventDispatcher.h"
-#include "platform/linux/MotionSource.h"
-#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/sensors/MotionSource.h"
+#include "platform/linux/app/PlatformApplication.h"
 
 namespace ge {
 

@@ -6,8 +6,8 @@
 #include "base/Services.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
-#include "platform/linux/DisplayLink.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/app/DisplayLink.h"
+#include "platform/linux/app/RunLoop.h"
 
 namespace ge {
 

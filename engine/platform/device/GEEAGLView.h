@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/PlatformEvents.h"
-#include "platform/linux/PlatformView.h"
+#include "platform/linux/window/PlatformEvents.h"
+#include "platform/linux/window/PlatformView.h"
 
 namespace ge {
 

@@ -5,8 +5,8 @@
 #include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
-#include "platform/linux/SDLGLWindow.h"
-#include "platform/linux/SurfaceQuad.h"
+#include "platform/linux/window/SDLGLWindow.h"
+#include "platform/linux/window/SurfaceQuad.h"
 
 namespace ge {
 

@@ -2,7 +2,7 @@
 
 #include "platform/device/GEDirectorCaller.h"
 #include "platform/device/GEEAGLView.h"
-#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/app/PlatformApplication.h"
 
 namespace ge {
 

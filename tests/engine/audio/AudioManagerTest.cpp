@@ -10,9 +10,9 @@
 #include "audio/GSBufferManager.h"
 #include "audio/GSSoundEngine.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/AssertionHandler.h"
-#include "platform/linux/NotificationCenter.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/app/AssertionHandler.h"
+#include "platform/linux/app/NotificationCenter.h"
+#include "platform/linux/app/RunLoop.h"
 
 namespace ge::test {
 namespace {

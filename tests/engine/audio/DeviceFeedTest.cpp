@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/DeviceAudioOutput.h"
+#include "platform/linux/sound/openal/DeviceAudioOutput.h"
 
 namespace ge::test {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/AudioSession.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/AudioSession.h"
 #include "support/AudioTestSupport.h"
 
 namespace ge::test {

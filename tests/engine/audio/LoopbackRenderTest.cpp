@@ -11,8 +11,8 @@
 #include "support/AudioTestSupport.h"
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"
-#include "platform/linux/AudioPlayer.h"
-#include "platform/linux/AudioSession.h"
+#include "platform/linux/sound/openal/AudioPlayer.h"
+#include "platform/linux/sound/AudioSession.h"
 #include "engine/platform/TempFolder.h"
 
 namespace ge::test {

@@ -14,7 +14,7 @@
 #include "base/AutoreleasePool.h"
 #include "engine/platform/TempFolder.h"
 #include "files/FileUtils.h"
-#include "platform/linux/AssertionHandler.h"
+#include "platform/linux/app/AssertionHandler.h"
 
 namespace ge::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "audio/GSSoundSource.h"
 #include "base/AutoreleasePool.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/NotificationCenter.h"
+#include "platform/linux/app/NotificationCenter.h"
 
 namespace ge::test {
 namespace {

@@ -14,9 +14,9 @@
 #include "engine/platform/FakeIioTree.h"
 #include "platform/Device.h"
 #include "platform/device/GEAccelerometerDispatcher.h"
-#include "platform/linux/MotionSource.h"
-#include "platform/linux/PlatformApplication.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/sensors/MotionSource.h"
+#include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/app/RunLoop.h"
 #include "support/FrameTestSupport.h"
 
 namespace ge::test {

@@ -20,7 +20,7 @@
 #include "platform/GLView.h"
 #include "platform/MessageBox.h"
 #include "platform/device/GEEAGLView.h"
-#include "platform/linux/PangoTextRenderer.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "support/FrameTestSupport.h"

@@ -15,7 +15,7 @@
 #include "LocaleEnvironment.h"
 #include "TempFolder.h"
 #include "platform/Application.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/desktop/UrlOpener.h"
 #include "support/ChildProcess.h"
 
 namespace ge::test {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/linux/CopyBoxes.h"
+#include "platform/linux/window/CopyBoxes.h"
 
 namespace ge {
 namespace {

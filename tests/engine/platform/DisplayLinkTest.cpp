@@ -7,8 +7,8 @@
 
 #include "platform/Application.h"
 #include "platform/device/GEDirectorCaller.h"
-#include "platform/linux/DisplayLink.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/app/DisplayLink.h"
+#include "platform/linux/app/RunLoop.h"
 #include "support/FrameTestSupport.h"
 
 namespace ge::test {

@@ -12,8 +12,8 @@
 #include "platform/device/GEDirectorCaller.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
-#include "platform/linux/PlatformApplication.h"
-#include "platform/linux/PlatformView.h"
+#include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/window/PlatformView.h"
 #include "support/FrameTestSupport.h"
 
 namespace ge::test {

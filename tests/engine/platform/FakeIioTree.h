@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/MotionSource.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/sensors/MotionSource.h"
+#include "platform/linux/app/RunLoop.h"
 
 namespace ge::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gl/GLFunctions.h"
-#include "platform/linux/FramePacer.h"
+#include "platform/linux/window/FramePacer.h"
 #include "support/GLTestContext.h"
 
 namespace ge {

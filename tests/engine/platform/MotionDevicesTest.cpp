@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/platform/FakeIioTree.h"
-#include "platform/linux/IioAccelerometer.h"
-#include "platform/linux/MotionDevices.h"
-#include "platform/linux/MotionReader.h"
+#include "platform/linux/sensors/IioAccelerometer.h"
+#include "platform/linux/sensors/MotionDevices.h"
+#include "platform/linux/sensors/MotionReader.h"
 
 namespace ge::test {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/platform/FakeIioTree.h"
-#include "platform/linux/MotionSource.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/sensors/MotionSource.h"
+#include "platform/linux/app/RunLoop.h"
 #include "support/FrameTestSupport.h"
 
 namespace ge::test {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TempFolder.h"
-#include "platform/linux/MovieMediaModule.h"
+#include "platform/linux/movie/MovieMediaModule.h"
 
 namespace ge::test {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/RealtimeScheduling.h"
+#include "platform/linux/sound/RealtimeScheduling.h"
 #include "support/ChildProcess.h"
 
 namespace ge::test {

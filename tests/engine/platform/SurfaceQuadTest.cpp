@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/linux/SurfaceQuad.h"
+#include "platform/linux/window/SurfaceQuad.h"
 #include "renderer/GLProgram.h"
 #include "support/RenderTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/soundserver/SoundServerTest.h"
-#include "platform/linux/PlatformApplication.h"
+#include "platform/linux/app/PlatformApplication.h"
 
 namespace ge::test {
 namespace {

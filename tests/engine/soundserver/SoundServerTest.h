@@ -15,9 +15,9 @@
 #include "audio/GSAudioManager.h"
 #include "audio/GSSoundEngine.h"
 #include "engine/platform/TempFolder.h"
-#include "platform/linux/AudioDevice.h"
-#include "platform/linux/AudioSession.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/AudioSession.h"
+#include "platform/linux/app/RunLoop.h"
 #include "support/AudioTestSupport.h"
 #include "support/PrivateSoundServer.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "VideoTestSupport.h"
-#include "platform/linux/MovieDecoder.h"
-#include "platform/linux/MoviePlayer.h"
+#include "platform/linux/movie/MovieDecoder.h"
+#include "platform/linux/movie/MoviePlayer.h"
 #include "support/RenderTestSupport.h"
 
 namespace ge::test {

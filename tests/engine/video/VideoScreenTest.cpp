@@ -13,7 +13,7 @@
 #include "director/Director.h"
 #include "platform/GLView.h"
 #include "platform/device/GEEAGLView.h"
-#include "platform/linux/PlatformView.h"
+#include "platform/linux/window/PlatformView.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "support/RenderTestSupport.h"

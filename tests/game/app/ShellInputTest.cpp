@@ -11,7 +11,7 @@
 #include "base/IMEDispatcher.h"
 #include "base/Touch.h"
 #include "platform/device/GEEAGLView.h"
-#include "platform/linux/SDLEventPump.h"
+#include "platform/linux/window/SDLEventPump.h"
 
 namespace ge::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/device/GEDirectorCaller.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
-#include "platform/linux/DisplayLink.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/app/DisplayLink.h"
+#include "platform/linux/app/RunLoop.h"
 
 namespace ge::test {
 namespace {

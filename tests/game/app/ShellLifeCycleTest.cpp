@@ -6,7 +6,7 @@
 #include "director/Director.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
-#include "platform/linux/RunLoop.h"
+#include "platform/linux/app/RunLoop.h"
 
 namespace ge::test {
 namespace {

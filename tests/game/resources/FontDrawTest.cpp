@@ -8,7 +8,7 @@
 #include "app/GameContext.h"
 #include "files/FileUtils.h"
 #include "files/FileUtilsApple.h"
-#include "platform/linux/PangoTextRenderer.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "support/RenderTestSupport.h"
 #include "text/Label.h"
 

@@ -16,7 +16,7 @@
 #include "PictureFile.h"
 #include "Sheet.h"
 #include "director/Director.h"
-#include "platform/linux/PlatformImageView.h"
+#include "platform/linux/window/PlatformImageView.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/RenderTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "common/JsonConverter.h"
 #include "desktop/NativeIOS_objc.h"
-#include "platform/linux/UrlOpener.h"
+#include "platform/linux/desktop/UrlOpener.h"
 #include "services/WebForm.h"
 
 using ge::Value;

@@ -1,0 +1,108 @@
+#include "platform/linux/desktop/UrlOpener.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/Log.h"
+
+namespace ge {
+
+namespace {
+
+// The length of the accepted scheme with its separator, or 0.
+size_t schemeLength(const std::string& url) {
+    for (const char* scheme : {"http://", "https://", "mailto:"}) {
+        const size_t n = std::strlen(scheme);
+        if (url.size() > n && ::strncasecmp(url.c_str(), scheme, n) == 0) return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The child forks the program and exits at once, so the program is never our
+// child. A failed exec reports its errno through a close-on-exec pipe; a
+// successful one closes the pipe empty.
+int startDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return EINVAL;
+    // Built before fork: the children may only make async-signal-safe calls.
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::setsid();
+            ::execvp(args[0], args.data());
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        return error;
+    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+bool isOpenableUrl(const std::string& url) {
+    if (schemeLength(url) == 0) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string missingUrlHandlerProblem(const std::string& url) {
+    return ::strncasecmp(url.c_str(), "mailto:", 7) == 0 ? "no mail program is set up on this desktop"
+                                                          : "no web browser is set up on this desktop";
+}
+
+bool openUrlWithDesktop(const std::string& url, std::string* problem) {
+    if (problem) problem->clear();
+    if (!isOpenableUrl(url)) {
+        log("Application::openURL: refused \"%s\": only http, https and mailto addresses open", url.c_str());
+        return false;
+    }
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return true;
+    const std::string said = error ? error->message : "no reason given";
+    // GIO finds no handler of the scheme, then none of the address's content
+    // either: both end in "not supported".
+    const bool noHandler = !error || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
+                           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
+    if (error) g_error_free(error);
+    const std::string why = noHandler ? missingUrlHandlerProblem(url) : said;
+    log("Application::openURL: cannot open %s: %s (%s)", url.c_str(), why.c_str(), said.c_str());
+    if (problem) *problem = why;
+    return false;
+}
+
+}  // namespace ge

@@ -1,0 +1,147 @@
+#include "platform/linux/movie/MovieAudioOutput.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "platform/linux/sound/openal/ALBufferQueue.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+
+namespace ge {
+
+namespace {
+constexpr int kBufferCount = 8;
+constexpr int kBuffersPerSecond = 16;  // so half a second is queued
+// Sound the device does not take is not kept past this.
+constexpr int kMaxPendingSeconds = 4;
+}  // namespace
+
+std::shared_ptr<MovieAudioOutput> MovieAudioOutput::open() {
+    std::shared_ptr<MovieAudioOutput> output(new MovieAudioOutput());
+    if (!output->init()) return nullptr;
+    return output;
+}
+
+bool MovieAudioOutput::init() {
+    _device = AudioDevice::openDevice();
+    if (!_device) {
+        log("MoviePlayer: no sound output; the movie plays silent");
+        return false;
+    }
+    _context = AudioDevice::createContext(_device);
+    if (!_context) {
+        log("MoviePlayer: no sound context; the movie plays silent");
+        return false;
+    }
+    ThreadContextScope scope(_context);
+    alGetError();
+    alGenSources(1, &_source);
+    if (alGetError() != AL_NO_ERROR) {
+        _source = 0;
+        return false;
+    }
+    _buffers.resize(kBufferCount);
+    alGenBuffers(kBufferCount, _buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        _buffers.clear();
+        return false;
+    }
+    _freeBuffers = _buffers;
+    // A movie's sound is heard as it is: never placed in space.
+    alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
+    return true;
+}
+
+MovieAudioOutput::~MovieAudioOutput() {
+    if (_context) {
+        ThreadContextScope scope(_context);
+        deleteStreamingSource(_source, _buffers);
+    }
+    if (_context) AudioDevice::destroyContext(_context);
+    if (_device) AudioDevice::closeDevice(_device);
+}
+
+void MovieAudioOutput::push(uint64_t serial, const int16_t* samples, int frames, int channels, int sampleRate) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (serial != _serial || frames <= 0 || channels < 1 || channels > 2 || sampleRate <= 0) return;
+    if (_channels == 0) {
+        _channels = channels;
+        _sampleRate = sampleRate;
+    }
+    if (channels != _channels || sampleRate != _sampleRate) return;
+    _pending.insert(_pending.end(), samples, samples + static_cast<size_t>(frames) * channels);
+    const size_t limit = static_cast<size_t>(kMaxPendingSeconds) * _sampleRate * _channels;
+    if (_pending.size() > limit) _pending.erase(_pending.begin(), _pending.end() - static_cast<long>(limit));
+}
+
+void MovieAudioOutput::endOfSound(uint64_t serial) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (serial == _serial) _ended = true;
+}
+
+void MovieAudioOutput::service() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ThreadContextScope scope(_context);
+    serviceLocked();
+}
+
+void MovieAudioOutput::serviceLocked() {
+    reclaimPlayedBuffers(_source, _queuedFrames, _freeBuffers);
+    if (_sampleRate > 0) {
+        const size_t chunk = static_cast<size_t>(_sampleRate / kBuffersPerSecond) * _channels;
+        while (!_freeBuffers.empty() && !_pending.empty() && (_pending.size() >= chunk || _ended)) {
+            const size_t count = std::min(chunk, _pending.size());
+            const ALuint buffer = _freeBuffers.back();
+            alBufferData(buffer, _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, _pending.data(),
+                         static_cast<ALsizei>(count * sizeof(int16_t)), _sampleRate);
+            alSourceQueueBuffers(_source, 1, &buffer);
+            if (alGetError() != AL_NO_ERROR) break;
+            _freeBuffers.pop_back();
+            _queuedFrames.push_back(static_cast<int>(count) / _channels);
+            _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(count));
+        }
+    }
+    if (!_playing || _queuedFrames.empty()) return;
+    ALint state = AL_PLAYING;
+    alGetSourcei(_source, AL_SOURCE_STATE, &state);
+    // Starting, or starved by a late decoder: go on from the queue.
+    if (alGetError() == AL_NO_ERROR && state != AL_PLAYING) AudioDevice::playSource(_source);
+}
+
+double MovieAudioOutput::bufferedSeconds() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_sampleRate <= 0) return 0.0;
+    long frames = static_cast<long>(_pending.size()) / _channels;
+    for (int queued : _queuedFrames) frames += queued;
+    return static_cast<double>(frames) / _sampleRate;
+}
+
+void MovieAudioOutput::setPlaying(bool playing) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ThreadContextScope scope(_context);
+    _playing = playing;
+    if (playing) {
+        serviceLocked();
+    } else {
+        alSourcePause(_source);
+        alGetError();
+    }
+}
+
+void MovieAudioOutput::flush(uint64_t serial) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ThreadContextScope scope(_context);
+    alSourceStop(_source);
+    alSourcei(_source, AL_BUFFER, 0);
+    alGetError();
+    _queuedFrames.clear();
+    _freeBuffers = _buffers;
+    _serial = serial;
+    _pending.clear();
+    _channels = 0;
+    _sampleRate = 0;
+    _ended = false;
+}
+
+}  // namespace ge

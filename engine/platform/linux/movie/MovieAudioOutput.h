@@ -1,0 +1,64 @@
+#pragma once
+// The sound of a movie: 16-bit PCM that the movie's decoder thread hands in,
+// played through one OpenAL source on an output device and context of the
+// movie's own (so that the game's sound settings and interruptions leave it
+// alone). The decoder thread pushes samples and services the source (takes
+// back played buffers, queues new ones, restarts a starved source); the main
+// thread plays, pauses and flushes. Every push carries the decoder's serial
+// number; a flush names the serial from which samples count again, so sound
+// decoded before a seek never plays after it.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/linux/movie/MovieMedia.h"
+
+namespace ge {
+
+class MovieAudioOutput final : public MovieSoundSink {
+public:
+    // Null when no output device can be had (the movie then plays silent).
+    static std::shared_ptr<MovieAudioOutput> open();
+    ~MovieAudioOutput();
+    MovieAudioOutput(const MovieAudioOutput&) = delete;
+    MovieAudioOutput& operator=(const MovieAudioOutput&) = delete;
+
+    // Decoder thread. Interleaved samples of 1 or 2 channels; the format is
+    // fixed by the first push after a flush.
+    void push(uint64_t serial, const int16_t* samples, int frames, int channels, int sampleRate) override;
+    // No more samples come for this serial: what is left goes out too.
+    void endOfSound(uint64_t serial) override;
+    void service() override;
+    // Seconds of sound queued and not yet played.
+    double bufferedSeconds() const override;
+
+    // Main thread.
+    void setPlaying(bool playing);
+    // Drops every sample not yet played; samples count again from `serial`.
+    void flush(uint64_t serial);
+
+private:
+    MovieAudioOutput() = default;
+    bool init();
+    // With the lock held and the context in scope.
+    void serviceLocked();
+
+    void* _device = nullptr;
+    void* _context = nullptr;
+    unsigned int _source = 0;
+    std::vector<unsigned int> _buffers;
+    std::vector<unsigned int> _freeBuffers;
+    std::deque<int> _queuedFrames;  // frames in each queued buffer, oldest first
+
+    mutable std::mutex _mutex;
+    uint64_t _serial = 0;
+    std::vector<int16_t> _pending;  // decoded, not yet in a buffer
+    int _channels = 0;
+    int _sampleRate = 0;
+    bool _ended = false;
+    bool _playing = false;
+};
+
+}  // namespace ge

@@ -1,0 +1,198 @@
+#include "platform/linux/sound/AudioSession.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/Log.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/openal/AudioPlayer.h"
+#include "platform/linux/app/RunLoop.h"
+#include "platform/linux/sound/server/SoundServerConnection.h"
+#include "platform/linux/sound/server/SoundServerMonitor.h"
+
+namespace ge {
+
+const char* const AudioSession::CATEGORY_AMBIENT = "ambient";
+const char* const AudioSession::CATEGORY_SOLO_AMBIENT = "solo_ambient";
+const char* const AudioSession::CATEGORY_PLAYBACK = "playback";
+const char* const AudioSession::CATEGORY_PLAY_AND_RECORD = "play_and_record";
+
+namespace {
+std::mutex s_mutex;
+AudioSession* s_session = nullptr;
+}  // namespace
+
+AudioSession* AudioSession::getInstance() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_session) s_session = new AudioSession();
+    return s_session;
+}
+
+void AudioSession::shutdown() {
+    AudioSession* session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        session = s_session;
+    }
+    AudioDevice::setOutputListener(nullptr);
+    if (session) {
+        std::unique_ptr<SoundServerMonitor> server;
+        {
+            std::lock_guard<std::mutex> lock(session->_mutex);
+            session->_ended = true;
+            server.swap(session->_server);
+        }
+        server.reset();
+    }
+    AudioDevice::endOutputs();
+    SoundServerConnection::shutdown();
+}
+
+const char* AudioSession::mediaRole(const std::string& category) {
+    return category == CATEGORY_PLAY_AND_RECORD ? "phone" : "music";
+}
+
+void AudioSession::postFollowSystem() {
+    RunLoop::postToMain([] { AudioSession::getInstance()->followSystem(); });
+}
+
+AudioSession::AudioSession() {
+    std::string problem;
+    std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
+    if (!problem.empty())
+        log("audio session: no sound server (%s); other audio goes unseen and the route is the output device until "
+            "one answers",
+            problem.c_str());
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _server = std::move(server);
+    }
+    AudioDevice::setOutputListener(postFollowSystem);
+}
+
+bool AudioSession::isOtherAudioPlaying() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_server) return false;
+    SoundServerState state = _server->state();
+    return state.connected && state.otherAudioPlaying;
+}
+
+bool AudioSession::setCategory(const std::string& category) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _category = category;
+    }
+    AudioDevice::setMediaRole(mediaRole(category));
+    return true;
+}
+
+std::string AudioSession::category() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _category;
+}
+
+bool AudioSession::setActive(bool active) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _active = active;
+    return true;
+}
+
+bool AudioSession::isActive() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _active;
+}
+
+void AudioSession::setDelegate(AudioSessionDelegate* delegate) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _delegate = delegate;
+}
+
+AudioSessionDelegate* AudioSession::delegate() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _delegate;
+}
+
+bool AudioSession::systemInterrupted() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _systemInterrupted;
+}
+
+std::string AudioSession::currentRoute() const {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_server) {
+            SoundServerState state = _server->state();
+            if (state.connected) return state.route;
+        }
+    }
+    return AudioDevice::openDeviceName();
+}
+
+void AudioSession::followSystem() {
+    const bool held = AudioDevice::outputsHeld();
+    const bool outputLost = !AudioDevice::outputsConnected();
+    const bool interrupt = held || outputLost;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_ended || interrupt == _systemInterrupted) return;
+        _systemInterrupted = interrupt;
+    }
+    if (interrupt) {
+        log("audio session: interrupted (%s)",
+            outputLost ? "the sound output is gone" : "the sound server holds the game's sound back");
+        beginInterruption();
+    } else {
+        log("audio session: the interruption is over");
+        endInterruption();
+    }
+}
+
+bool AudioSession::hasPlayer(AudioPlayer* player) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::find(_players.begin(), _players.end(), player) != _players.end();
+}
+
+void AudioSession::beginInterruption() {
+    if (AudioSessionDelegate* d = delegate()) d->beginInterruption();
+    std::vector<AudioPlayer*> players;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        players = _players;
+    }
+    for (AudioPlayer* player : players) {
+        if (!hasPlayer(player) || !player->isPlaying()) continue;
+        player->pause();
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _interrupted.push_back(player);
+        }
+        if (AudioPlayerDelegate* d = player->delegate()) d->audioPlayerBeginInterruption(player);
+    }
+}
+
+void AudioSession::endInterruption() {
+    if (AudioSessionDelegate* d = delegate()) d->endInterruption();
+    std::vector<AudioPlayer*> interrupted;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        interrupted.swap(_interrupted);
+    }
+    for (AudioPlayer* player : interrupted) {
+        // A player may have gone while an earlier one was being told.
+        if (!hasPlayer(player)) continue;
+        if (AudioPlayerDelegate* d = player->delegate()) d->audioPlayerEndInterruption(player);
+    }
+}
+
+void AudioSession::addPlayer(AudioPlayer* player) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _players.push_back(player);
+}
+
+void AudioSession::removePlayer(AudioPlayer* player) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _players.erase(std::remove(_players.begin(), _players.end(), player), _players.end());
+    _interrupted.erase(std::remove(_interrupted.begin(), _interrupted.end(), player), _interrupted.end());
+}
+
+}  // namespace ge

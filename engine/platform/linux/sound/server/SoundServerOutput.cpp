@@ -1,0 +1,368 @@
+#include "platform/linux/sound/server/SoundServerOutput.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Log.h"
+
+namespace ge {
+
+namespace {
+
+// What the stream keeps between the mix and the speaker at first (the
+// server adjusts its output's latency to it), and at most after underruns;
+// the size of each request for more: about 40 ms from a sound's start to
+// the speaker, refilled every 10 ms.
+constexpr pa_usec_t kBufferUsec = 40 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kLongestBufferUsec = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRetryUsec = 500 * PA_USEC_PER_MSEC;
+// Opening waits this long for the stream to settle.
+constexpr pa_usec_t kSettleUsec = 2 * PA_USEC_PER_SEC;
+constexpr size_t kFrameBytes = sizeof(short) * SystemAudioOutput::kChannels;
+
+const pa_sample_spec kSpec = {PA_SAMPLE_S16LE, SystemAudioOutput::kSampleRate, SystemAudioOutput::kChannels};
+
+pa_buffer_attr bufferAttributes(pa_usec_t buffer) {
+    pa_buffer_attr attributes;
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffer, &kSpec));
+    attributes.prebuf = static_cast<uint32_t>(-1);
+    attributes.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &kSpec));
+    attributes.fragsize = static_cast<uint32_t>(-1);
+    return attributes;
+}
+
+}  // namespace
+
+std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection* connection) {
+    std::unique_ptr<SoundServerOutput> output(new SoundServerOutput(connection));
+    if (!output->openLoopback()) return nullptr;
+    output->setName("the sound server's default output");
+    {
+        SoundServerConnection::Lock lock(connection);
+        output->_background = inBackground();
+        output->_role = mediaRole();
+        output->_bufferUsec = kBufferUsec;
+        connection->addClient(output.get());
+        // The stream settles before the output counts among those that exist.
+        SoundServerOutput* o = output.get();
+        if (connection->context()) {
+            connection->waitFor([o] { return o->_streamReady || !o->_stream; }, kSettleUsec);
+        } else if (connection->everConnected()) {
+            // The server is being connected again: the stream comes with it.
+            output->setConnected(false);
+        } else {
+            output->startFeed();
+        }
+    }
+    output->enlist();
+    return output;
+}
+
+SoundServerOutput::~SoundServerOutput() { end(); }
+
+void SoundServerOutput::end() {
+    SoundServerConnection::Lock lock(_connection);
+    if (_ended) return;
+    _ended = true;
+    _connection->removeClient(this);
+    cancelRetry();
+    _operations.cancelAll();
+    dropStream();
+    stopFeed();
+}
+
+void SoundServerOutput::startFeed() {
+    SoundServerOutput* self = this;
+    _feed = DeviceFeed::open([self](short* out, int frames) { return self->mix(out, frames); },
+                             [self](bool connected, const std::string& name) {
+                                 if (connected) self->setName(name);
+                                 self->setConnected(connected);
+                             },
+                             _background);
+    if (_feed) {
+        setName(_feed->name());
+        return;
+    }
+    // Nothing plays it anywhere: the route reads as none.
+    setName("");
+    setConnected(false);
+    log("audio: no sound output device, and no sound server yet (%s): the sound waits for a sound server",
+        _connection->problem().c_str());
+}
+
+void SoundServerOutput::stopFeed() {
+    if (!_feed) return;
+    _feed.reset();
+    _leftDevice = true;
+}
+
+void SoundServerOutput::serverConnected(pa_context* context) {
+    cancelRetry();
+    stopFeed();
+    createStream(context);
+}
+
+void SoundServerOutput::serverLost() {
+    cancelRetry();
+    _operations.cancelAll();
+    dropStream();
+    setConnected(false);
+}
+
+void SoundServerOutput::serverEvent(pa_subscription_event_type_t type, uint32_t index) {
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT || index != _index) return;
+    if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE) askForOwnInfo();
+}
+
+void SoundServerOutput::createStream(pa_context* context) {
+    dropStream();
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, _role.c_str());
+    _stream = pa_stream_new_with_proplist(context, "Sound", &kSpec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!_stream) {
+        streamFailed();
+        return;
+    }
+    pa_stream_set_state_callback(_stream, onStreamState, this);
+    pa_stream_set_write_callback(_stream, onWrite, this);
+    pa_stream_set_underflow_callback(_stream, onUnderflow, this);
+    pa_stream_set_event_callback(_stream, onEvent, this);
+    pa_stream_set_moved_callback(_stream, onMoved, this);
+    const pa_buffer_attr attributes = bufferAttributes(_bufferUsec);
+    // A new stream may have sound to go on with (the server came back):
+    // it starts awake and sleeps once the mix is quiet.
+    _quiet = false;
+    _corkRequested = _serverMuted = _serverCorked = false;
+    _corked = _background;
+    updateHeld();
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                      (_corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+    if (pa_stream_connect_playback(_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) streamFailed();
+}
+
+void SoundServerOutput::dropStream() {
+    if (!_stream) return;
+    pa_stream_set_state_callback(_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(_stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(_stream, nullptr, nullptr);
+    pa_stream_set_event_callback(_stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(_stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(_stream))) pa_stream_disconnect(_stream);
+    pa_stream_unref(_stream);
+    _stream = nullptr;
+    _streamReady = false;
+    _index = PA_INVALID_INDEX;
+    _corksInFlight = 0;
+}
+
+void SoundServerOutput::streamReady() {
+    _streamReady = true;
+    _index = pa_stream_get_index(_stream);
+    const char* sink = pa_stream_get_device_name(_stream);
+    if (sink) setName(sink);
+    if (_leftDevice) {
+        _leftDevice = false;
+        log("audio: the sound moves to the sound server's output %s", outputName().c_str());
+    } else if (!connected()) {
+        log("audio: the sound output is back on %s", outputName().c_str());
+    }
+    setConnected(true);
+    updateCork();
+    askForOwnInfo();
+    _connection->signal();
+}
+
+void SoundServerOutput::streamFailed() {
+    pa_context* context = _connection->context();
+    if (connected())
+        log("audio: the sound output %s is gone (%s); trying again when it can", outputName().c_str(),
+            context ? pa_strerror(pa_context_errno(context)) : "no sound server");
+    dropStream();
+    setConnected(false);
+    scheduleRetry();
+    _connection->signal();
+}
+
+void SoundServerOutput::scheduleRetry() {
+    if (_ended || _retryTimer || !_connection->context()) return;
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), kRetryUsec);
+    _retryTimer = _connection->api()->time_new(_connection->api(), &when, onRetry, this);
+}
+
+void SoundServerOutput::cancelRetry() {
+    if (!_retryTimer) return;
+    _connection->api()->time_free(_retryTimer);
+    _retryTimer = nullptr;
+}
+
+void SoundServerOutput::onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    api->time_free(event);
+    self->_retryTimer = nullptr;
+    if (pa_context* context = self->_connection->context()) self->createStream(context);
+}
+
+void SoundServerOutput::fill(size_t bytes) {
+    while (bytes >= kFrameBytes && _stream) {
+        void* data = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(_stream, &data, &size) < 0 || !data) return;
+        size -= size % kFrameBytes;
+        if (size == 0) {
+            pa_stream_cancel_write(_stream);
+            return;
+        }
+        const bool playing = mix(static_cast<short*>(data), static_cast<int>(size / kFrameBytes));
+        pa_stream_write(_stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= std::min(bytes, size);
+        // Twice the buffer after a flush, a gap is the server's again.
+        _sinceFlush += size;
+        if (_sinceFlush >= 2 * pa_usec_to_bytes(_bufferUsec, &kSpec)) _flushed = false;
+        if (!playing) {
+            _quiet = true;
+            updateCork();
+            return;
+        }
+    }
+}
+
+void SoundServerOutput::updateCork() {
+    if (!_streamReady) return;
+    const bool cork = _background || _corkRequested || _quiet;
+    if (cork == _corked) return;
+    _corked = cork;
+    ++_corksInFlight;
+    if (pa_operation* op = pa_stream_cork(_stream, cork, onCorkDone, this)) {
+        _operations.add(op);
+    } else {
+        --_corksInFlight;
+    }
+    // Quiet: what the stream holds is silence, dropped so that the next
+    // sound starts at once.
+    if (cork && _quiet) _operations.add(pa_stream_flush(_stream, nullptr, nullptr));
+    if (!cork) fill(pa_stream_writable_size(_stream));
+}
+
+void SoundServerOutput::updateHeld() { setHeld(_corkRequested || _serverMuted || _serverCorked); }
+
+void SoundServerOutput::askForOwnInfo() {
+    pa_context* context = _connection->context();
+    if (!context || _index == PA_INVALID_INDEX) return;
+    _operations.add(pa_context_get_sink_input_info(context, _index, onOwnInfo, this));
+}
+
+void SoundServerOutput::growBuffer() {
+    ++_underruns;
+    const pa_usec_t before = _bufferUsec;
+    _bufferUsec = std::min(_bufferUsec * 2, kLongestBufferUsec);
+    log("audio: the sound server ran out of the game's sound (gap %d); it keeps %u ms of it from now on", _underruns,
+        static_cast<unsigned>(_bufferUsec / PA_USEC_PER_MSEC));
+    if (_bufferUsec == before) return;
+    const pa_buffer_attr attributes = bufferAttributes(_bufferUsec);
+    _operations.add(pa_stream_set_buffer_attr(_stream, &attributes, nullptr, nullptr));
+}
+
+void SoundServerOutput::onStreamState(pa_stream* stream, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (stream != self->_stream) return;
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        self->streamReady();
+    } else if (state == PA_STREAM_FAILED) {
+        self->streamFailed();
+    }
+}
+
+void SoundServerOutput::onWrite(pa_stream* stream, size_t bytes, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    // While corked the mix waits, so that it goes on where it was.
+    if (stream != self->_stream || self->_corked) return;
+    self->fill(bytes);
+}
+
+void SoundServerOutput::onUnderflow(pa_stream* stream, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (stream != self->_stream || self->_corked) return;
+    // The gap the game made itself, dropping what the stream held.
+    if (self->_flushed) {
+        self->_flushed = false;
+        return;
+    }
+    self->growBuffer();
+}
+
+void SoundServerOutput::onEvent(pa_stream* stream, const char* name, pa_proplist*, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (stream != self->_stream) return;
+    if (std::strcmp(name, PA_STREAM_EVENT_REQUEST_CORK) == 0) {
+        self->_corkRequested = true;
+    } else if (std::strcmp(name, PA_STREAM_EVENT_REQUEST_UNCORK) == 0) {
+        self->_corkRequested = false;
+    } else {
+        return;
+    }
+    self->updateCork();
+    self->updateHeld();
+}
+
+void SoundServerOutput::onMoved(pa_stream* stream, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (stream != self->_stream) return;
+    const char* sink = pa_stream_get_device_name(stream);
+    if (!sink) return;
+    self->setName(sink);
+    log("audio: the sound moves to %s", sink);
+    // The server carries over what the old output had taken ahead, up to a
+    // second or more: dropped, so that the new output plays the mix of now.
+    self->_operations.add(pa_stream_flush(stream, nullptr, nullptr));
+    self->_flushed = true;
+    self->_sinceFlush = 0;
+}
+
+void SoundServerOutput::onCorkDone(pa_stream* stream, int, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (stream != self->_stream || self->_corksInFlight == 0) return;
+    // The server's own view of the cork counts again once ours is done.
+    if (--self->_corksInFlight == 0) self->askForOwnInfo();
+}
+
+void SoundServerOutput::onOwnInfo(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    if (eol || !info || info->index != self->_index) return;
+    self->_serverMuted = info->mute != 0;
+    if (self->_corksInFlight == 0) self->_serverCorked = info->corked && !self->_corked;
+    self->updateHeld();
+}
+
+void SoundServerOutput::wake() {
+    _connection->post(this, [this] {
+        if (_feed) _feed->wake();
+        _quiet = false;
+        updateCork();
+    });
+}
+
+void SoundServerOutput::backgroundChanged(bool background) {
+    _connection->post(this, [this, background] {
+        _background = background;
+        if (_feed) _feed->setBackground(background);
+        updateCork();
+    });
+}
+
+void SoundServerOutput::mediaRoleChanged(const std::string& role) {
+    _connection->post(this, [this, role] {
+        _role = role;
+        if (!_streamReady) return;
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, role.c_str());
+        _operations.add(pa_stream_proplist_update(_stream, PA_UPDATE_REPLACE, properties, nullptr, nullptr));
+        pa_proplist_free(properties);
+    });
+}
+
+}  // namespace ge

@@ -1,0 +1,119 @@
+#pragma once
+// The game's sound as a playback stream of the desktop's sound server, over
+// the process's connection (SoundServerConnection). The loopback mix is
+// rendered on libpulse's thread each time the server asks for more, so the
+// server's output sets the pace and nothing of ours runs while the stream is
+// corked. The game's other threads never take libpulse's lock for it: what
+// they ask (a sound started, the background, the media role) is posted to
+// libpulse's thread.
+//
+// The stream names no output: it plays on the desktop's default output and
+// moves with it when the default changes (headphones plugged in, another
+// output chosen). It carries the media role of the session's category (a
+// property of its own, updated when the category changes) beside the game's
+// identity from the connection, so mixers show the game and role policies
+// act on it.
+//
+// The stream keeps about 40 ms between the mix and the output. When the
+// server runs out of it (an underrun: the game's thread came too late) the
+// gap is counted and said in one line, and the stream keeps twice as much
+// from then on, up to 200 ms.
+//
+// The stream is corked while the output sleeps (see SystemAudioOutput), and
+// while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
+// The output counts as held while the server asks it to cork, mutes it, or
+// corks it itself; as lost while it has no stream (the output vanished and
+// no other took it, or the server went), in which case a new stream is made
+// every half second, and with the connection when the server is back.
+//
+// While no sound server has answered since the start, the mix plays through
+// OpenAL's own output device (a DeviceFeed; the output counts as lost when
+// there is none); the sound moves to the server once one answers.
+#include <memory>
+#include <string>
+
+#include "platform/linux/sound/openal/DeviceAudioOutput.h"
+#include "platform/linux/sound/server/SoundServerConnection.h"
+#include "platform/linux/sound/SystemAudioOutput.h"
+
+namespace ge {
+
+class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
+public:
+    // The output with its stream asked for (it settles within a moment), or
+    // with OpenAL's own output while there is no server; null when OpenAL
+    // cannot mix for it.
+    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection);
+    ~SoundServerOutput() override;
+
+private:
+    explicit SoundServerOutput(SoundServerConnection* connection) : _connection(connection) {}
+
+    // With the connection locked, from here on.
+    void serverConnected(pa_context* context) override;
+    void serverLost() override;
+    void serverEvent(pa_subscription_event_type_t type, uint32_t index) override;
+
+    void createStream(pa_context* context);
+    void dropStream();
+    void streamReady();
+    void streamFailed();
+    void scheduleRetry();
+    void cancelRetry();
+    // OpenAL's own output, while no server has answered.
+    void startFeed();
+    void stopFeed();
+    // Writes up to `bytes` of the mix.
+    void fill(size_t bytes);
+    // Corks or uncorks the stream as the output's state now asks.
+    void updateCork();
+    void updateHeld();
+    void askForOwnInfo();
+    void growBuffer();
+
+    static void onStreamState(pa_stream* stream, void* data);
+    static void onWrite(pa_stream* stream, size_t bytes, void* data);
+    static void onUnderflow(pa_stream* stream, void* data);
+    static void onEvent(pa_stream* stream, const char* name, pa_proplist* properties, void* data);
+    static void onMoved(pa_stream* stream, void* data);
+    static void onCorkDone(pa_stream* stream, int success, void* data);
+    static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
+
+    // Any thread: posted to libpulse's.
+    void wake() override;
+    void backgroundChanged(bool background) override;
+    void mediaRoleChanged(const std::string& role) override;
+    void end() override;
+
+    SoundServerConnection* _connection;
+    bool _ended = false;
+    pa_stream* _stream = nullptr;
+    bool _streamReady = false;
+    uint32_t _index = PA_INVALID_INDEX;
+    pa_time_event* _retryTimer = nullptr;
+    PendingOperations _operations;
+    std::unique_ptr<DeviceFeed> _feed;
+    bool _leftDevice = false;
+    std::string _role;
+
+    // What the stream keeps, and the server's underruns of it; after a flush
+    // of its own (a move) the stream runs dry once, which counts as none.
+    pa_usec_t _bufferUsec = 0;
+    int _underruns = 0;
+    bool _flushed = false;
+    size_t _sinceFlush = 0;
+
+    // The cork as last asked of the server, the corks not yet done, and why
+    // the stream should be corked.
+    bool _corked = false;
+    int _corksInFlight = 0;
+    bool _quiet = false;
+    bool _background = false;
+    bool _corkRequested = false;
+    // What the server did to the stream.
+    bool _serverMuted = false;
+    bool _serverCorked = false;
+};
+
+}  // namespace ge
