@@ -11,7 +11,7 @@
 namespace ge {
 
 namespace {
-constexpr int kBufferCount = 8;
+constexpr int kMovieBufferCount = 8;
 constexpr int kBuffersPerSecond = 16;  // so half a second is queued
 // Sound the device does not take is not kept past this.
 constexpr int kMaxPendingSeconds = 4;
@@ -41,8 +41,8 @@ bool MovieAudioOutput::init() {
         _source = 0;
         return false;
     }
-    _buffers.resize(kBufferCount);
-    alGenBuffers(kBufferCount, _buffers.data());
+    _buffers.resize(kMovieBufferCount);
+    alGenBuffers(kMovieBufferCount, _buffers.data());
     if (alGetError() != AL_NO_ERROR) {
         _buffers.clear();
         return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
+#include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
@@ -62,7 +63,6 @@ Outputs& outputs() {
     return *o;
 }
 
-ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
 
 }  // namespace
 
@@ -79,9 +79,9 @@ std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
 
 bool SystemAudioOutput::openLoopback() {
     _loopback = functions().loopbackOpen(nullptr);
-    if (_loopback && functions().formatSupported(device(_loopback), kSampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
+    if (_loopback && functions().formatSupported(alcDeviceOf(_loopback), kSampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
         return true;
-    if (_loopback) alcCloseDevice(device(_loopback));
+    if (_loopback) alcCloseDevice(alcDeviceOf(_loopback));
     _loopback = nullptr;
     log("audio: OpenAL cannot mix for the sound output");
     return false;
@@ -100,7 +100,7 @@ void SystemAudioOutput::enlist() {
 
 SystemAudioOutput::~SystemAudioOutput() {
     stopWatching();
-    if (_loopback) alcCloseDevice(device(_loopback));
+    if (_loopback) alcCloseDevice(alcDeviceOf(_loopback));
     bool wasListed = false;
     {
         std::lock_guard<std::mutex> lock(outputs().mutex);
@@ -118,7 +118,7 @@ SystemAudioOutput::~SystemAudioOutput() {
 
 void* SystemAudioOutput::createContext() {
     std::lock_guard<std::mutex> lock(_mixMutex);
-    ALCcontext* context = alcCreateContext(device(_loopback), kAttributes);
+    ALCcontext* context = alcCreateContext(alcDeviceOf(_loopback), kAttributes);
     if (context) ++_contexts;
     return context;
 }
@@ -141,7 +141,7 @@ bool SystemAudioOutput::mix(short* out, int frames) {
         // moment's mix is silence rather than a wait.
         std::unique_lock<std::mutex> lock(_mixMutex, std::try_to_lock);
         if (lock.owns_lock() && _contexts > 0) {
-            functions().render(device(_loopback), out, frames);
+            functions().render(alcDeviceOf(_loopback), out, frames);
         } else {
             std::fill(out, out + static_cast<size_t>(frames) * kChannels, short(0));
         }

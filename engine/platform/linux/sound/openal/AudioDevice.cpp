@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/Log.h"
+#include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/SystemAudioOutput.h"
 
 namespace ge {
@@ -85,21 +86,19 @@ std::shared_ptr<AudioDeviceSource> currentSource(DeviceRegistry& r) {
     return r.source;
 }
 
-ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
-ALCcontext* context(void* handle) { return static_cast<ALCcontext*>(handle); }
 
 }  // namespace
 
-void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(device(handle)); }
+void AudioDeviceSource::closeDevice(void* handle) { alcCloseDevice(alcDeviceOf(handle)); }
 
 void* AudioDeviceSource::createContext(void* handle) {
-    return alcCreateContext(device(handle), contextAttributes());
+    return alcCreateContext(alcDeviceOf(handle), contextAttributes());
 }
 
-void AudioDeviceSource::destroyContext(void* handle) { alcDestroyContext(context(handle)); }
+void AudioDeviceSource::destroyContext(void* handle) { alcDestroyContext(alcContextOf(handle)); }
 
 std::string AudioDeviceSource::deviceName(void* handle) {
-    const ALCchar* name = alcGetString(device(handle), ALC_DEVICE_SPECIFIER);
+    const ALCchar* name = alcGetString(alcDeviceOf(handle), ALC_DEVICE_SPECIFIER);
     return name && *name ? name : "OpenAL output";
 }
 
@@ -145,12 +144,12 @@ void* AudioDevice::createContext(void* handle) {
         if (it != r.open.end()) source = it->second;
     }
     if (source) return source->createContext(handle);
-    return alcCreateContext(device(handle), nullptr);
+    return alcCreateContext(alcDeviceOf(handle), nullptr);
 }
 
 void AudioDevice::destroyContext(void* handle) {
     if (!handle) return;
-    ALCdevice* owner = alcGetContextsDevice(context(handle));
+    ALCdevice* owner = alcGetContextsDevice(alcContextOf(handle));
     std::shared_ptr<AudioDeviceSource> source;
     {
         DeviceRegistry& r = registry();
@@ -161,11 +160,11 @@ void AudioDevice::destroyContext(void* handle) {
     if (source) {
         source->destroyContext(handle);
     } else {
-        alcDestroyContext(context(handle));
+        alcDestroyContext(alcContextOf(handle));
     }
 }
 
-bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurrent(context(handle)) == ALC_TRUE; }
+bool AudioDevice::makeContextCurrent(void* handle) { return alcMakeContextCurrent(alcContextOf(handle)) == ALC_TRUE; }
 
 void* AudioDevice::currentContext() { return alcGetCurrentContext(); }
 
@@ -238,13 +237,13 @@ ThreadContextScope::ThreadContextScope(void* handle) {
     const ThreadContextFunctions& f = threadContextFunctions();
     if (!handle || !f.set) return;
     _previous = f.get();
-    _set = f.set(context(handle)) == ALC_TRUE;
+    _set = f.set(alcContextOf(handle)) == ALC_TRUE;
 }
 
 bool ThreadContextScope::supported() { return threadContextFunctions().set != nullptr; }
 
 ThreadContextScope::~ThreadContextScope() {
-    if (_set) threadContextFunctions().set(context(_previous));
+    if (_set) threadContextFunctions().set(alcContextOf(_previous));
 }
 
 LoopbackAudioDeviceSource::LoopbackAudioDeviceSource(int sampleRate, int channels)
@@ -275,14 +274,14 @@ void* LoopbackAudioDeviceSource::openDevice() {
 
 void LoopbackAudioDeviceSource::closeDevice(void* handle) {
     if (handle == _device) _device = nullptr;
-    alcCloseDevice(device(handle));
+    alcCloseDevice(alcDeviceOf(handle));
 }
 
 bool LoopbackAudioDeviceSource::render(float* out, int frames) {
     if (!_device || frames <= 0) return false;
-    auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device(_device), "alcRenderSamplesSOFT"));
+    auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(alcDeviceOf(_device), "alcRenderSamplesSOFT"));
     if (!renderSamples) return false;
-    renderSamples(device(_device), out, frames);
+    renderSamples(alcDeviceOf(_device), out, frames);
     return true;
 }
 

@@ -17,7 +17,7 @@ namespace {
 // buffers of a quarter second: the thread that refills them may be held off
 // that long (a busy machine, a machine swapping) before the music starves.
 // Half a second starved once on a loaded machine; two seconds cost 350 KB.
-constexpr int kBufferCount = 8;
+constexpr int kPlayerBufferCount = 8;
 constexpr int kBuffersPerSecond = 4;
 // Decoded at once when playback starts or jumps: the rest follows on the thread.
 constexpr int kBuffersAtOnce = 2;
@@ -60,8 +60,8 @@ bool AudioPlayer::open(const std::string& path, std::string* error) {
         setError(error, "no OpenAL source for music");
         return false;
     }
-    _buffers.resize(kBufferCount);
-    alGenBuffers(kBufferCount, _buffers.data());
+    _buffers.resize(kPlayerBufferCount);
+    alGenBuffers(kPlayerBufferCount, _buffers.data());
     if (alGetError() != AL_NO_ERROR) {
         _buffers.clear();
         setError(error, "no OpenAL buffers for music");
@@ -103,7 +103,7 @@ void AudioPlayer::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_quit) {
         if (_state == State::PLAYING) {
-            service(kBufferCount);
+            service(kPlayerBufferCount);
             _wake.wait_for(lock, kServiceInterval);
         } else {
             _wake.wait(lock, [this] { return _quit || _state == State::PLAYING; });

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "base/Log.h"
+#include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/openal/ALBufferQueue.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Five buffers of 512 frames: about 58 ms between the mix and the device.
 constexpr int kChunkFrames = 512;
-constexpr int kBufferCount = 5;
+constexpr int kOutputBufferCount = 5;
 constexpr auto kChunkTime = std::chrono::microseconds(1000000LL * kChunkFrames / SystemAudioOutput::kSampleRate);
 constexpr auto kFirstReopen = std::chrono::milliseconds(500);
 constexpr auto kLongestReopen = std::chrono::milliseconds(5000);
@@ -31,7 +32,6 @@ using EventCallback = void(AL_APIENTRY*)(ALenum type, ALuint object, ALuint para
 using EventControlFunction = void(AL_APIENTRY*)(ALsizei count, const ALenum* types, ALboolean enable);
 using EventCallbackFunction = void(AL_APIENTRY*)(EventCallback callback, void* user);
 
-ALCdevice* device(void* handle) { return static_cast<ALCdevice*>(handle); }
 
 // With the output's context current.
 bool setEvents(EventCallback callback, void* user) {
@@ -119,8 +119,8 @@ bool DeviceFeed::prepareOutput() {
         _source = 0;
         return false;
     }
-    _buffers.assign(kBufferCount, 0);
-    alGenBuffers(kBufferCount, _buffers.data());
+    _buffers.assign(kOutputBufferCount, 0);
+    alGenBuffers(kOutputBufferCount, _buffers.data());
     if (alGetError() != AL_NO_ERROR) {
         _buffers.clear();
         return false;
@@ -148,14 +148,14 @@ void DeviceFeed::closeOutput() {
     _buffers.clear();
     _freeBuffers.clear();
     if (_outputContext) alcDestroyContext(static_cast<ALCcontext*>(_outputContext));
-    alcCloseDevice(device(_output));
+    alcCloseDevice(alcDeviceOf(_output));
     _outputContext = nullptr;
     _output = nullptr;
 }
 
 bool DeviceFeed::serviceOutput(bool& quiet) {
     ALCint connected = ALC_TRUE;
-    alcGetIntegerv(device(_output), ALC_CONNECTED, 1, &connected);
+    alcGetIntegerv(alcDeviceOf(_output), ALC_CONNECTED, 1, &connected);
     if (connected != ALC_TRUE) return false;
     ThreadContextScope scope(_outputContext);
     if (!scope.active()) return false;
