@@ -1,8 +1,7 @@
 #include "base/Services.h"
 
-#include <cstdlib>
-
 #include "base/Log.h"
+#include "base/PlainServices.h"
 
 namespace ge {
 
@@ -34,14 +33,7 @@ void Services::setAccelerometerInterval(float interval) {
     if (s_setAccelerometerInterval) s_setAccelerometerInterval(interval);
 }
 
-Services* Services::make() {
-    if (!s_maker) {
-        // A programming error: the program's main installs the director first.
-        log("Services::getInstance: no director was installed (Director::install)");
-        std::abort();
-    }
-    return s_maker();
-}
+Services* Services::make() { return s_maker ? s_maker() : PlainServices::create(); }
 
 Services::Services() = default;
 

@@ -5,11 +5,13 @@
 // the surface the renderer draws to), the alert queue, the running scene, the
 // content scale, the window size, the projection and the three matrix stacks.
 //
-// The director (director/Director.h) is the one implementation: it makes the
-// services, fills them in here and runs the frame; what needs its frame loop
-// or its GL view goes through the virtual functions below. The areas name
-// the services' classes only by declaration here and include their headers
-// themselves.
+// A program that installs the director (director/Director.h) gets it here: it
+// makes the services, fills them in and runs the frame; what needs its frame
+// loop or its GL view goes through the virtual functions below. A program
+// that never installs it (a tool, a test that only plays sounds, reads files
+// or runs timers) gets a plain set without a frame (base/PlainServices.h).
+// The areas name the services' classes only by declaration here and include
+// their headers themselves.
 //
 // Main thread only.
 #include <deque>
@@ -52,7 +54,7 @@ public:
     static const char* const EVENT_AFTER_UPDATE;        // "director_after_update"
 
     // The services; the first call makes them through the maker the program
-    // installed (Director::install), or logs and aborts without one.
+    // installed (Director::install), else makes a plain set.
     static Services* getInstance() { return s_instance ? s_instance : make(); }
     // The services when they exist, else null (nothing is made).
     static Services* getInstanceIfCreated() { return s_instance; }
@@ -169,7 +171,7 @@ protected:
     unsigned int _totalFrames = 0;
 
     // The one instance: set by the director as it makes itself, cleared as
-    // it goes.
+    // it goes; or the plain set, kept to the end.
     static Services* s_instance;
 
 private:

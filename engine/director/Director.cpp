@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "actions/ActionManager.h"
@@ -81,17 +82,30 @@ void releaseAndForget(T*& object) {
 }
 }  // namespace
 
+Director* Director::s_director = nullptr;
+
 Director* Director::createInstance() {
-    if (!s_instance) {
-        auto* director = new DisplayLinkDirector();
-        s_instance = director;
-        director->init();
+    if (s_director) return s_director;
+    if (!install()) {
+        // A programming error: the areas below already serve plain services,
+        // whose scheduler and dispatcher they hold.
+        log("Director::getInstance: no director beside the plain services");
+        std::abort();
     }
-    return static_cast<Director*>(s_instance);
+    auto* director = new DisplayLinkDirector();
+    s_instance = s_director = director;
+    director->init();
+    return director;
 }
 
-void Director::install() {
+bool Director::install() {
+    if (s_instance && s_instance != s_director) {
+        log("Director::install: refused: the services were made without the director (an area asked for them "
+            "first); main installs the director before anything else");
+        return false;
+    }
     Services::setMaker([]() -> Services* { return createInstance(); });
+    return true;
 }
 
 Director::Director() = default;
@@ -202,6 +216,7 @@ Director::~Director() {
 
     Configuration::destroyInstance();
     if (s_instance == this) s_instance = nullptr;
+    if (s_director == this) s_director = nullptr;
     // The scene stack releases what it still holds as the members go.
 }
 

@@ -29,15 +29,16 @@ class Node;
 // come from Services.
 class Director : public Services {
 public:
-    // The director; the first call creates and initialises it.
-    static Director* getInstance() {
-        return s_instance ? static_cast<Director*>(s_instance) : createInstance();
-    }
+    // The director; the first call creates and initialises it (and installs
+    // it). A program whose services were made plain already (an area asked
+    // before main installed the director) cannot have one: logged, aborted.
+    static Director* getInstance() { return s_director ? s_director : createInstance(); }
     // The director when one exists, else null (nothing is created).
-    static Director* getInstanceIfCreated() { return static_cast<Director*>(s_instance); }
-    // Lets the areas below make the director on first use (Services::getInstance):
-    // every program's main calls it first.
-    static void install();
+    static Director* getInstanceIfCreated() { return s_director; }
+    // Chooses the director as the services the areas below make on first use
+    // (Services::getInstance): a program with a frame calls it first in main.
+    // Refused, with a log line, once plain services were made (false).
+    static bool install();
 
     ~Director() override;
     virtual bool init();
@@ -143,6 +144,8 @@ protected:
 private:
     // The one director, made on first use.
     static Director* createInstance();
+    // The one director while it lives (the same as Services' instance).
+    static Director* s_director;
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;

@@ -10,7 +10,10 @@
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
+#include "actions/ActionManager.h"
 #include "base/Log.h"
+#include "base/PlainServices.h"
+#include "base/Scheduler.h"
 #include "base/Services.h"
 #include "scene/Node.h"
 #include "scene/ProtectedNode.h"
@@ -83,6 +86,20 @@ bool isAddable(EventListener* listener) {
     }
     return true;
 }
+
+// The scene area's part of the plain services of a program without the
+// director (base/PlainServices.h): the action manager, which steps first in
+// every pass as in a director's frame, and a dispatcher that delivers from the
+// start, since no GL view ever comes. Given as this file is linked in, which
+// any use of the dispatcher or of a node does.
+PlainServices::Parts makePlainSceneParts(Scheduler& scheduler) {
+    auto* actions = new ActionManager();
+    scheduler.scheduleUpdate(actions, Scheduler::PRIORITY_SYSTEM, false);
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    return {actions, dispatcher};
+}
+[[maybe_unused]] const bool s_plainScenePartsGiven = (PlainServices::setPartsMaker(&makePlainSceneParts), true);
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 // The director's time step, matrix stacks, projection and point conversion.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 #include "base/Console.h"
@@ -274,6 +278,23 @@ TEST_F(DirectorTest, TheAreasBelowReachTheDirectorThroughItsServices) {
     ASSERT_NE(director, nullptr);
     EXPECT_EQ(node->getScheduler(), director->getScheduler());
     EXPECT_EQ(director->getFrameSurface(), nullptr);
+}
+
+// A program whose areas asked for the services before main installed the
+// director got plain ones, whose scheduler and dispatcher they hold: the
+// director is refused then, with a line that says so, rather than a second
+// set serving the areas.
+TEST(DirectorInstallTest, IsRefusedOncePlainServicesServe) {
+    EXPECT_EXIT(
+        {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);  // the log's lines
+            if (Director* director = Director::getInstanceIfCreated()) endDirector(director);
+            Services::setMaker(nullptr);  // never installed
+            Services* plain = Services::getInstance();
+            if (plain == nullptr || Director::install() || Services::getInstance() != plain) std::exit(1);
+            Director::getInstance();
+        },
+        ::testing::KilledBySignal(SIGABRT), "install: refused(.|\n)*no director beside the plain services");
 }
 
 TEST_F(DirectorTest, ConsoleLivesWithTheDirectorAndNeverListens) {
