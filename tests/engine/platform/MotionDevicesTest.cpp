@@ -21,6 +21,7 @@
 #include "platform/linux/sensors/IioAccelerometer.h"
 #include "platform/linux/sensors/MotionDevices.h"
 #include "platform/linux/sensors/MotionReader.h"
+#include "platform/linux/sensors/MotionSource.h"
 
 namespace ge::test {
 namespace {
@@ -256,8 +257,10 @@ TEST(MotionDevicesTest, ASensorHeldByAnotherProgramIsSaidBusyOnce) {
 // watch keeps SDL's subsystem running: nothing is enumerated again while no
 // controller comes. A virtual one (SDL's own) has no motion sensor.
 TEST(MotionDevicesTest, AControllerPluggedInIsHeardOfThroughSDLsEvents) {
-    ControllerWatch watch;
+    std::shared_ptr<ControllerWatch> shared = ControllerWatch::shared();
+    ControllerWatch& watch = *shared;
     ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    watch.added();  // news of earlier tests
     EXPECT_FALSE(watch.added());
     SDL_VirtualJoystickDesc pad{};
     pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -271,6 +274,21 @@ TEST(MotionDevicesTest, AControllerPluggedInIsHeardOfThroughSDLsEvents) {
     EXPECT_FALSE(watch.added()) << "told once";
     EXPECT_EQ(watch.open(), nullptr);
     SDL_JoystickDetachVirtual(index);
+}
+
+// One watch serves the process: the motion source turned on and off does not
+// start SDL's controllers (and enumerate them) each time; they run on once
+// the accelerometer was first turned on.
+TEST(MotionDevicesTest, OneControllerWatchServesEveryStartOfTheUpdates) {
+    FakeIioTree tree;
+    MotionSource::setSysfsRoot(tree.root());
+    MotionSource source;
+    for (int start = 0; start < 2; ++start) {
+        source.startUpdates([](const MotionSample&) {});
+        source.stopUpdates();
+        EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "kept once the updates stop";
+    }
+    MotionSource::setSysfsRoot("");
 }
 
 }  // namespace

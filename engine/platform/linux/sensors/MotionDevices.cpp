@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <utility>
+
 namespace ge {
 
 namespace {
@@ -10,7 +12,8 @@ constexpr double kStandardGravity = 9.80665;  // m/s² in one g
 
 class ControllerAccelerometer : public MotionDevice {
 public:
-    explicit ControllerAccelerometer(SDL_GameController* controller) : _controller(controller) {
+    ControllerAccelerometer(SDL_GameController* controller, std::shared_ptr<ControllerWatch> watch)
+        : _controller(controller), _watch(std::move(watch)) {
         const char* name = SDL_GameControllerName(controller);
         _name = name ? name : "game controller";
     }
@@ -32,6 +35,8 @@ public:
 
 private:
     SDL_GameController* _controller;
+    // SDL's subsystem runs while its controllers are open.
+    std::shared_ptr<ControllerWatch> _watch;
     std::string _name;
 };
 
@@ -47,6 +52,11 @@ void sampleFromControllerReading(const float data[3], double& x, double& y, doub
     // SDL's axes are the device's: x right, y up, z towards the player.
     const double push[3] = {data[0], data[1], data[2]};
     sampleFromSupport(push, x, y, z);
+}
+
+std::shared_ptr<ControllerWatch> ControllerWatch::shared() {
+    static const std::shared_ptr<ControllerWatch> watch(new ControllerWatch());
+    return watch;
 }
 
 ControllerWatch::ControllerWatch() {
@@ -80,7 +90,7 @@ std::unique_ptr<MotionDevice> ControllerWatch::open() {
         if (!controller) continue;
         if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) &&
             SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE) == 0)
-            return std::make_unique<ControllerAccelerometer>(controller);
+            return std::make_unique<ControllerAccelerometer>(controller, shared_from_this());
         SDL_GameControllerClose(controller);
     }
     return nullptr;

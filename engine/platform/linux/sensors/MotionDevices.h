@@ -37,25 +37,28 @@ void sampleFromSupport(const double push[3], double& x, double& y, double& z);
 // One sample from an SDL accelerometer reading (SDL's axes and units).
 void sampleFromControllerReading(const float data[3], double& x, double& y, double& z);
 
-// The game controllers, through SDL. While a watch lives SDL's game
-// controller subsystem runs (started once), and a controller plugged in is
-// heard of through SDL's device-added events: no device is enumerated again
-// while none comes. Main thread.
-class ControllerWatch {
+// The game controllers, through SDL: one watch for the process, made on the
+// first use and kept, so that SDL's game controller subsystem starts (and
+// enumerates the devices) once, however often the accelerometer is turned on
+// and off. A controller plugged in is heard of through SDL's device-added
+// events: no device is enumerated again while none comes. The watch is let go
+// at the end of the process, once nothing holds it (a controller opened
+// through it holds it). Main thread.
+class ControllerWatch : public std::enable_shared_from_this<ControllerWatch> {
 public:
-    ControllerWatch();
+    static std::shared_ptr<ControllerWatch> shared();
     ~ControllerWatch();
     ControllerWatch(const ControllerWatch&) = delete;
     ControllerWatch& operator=(const ControllerWatch&) = delete;
 
-    // The first controller that has an accelerometer; null when none. It
-    // goes before the watch.
+    // The first controller that has an accelerometer; null when none.
     std::unique_ptr<MotionDevice> open();
     // Whether a controller was plugged in since the last call (SDL's news
     // of the devices is brought in first).
     bool added();
 
 private:
+    ControllerWatch();
     static int onEvent(void* data, SDL_Event* event);
 
     bool _running = false;

@@ -44,7 +44,10 @@ void MotionSource::startUpdates(Handler handler) {
     _handler = std::move(handler);
     _loop = RunLoop::main();
     _self = std::make_shared<MotionSource*>(this);
-    _controllers = std::make_unique<ControllerWatch>();
+    _controllers = ControllerWatch::shared();
+    // News of controllers plugged in while no updates ran is covered by
+    // looking now.
+    _controllers->added();
     _controller = _controllers->open();
     if (_controller) {
         _deviceName = _controller->name();

@@ -82,7 +82,8 @@ private:
     bool lookForController();
 
     Handler _handler;
-    std::unique_ptr<ControllerWatch> _controllers;
+    // The process's watch, held while updates run.
+    std::shared_ptr<ControllerWatch> _controllers;
     std::unique_ptr<MotionDevice> _controller;
     std::unique_ptr<MotionReader> _reader;
     // What the reader's answers reach; gone once the updates stop, so that
