@@ -2,14 +2,16 @@
 // every kind of sensor gives the pull of gravity in g in the device's axes,
 // whatever way its chip is mounted, the display's sensor is read before the
 // base's, one sample's axes come from one scan where the buffer can be had,
-// a sensor another program holds is said once, and game controllers come
-// through SDL's events.
+// a sensor another program holds is said once (a buffer left behind by one
+// that ended is taken back), and game controllers come through SDL's events,
+// watched once for the process.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -190,6 +192,30 @@ TEST(MotionDevicesTest, OneSamplesAxesComeFromOneScanOfTheBuffer) {
     EXPECT_EQ(tree.read(0, "buffer/enable"), "0");
     for (const char* channel : {"x", "y", "z"})
         EXPECT_EQ(tree.read(0, std::string("scan_elements/in_accel_") + channel + "_en"), "0") << channel;
+}
+
+// A buffer left enabled by a program that ended without giving it back (a
+// crash) has no holder with its node open: it is taken back and read, where
+// it would otherwise be said busy until a reboot; given back when closed.
+TEST(MotionDevicesTest, ABufferLeftEnabledByAProgramThatEndedIsTakenBack) {
+    FakeIioTree tree;
+    tree.accelerometer(0, kMilliG, 111, 222, 333);  // never read
+    tree.bufferedInterface(0, "le:s12/16>>4");
+    tree.write(0, "buffer/enable", "1");
+    tree.write(0, "scan_elements/in_accel_x_en", "1");  // the ended program's
+    const std::string process = tree.root() + "/proc/900";
+    std::filesystem::create_directories(process + "/fd");
+    std::ofstream(process + "/comm") << "other\n";
+    std::filesystem::create_symlink("/dev/null", process + "/fd/3");
+
+    std::unique_ptr<MotionDevice> device = openIioAccelerometer(tree.root(), nullptr);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(tree.read(0, "buffer/enable"), "1");
+    EXPECT_EQ(tree.read(0, "scan_elements/in_accel_y_en"), "1");
+    std::ofstream(tree.node(0), std::ios::app) << scan(0, 1000, 0);
+    expectSample(*device, {0, -1, 0}, "from the scan");
+    device.reset();
+    EXPECT_EQ(tree.read(0, "buffer/enable"), "0");
 }
 
 // A sensor whose buffer another program holds (the desktop's orientation

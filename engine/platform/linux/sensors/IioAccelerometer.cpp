@@ -120,7 +120,7 @@ public:
         accelerometer->_processes = (around / "proc").string();
         const IioBuffer::Opened buffered =
             IioBuffer::open(folder.string(), accelerometer->_node, {"in_accel_x", "in_accel_y", "in_accel_z"},
-                            accelerometer->_buffer);
+                            accelerometer->_processes, accelerometer->_buffer);
         accelerometer->_busy = buffered == IioBuffer::Opened::Busy;
         return accelerometer;
     }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Log.h"
+
 namespace ge {
 
 namespace {
@@ -79,7 +81,8 @@ fs::path bufferFolder(const fs::path& folder) {
 }  // namespace
 
 IioBuffer::Opened IioBuffer::open(const std::string& folder, const std::string& node,
-                                  const std::vector<std::string>& channels, std::unique_ptr<IioBuffer>& buffer) {
+                                  const std::vector<std::string>& channels, const std::string& procRoot,
+                                  std::unique_ptr<IioBuffer>& buffer) {
     buffer.reset(new IioBuffer());
     IioBuffer& b = *buffer;
     b._folder = folder;
@@ -93,8 +96,22 @@ IioBuffer::Opened IioBuffer::open(const std::string& folder, const std::string& 
         if (!present(scan / (channel + "_en"))) return giveUp(Opened::Unavailable);
     }
     if (!present(enable)) return giveUp(Opened::Unavailable);
-    // Enabled by someone else: held.
-    if (readAttribute(enable) == "1") return giveUp(Opened::Busy);
+    // Enabled by a program that has the node open: held.
+    const bool enabled = readAttribute(enable) == "1";
+    if (enabled && !deviceNodeHolder(node, procRoot).empty()) return giveUp(Opened::Busy);
+    // The node takes one reader at a time, so it also refuses us while a
+    // holder hidden above (another user's process) has it. A buffer enabled
+    // that cannot be opened is taken for held, as no more can be known.
+    b._fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (b._fd < 0) return giveUp(errno == EBUSY || enabled ? Opened::Busy : Opened::Unavailable);
+    if (enabled) {
+        // Left enabled by a holder that has ended (a crash): until it is
+        // disabled no one reads the device, the raw files included.
+        const int error = writeAttribute(enable, "0");
+        if (error != 0) return giveUp(error == EBUSY ? Opened::Busy : Opened::Unavailable);
+        log("accelerometer: the buffer of %s was left enabled by a program that has ended; taken back",
+            folder.c_str());
+    }
     for (const std::string& channel : channels) {
         if (readAttribute(scan / (channel + "_en")) == "1") continue;
         const int error = writeAttribute(scan / (channel + "_en"), "1");
@@ -119,8 +136,6 @@ IioBuffer::Opened IioBuffer::open(const std::string& folder, const std::string& 
     if (error != 0) return giveUp(error == EBUSY ? Opened::Busy : Opened::Unavailable);
     b._bufferEnabled = true;
     if (!b.readLayout(channels)) return giveUp(Opened::Unavailable);
-    b._fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (b._fd < 0) return giveUp(errno == EBUSY ? Opened::Busy : Opened::Unavailable);
     return Opened::Ready;
 }
 

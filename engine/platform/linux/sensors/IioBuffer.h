@@ -4,9 +4,10 @@
 // (/dev/iio:deviceN) rather than from one sysfs file a channel. Enabling it
 // takes writing to the device's sysfs folder (scan_elements/*_en,
 // buffer/enable, trigger/current_trigger), which only a privileged user or
-// a udev rule may allow; and one program at a time holds a device's buffer
-// (the desktop's orientation service, iio-sensor-proxy, holds it while it
-// runs).
+// a udev rule may allow; and one program at a time holds a device's buffer,
+// with its node open (the desktop's orientation service, iio-sensor-proxy,
+// holds it while it runs). A buffer left enabled with no program holding its
+// node (its holder crashed) is taken back.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +24,14 @@ public:
         Busy,         // another program holds the buffer
     };
 
-    // Enables the channels (as "in_accel_x") of the device whose sysfs
-    // folder is `folder`, a trigger of its own when it has none, and its
-    // buffer, then opens its node `node`; what it changed is put back when
-    // it cannot go on.
+    // Opens the node `node` of the device whose sysfs folder is `folder`,
+    // then enables the channels (as "in_accel_x"), a trigger of its own when
+    // it has none, and its buffer; what it changed is put back when it
+    // cannot go on. A buffer enabled already is another program's while one
+    // has the node open (seen among the processes under `procRoot`, or the
+    // node refusing a second reader), else it is disabled and taken.
     static Opened open(const std::string& folder, const std::string& node, const std::vector<std::string>& channels,
-                       std::unique_ptr<IioBuffer>& buffer);
+                       const std::string& procRoot, std::unique_ptr<IioBuffer>& buffer);
     // Disables the buffer and the channels it enabled.
     ~IioBuffer();
     IioBuffer(const IioBuffer&) = delete;
