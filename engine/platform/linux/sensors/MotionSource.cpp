@@ -126,6 +126,10 @@ void MotionSource::fire(int64_t now) {
             break;
         case MotionRead::Nothing:
             break;
+        case MotionRead::Busy:
+            // Not an answer of SDL's controllers; were it one, no sample
+            // this time, as for Nothing.
+            break;
         case MotionRead::Gone:
             log("accelerometer: %s is gone; samples stop until one is back", _deviceName.c_str());
             _controller.reset();
