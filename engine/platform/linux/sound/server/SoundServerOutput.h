@@ -16,8 +16,10 @@
 //
 // The stream keeps about 40 ms between the mix and the output. When the
 // server runs out of it (an underrun: the game's thread came too late) the
-// gap is counted and said in one line, and the stream keeps twice as much
-// from then on, up to 200 ms.
+// gap is counted and said in one line, and the stream keeps twice as much,
+// up to 200 ms; each quiet spell of 20 s without one halves it again, down
+// to 40 ms (see StreamBufferTarget). The gap of the stream's own start (new,
+// uncorked, flushed, or the system resumed) is not counted.
 //
 // The stream is corked while the output sleeps (see SystemAudioOutput), and
 // while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
@@ -34,6 +36,7 @@
 
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
+#include "platform/linux/sound/server/StreamBufferTarget.h"
 #include "platform/linux/sound/SystemAudioOutput.h"
 
 namespace ge {
@@ -47,7 +50,7 @@ public:
     ~SoundServerOutput() override;
 
 private:
-    explicit SoundServerOutput(SoundServerConnection* connection) : _connection(connection) {}
+    explicit SoundServerOutput(SoundServerConnection* connection);
 
     // With the connection locked, from here on.
     void serverConnected(pa_context* context) override;
@@ -69,7 +72,11 @@ private:
     void updateCork();
     void updateHeld();
     void askForOwnInfo();
-    void growBuffer();
+    // A gap the server reported; the target length given to the stream;
+    // the timer of the next quiet spell's end.
+    void underrun();
+    void applyTarget();
+    void scheduleSettle();
 
     static void onStreamState(pa_stream* stream, void* data);
     static void onWrite(pa_stream* stream, size_t bytes, void* data);
@@ -79,6 +86,7 @@ private:
     static void onCorkDone(pa_stream* stream, int success, void* data);
     static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
+    static void onSettle(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
 
     // Any thread: posted to libpulse's.
     void wake() override;
@@ -97,12 +105,9 @@ private:
     bool _leftDevice = false;
     std::string _role;
 
-    // What the stream keeps, and the server's underruns of it; after a flush
-    // of its own (a move) the stream runs dry once, which counts as none.
-    pa_usec_t _bufferUsec = 0;
-    int _underruns = 0;
-    bool _flushed = false;
-    size_t _sinceFlush = 0;
+    // What the stream keeps, from the server's underruns of it.
+    StreamBufferTarget _target;
+    pa_time_event* _settleTimer = nullptr;
 
     // The cork as last asked of the server, the corks not yet done, and why
     // the stream should be corked.
