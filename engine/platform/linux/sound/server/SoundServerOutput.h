@@ -24,9 +24,14 @@
 // The stream is corked while the output sleeps (see SystemAudioOutput), and
 // while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
 // The output counts as held while the server asks it to cork, mutes it, or
-// corks it itself; as lost while it has no stream (the output vanished and
-// no other took it, or the server went), in which case a new stream is made
-// every half second, and with the connection when the server is back.
+// corks it itself (read over the monitor's connection: OwnStreamWatch); as
+// lost while it has no stream (the output vanished and no other took it, or
+// the server went), in which case a new stream is made every half second,
+// and with the connection when the server is back.
+//
+// The stream lives on the streams' connection, whose thread is real-time
+// once it plays: what happens there is logged through the hand-off
+// (RealtimeHandOff.h), never by the thread itself.
 //
 // While no sound server has answered since the start, the mix plays through
 // OpenAL's own output device (a DeviceFeed; the output counts as lost when
@@ -35,6 +40,7 @@
 #include <string>
 
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
+#include "platform/linux/sound/server/OwnStreamWatch.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
 #include "platform/linux/sound/server/StreamBufferTarget.h"
 #include "platform/linux/sound/SystemAudioOutput.h"
@@ -43,10 +49,12 @@ namespace ge {
 
 class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
 public:
-    // The output with its stream asked for (it settles within a moment), or
-    // with OpenAL's own output while there is no server; null when OpenAL
-    // cannot mix for it.
-    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection);
+    // The output with its stream asked for on `connection` (it settles
+    // within a moment), or with OpenAL's own output while there is no
+    // server; null when OpenAL cannot mix for it. `monitor` (or null) tells
+    // what the server does to the stream.
+    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection,
+                                                   SoundServerConnection* monitor);
     ~SoundServerOutput() override;
 
 private:
@@ -55,7 +63,6 @@ private:
     // With the connection locked, from here on.
     void serverConnected(pa_context* context) override;
     void serverLost() override;
-    void serverEvent(pa_subscription_event_type_t type, uint32_t index) override;
 
     void createStream(pa_context* context);
     void dropStream();
@@ -70,8 +77,6 @@ private:
     void fill(size_t bytes);
     // Corks or uncorks the stream as the output's state now asks.
     void updateCork();
-    void updateHeld();
-    void askForOwnInfo();
     // A gap the server reported; the target length given to the stream;
     // the timer of the next quiet spell's end.
     void underrun();
@@ -84,7 +89,6 @@ private:
     static void onEvent(pa_stream* stream, const char* name, pa_proplist* properties, void* data);
     static void onMoved(pa_stream* stream, void* data);
     static void onCorkDone(pa_stream* stream, int success, void* data);
-    static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
     static void onSettle(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
 
@@ -98,7 +102,6 @@ private:
     bool _ended = false;
     pa_stream* _stream = nullptr;
     bool _streamReady = false;
-    uint32_t _index = PA_INVALID_INDEX;
     pa_time_event* _retryTimer = nullptr;
     PendingOperations _operations;
     std::unique_ptr<DeviceFeed> _feed;
@@ -116,9 +119,8 @@ private:
     bool _quiet = false;
     bool _background = false;
     bool _corkRequested = false;
-    // What the server did to the stream.
-    bool _serverMuted = false;
-    bool _serverCorked = false;
+    // What the server does to the stream, on the monitor's thread.
+    std::unique_ptr<OwnStreamWatch> _watch;
 };
 
 }  // namespace ge
