@@ -5,7 +5,7 @@
 // a private PulseAudio daemon; a tap (SIGUSR1) plays a click, and the time
 // from the play call to the read of the first loud sample from the monitor
 // of the daemon's null output is its latency (as BM_EffectLatency measures
-// it). Taps come 0.3 s apart, eight to a phase:
+// it). Taps come 0.3 s apart, eight to a phase (two in a smoke run):
 // - at the start;
 // - after the process was stopped for 100 ms three times (SIGSTOP, then
 //   SIGCONT; a second apart), each stop an underrun of its stream;
@@ -33,7 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTapsPerPhase = 8;
 constexpr auto kBetweenTaps = std::chrono::milliseconds(300);
 constexpr int kStops = 3;
 constexpr auto kStopTime = std::chrono::milliseconds(100);
@@ -56,7 +55,8 @@ void readFor(ge::test::ChildProcess& probe, Clock::duration time) {
 // when a tap went unheard.
 double tapPhase(ge::test::ChildProcess& probe, ge::bench::LoudSampleWatch& watch, std::string& error) {
     std::vector<double> latencies;
-    for (int i = 0; i < kTapsPerPhase; ++i) {
+    const int taps = ge::bench::smokeRun() ? 2 : 8;
+    for (int i = 0; i < taps; ++i) {
         readFor(probe, kBetweenTaps);
         watch.arm();
         ::kill(probe.pid(), SIGUSR1);
