@@ -69,8 +69,9 @@ TEST(RealtimeRequestTest, NeitherTheStartNorTheQuitWaitsForRtkit) {
         if (hung) {
             EXPECT_EQ(game.output().find("not offered"), std::string::npos) << game.output();
         }
-        // Well within the seconds the request would wait for rtkit.
-        EXPECT_LT(quitMs, 1000) << game.output();
+        // Well within the three seconds the request would wait for rtkit
+        // (under a second unless a sanitizer slows the quit).
+        EXPECT_LT(quitMs, 2000) << game.output();
         EXPECT_EQ(game.wait(), 0) << game.output();
         std::printf("%s: ready %ld ms after the start, ended %.0f ms after the quit\n",
                     hung ? "rtkit hung" : "no rtkit", numberAfter(game.output(), "ready"), quitMs);

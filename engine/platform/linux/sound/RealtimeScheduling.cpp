@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "base/Log.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
@@ -337,19 +339,32 @@ void prepareRealtimeThread() {
     pthread_sigmask(SIG_UNBLOCK, &limit, nullptr);
 }
 
-RealtimeRequest::RealtimeRequest(pid_t tid, const char* what) : _tid(tid) {
+struct RealtimeRequest::Task {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+RealtimeRequest::RealtimeRequest(pid_t tid, const char* what) : _tid(tid), _task(std::make_shared<Task>()) {
     startHandOff();
-    _task = std::thread([this, what] {
+    std::thread([task = _task, tid, what] {
         // At normal priority, whatever thread started it.
         const struct sched_param normal{};
         ::sched_setscheduler(0, SCHED_OTHER, &normal);
-        makeSoundThreadRealtime(_tid, what, &_cancelled);
-    });
+        makeSoundThreadRealtime(tid, what, &task->cancelled);
+        {
+            std::lock_guard<std::mutex> lock(task->mutex);
+            task->done = true;
+        }
+        task->ended.notify_all();
+    }).detach();
 }
 
 RealtimeRequest::~RealtimeRequest() {
-    _cancelled.store(true, std::memory_order_release);
-    _task.join();
+    _task->cancelled.store(true, std::memory_order_release);
+    std::unique_lock<std::mutex> lock(_task->mutex);
+    _task->ended.wait(lock, [this] { return _task->done; });
     forgetRealtimeThread(_tid);
 }
 

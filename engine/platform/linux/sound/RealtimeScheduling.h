@@ -20,8 +20,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace ge {
 
@@ -50,19 +50,23 @@ void makeSoundThreadRealtime(pid_t tid, const char* what, const std::atomic<bool
 // thread blocks every signal), so that it is the thread moved back.
 void prepareRealtimeThread();
 
-// The request for one sound thread, on a task of its own at normal priority.
+// The request for one sound thread, on a task of its own at normal priority
+// (a detached thread: a request that lives as long as the process leaves
+// no thread to join at its exit).
 class RealtimeRequest {
 public:
     RealtimeRequest(pid_t tid, const char* what);
-    // Cancels what still waits for rtkit and ends the task, at once.
+    // Cancels what still waits for rtkit and waits for the task's end, which
+    // comes at once.
     ~RealtimeRequest();
     RealtimeRequest(const RealtimeRequest&) = delete;
     RealtimeRequest& operator=(const RealtimeRequest&) = delete;
 
+    struct Task;
+
 private:
     pid_t _tid;
-    std::atomic<bool> _cancelled{false};
-    std::thread _task;
+    std::shared_ptr<Task> _task;
 };
 
 // The calling thread's id.
