@@ -165,8 +165,8 @@ std::atomic<long> s_softRealtimeUsec{0};
 
 void rememberRealtimeThread(pid_t tid) {
     for (auto& slot : s_realtimeThreads) {
-        pid_t free = 0;
-        if (slot.load() == tid || slot.compare_exchange_strong(free, tid)) return;
+        pid_t empty = 0;
+        if (slot.load() == tid || slot.compare_exchange_strong(empty, tid)) return;
     }
 }
 
