@@ -28,12 +28,19 @@ kill-test: build-test
 
 # ThreadSanitizer over the tests of the threads of the sound, the motion
 # sensors and the image preloader, in a build of its own (build/tsan); any
-# report fails it. Not part of `make test`.
+# report fails it. Not part of `make test`. What the system's libraries,
+# built without it, touch through the functions they call (memcpy, recvmsg)
+# is not checked (ignore_noninstrumented_modules; their locks still count):
+# libpulse recycles its packets between its threads through atomics it
+# cannot see, and each such false race, symbolized on the real-time sound
+# thread, kept that thread busy for over 200 ms.
 TSAN_TESTS := test_engine_audio test_engine_soundserver test_engine_platform test_engine_renderer
+TSAN_RUN_OPTIONS := halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 \
+  suppressions=$(CURDIR)/tests/tsan-suppressions.txt
 tsan: deps
 	cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_TSAN=ON -DGE_BUILD_TESTS=ON
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
-	cd build/tsan/tests && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" && \
+	cd build/tsan/tests && export TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" && \
 	  ./test_engine_audio --gtest_brief=1 && ./test_engine_soundserver --gtest_brief=1 && \
 	  ./test_engine_platform --gtest_brief=1 --gtest_filter='Motion*:Accelerometer*:RealtimeScheduling*' && \
 	  ./test_engine_renderer --gtest_brief=1 --gtest_filter='ImagePreloader*'

@@ -31,3 +31,8 @@ endif()
 # test starts and kills it): tests/headless.
 add_executable(quorvel-varn-headless "${GE_TESTS_DIR}/headless/HeadlessRunner.cpp" "${GE_TESTS_DIR}/support/TestMain.cpp")
 target_link_libraries(quorvel-varn-headless PRIVATE game_test_support)
+
+# The game's sound in a process of its own that a test or benchmark stops,
+# taps, times and ends (tests/probes/SoundTapProbe.cpp).
+add_executable(ge-sound-tap-probe "${GE_TESTS_DIR}/probes/SoundTapProbe.cpp")
+target_link_libraries(ge-sound-tap-probe PRIVATE ge)

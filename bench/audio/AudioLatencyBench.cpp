@@ -20,11 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +29,7 @@
 #include "audio/GSSoundEngine.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
-#include "support/MonitorListener.h"
+#include "support/LoudSampleWatch.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SmokeRun.h"
 
@@ -75,53 +72,6 @@ private:
     std::map<void*, SystemAudioOutput*> _contexts;
 };
 
-// Listens to the monitor of an output and notes when a loud sample comes.
-class LoudSampleWatch {
-public:
-    LoudSampleWatch(const std::string& address, const std::string& sink)
-        : _listener(address, sink, [this](const int16_t* samples, size_t frames, Clock::time_point readAt) {
-              if (samples) scan(samples, frames * 2, readAt);
-          }) {}
-
-    bool ready() const { return _listener.ready(); }
-    void arm() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _armed = true;
-        _heard = false;
-    }
-    // When the loud sample was read; false after two seconds without one.
-    bool waitHeard(Clock::time_point& when) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        if (!_wake.wait_for(lock, std::chrono::seconds(2), [this] { return _heard; })) return false;
-        when = _when;
-        return true;
-    }
-
-private:
-    // Notes the read that brings the first loud sample (a null output may
-    // hand on what it renders in bursts, so nothing is counted back).
-    void scan(const int16_t* samples, size_t count, Clock::time_point readAt) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (!_armed) return;
-        for (size_t i = 0; i < count; ++i) {
-            if (std::abs(samples[i]) < 8000) continue;
-            _when = readAt;
-            _armed = false;
-            _heard = true;
-            _wake.notify_all();
-            return;
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    bool _armed = false;
-    bool _heard = false;
-    Clock::time_point _when;
-    // Last: its thread calls scan until it is gone.
-    bench::MonitorListener _listener;
-};
-
 void BM_EffectLatency(benchmark::State& state) {
     test::PrivateSoundServer& server = test::PrivateSoundServer::shared();
     if (!server.running() && !server.start()) {
@@ -143,7 +93,7 @@ void BM_EffectLatency(benchmark::State& state) {
     engine->loadBufferFromData(0, click.data(), AL_FORMAT_MONO16, static_cast<int>(click.size() * 2), kRate);
     engine->loadBufferFromData(1, silence.data(), AL_FORMAT_MONO16, static_cast<int>(silence.size() * 2), kRate);
     if (path == 1 || path == 3) engine->playSound(1, 0, 1, 0, 1, true);
-    LoudSampleWatch recorder(server.address(), "game_out");
+    bench::LoudSampleWatch recorder(server.address(), "game_out");
     if (!recorder.ready()) {
         state.SkipWithError("the output's monitor cannot be recorded");
         engine->release();

@@ -1,6 +1,7 @@
 // ge-sound-client: another program on the desktop, for the sound server's
 // tests. It plays silence in a stream with the media role given as its
-// argument until it is ended; SIGUSR1 corks the stream, SIGUSR2 uncorks it.
+// argument until it is ended; SIGUSR1 corks the stream, SIGUSR2 uncorks it
+// (a signal that comes before the stream is ready applies once it is).
 #include <pulse/pulseaudio.h>
 #include <signal.h>
 
@@ -10,6 +11,12 @@ namespace {
 
 pa_stream* s_stream = nullptr;
 const char* s_role = "music";
+bool s_corked = false;
+
+void applyCork() {
+    if (s_stream && pa_stream_get_state(s_stream) == PA_STREAM_READY)
+        pa_operation_unref(pa_stream_cork(s_stream, s_corked, nullptr, nullptr));
+}
 
 void onWrite(pa_stream* stream, size_t bytes, void*) {
     std::vector<char> silence(bytes, 0);
@@ -17,8 +24,12 @@ void onWrite(pa_stream* stream, size_t bytes, void*) {
 }
 
 void onSignal(pa_mainloop_api*, pa_signal_event*, int signal, void*) {
-    if (s_stream && pa_stream_get_state(s_stream) == PA_STREAM_READY)
-        pa_operation_unref(pa_stream_cork(s_stream, signal == SIGUSR1, nullptr, nullptr));
+    s_corked = signal == SIGUSR1;
+    applyCork();
+}
+
+void onStreamState(pa_stream*, void*) {
+    if (s_corked) applyCork();
 }
 
 void onContextState(pa_context* context, void* data) {
@@ -32,6 +43,7 @@ void onContextState(pa_context* context, void* data) {
     s_stream = pa_stream_new_with_proplist(context, "silence", &spec, nullptr, properties);
     pa_proplist_free(properties);
     pa_stream_set_write_callback(s_stream, onWrite, nullptr);
+    pa_stream_set_state_callback(s_stream, onStreamState, nullptr);
     pa_stream_connect_playback(s_stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);
 }
 

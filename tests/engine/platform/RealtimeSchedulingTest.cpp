@@ -1,131 +1,33 @@
-// Real-time scheduling asked of rtkit the desktop's way, on a private bus (a
-// dbus-daemon of the test's own, from the package dbus-daemon) where a fake
-// rtkit answers: a grant at the priority rtkit allows, with the process's
-// real-time CPU limit set first; a refusal, no rtkit and no bus each with the
-// reason.
-#include <dbus/dbus.h>
+// Real-time scheduling asked of rtkit the desktop's way, on a private bus
+// where a fake rtkit answers (support/FakeRtkit.h): a grant at the priority
+// rtkit allows, with the process's real-time CPU limit set first; a refusal,
+// no rtkit and no bus each with the reason; a request rtkit never answers,
+// cancelled. Set by the process itself where it may, with the CPU limit that
+// moves a runaway thread back to normal scheduling.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "engine/platform/TempFolder.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
-#include "support/ChildProcess.h"
+#include "support/FakeRtkit.h"
 
 namespace ge::test {
 namespace {
 
-const char* const kRtkit = "org.freedesktop.RealtimeKit1";
-constexpr int kMaxPriority = 3;
-constexpr int64_t kMaxRealtimeUsec = 200000;
-
-// rtkit's answers on the bus at `address`: its limits, and every request
-// to make a thread real-time, granted or refused.
-class FakeRtkit {
-public:
-    FakeRtkit(const std::string& address, bool grants) : _grants(grants), _thread([this, address] { run(address); }) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _changed.wait(lock, [this] { return _ready != 0; });
-    }
-    ~FakeRtkit() {
-        _stop = true;
-        _thread.join();
-    }
-    bool ready() const { return _ready > 0; }
-    // The thread and priority asked for last (0 before).
-    uint64_t thread() const { return _askedThread; }
-    uint32_t priority() const { return _askedPriority; }
-
-private:
-    void run(const std::string& address) {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
-        const bool named = bus && dbus_bus_register(bus, &error) &&
-                           dbus_bus_request_name(bus, kRtkit, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
-                               DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
-        dbus_error_free(&error);
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _ready = named ? 1 : -1;
-        }
-        _changed.notify_all();
-        while (named && !_stop) {
-            dbus_connection_read_write(bus, 20);
-            while (DBusMessage* message = dbus_connection_pop_message(bus)) {
-                answer(bus, message);
-                dbus_message_unref(message);
-            }
-        }
-        if (bus) {
-            dbus_connection_close(bus);
-            dbus_connection_unref(bus);
-        }
-    }
-
-    void answer(DBusConnection* bus, DBusMessage* call) {
-        if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
-        DBusMessage* reply = nullptr;
-        if (dbus_message_is_method_call(call, "org.freedesktop.DBus.Properties", "Get")) {
-            const char *interface = nullptr, *property = nullptr;
-            dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                  DBUS_TYPE_INVALID);
-            reply = dbus_message_new_method_return(call);
-            DBusMessageIter it, variant;
-            dbus_message_iter_init_append(reply, &it);
-            if (property && std::strcmp(property, "RTTimeUSecMax") == 0) {
-                const dbus_int64_t value = kMaxRealtimeUsec;
-                dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "x", &variant);
-                dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT64, &value);
-            } else {
-                const dbus_int32_t value = kMaxPriority;
-                dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "i", &variant);
-                dbus_message_iter_append_basic(&variant, DBUS_TYPE_INT32, &value);
-            }
-            dbus_message_iter_close_container(&it, &variant);
-        } else if (dbus_message_is_method_call(call, kRtkit, "MakeThreadRealtime")) {
-            dbus_uint64_t thread = 0;
-            dbus_uint32_t priority = 0;
-            dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &priority,
-                                  DBUS_TYPE_INVALID);
-            _askedThread = thread;
-            _askedPriority = priority;
-            reply = _grants ? dbus_message_new_method_return(call)
-                            : dbus_message_new_error(call, DBUS_ERROR_ACCESS_DENIED, "Operation not permitted");
-        } else {
-            reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
-        }
-        dbus_connection_send(bus, reply, nullptr);
-        dbus_connection_flush(bus);
-        dbus_message_unref(reply);
-    }
-
-    const bool _grants;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    int _ready = 0;
-    std::atomic<bool> _stop{false};
-    std::atomic<uint64_t> _askedThread{0};
-    std::atomic<uint32_t> _askedPriority{0};
-    std::thread _thread;
-};
-
 TEST(RealtimeSchedulingTest, TheSoundThreadAsksRtkitOnTheBus) {
-    if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon (the package dbus-daemon)";
     TempFolder folder;
-    const std::string address = "unix:path=" + folder / "bus";
-    ChildProcess daemon("/usr/bin/dbus-daemon",
-                        std::vector<std::string>{"--session", "--nofork", "--address=" + address, "--print-address"},
-                        std::vector<std::string>{});
-    ASSERT_TRUE(daemon.waitForLine("unix:", std::chrono::seconds(30))) << daemon.output();
+    PrivateBus bus(folder.path());
+    if (!bus.running()) GTEST_SKIP() << bus.failure();
+    const std::string& address = bus.address();
 
     const pid_t thread = currentThreadId();
     const struct {
@@ -143,7 +45,7 @@ TEST(RealtimeSchedulingTest, TheSoundThreadAsksRtkitOnTheBus) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<FakeRtkit> rtkit;
         if (c.rtkit) {
-            rtkit = std::make_unique<FakeRtkit>(address, c.grants);
+            rtkit = std::make_unique<FakeRtkit>(address, c.grants ? FakeRtkit::Answer::Grants : FakeRtkit::Answer::Refuses);
             ASSERT_TRUE(rtkit->ready());
         }
         const RealtimeGrant grant = requestRealtimeScheduling(thread, 10, c.bus);
@@ -153,12 +55,13 @@ TEST(RealtimeSchedulingTest, TheSoundThreadAsksRtkitOnTheBus) {
         // The lower of the priority wanted and rtkit's limit, for this
         // thread, once the process's limit allows what rtkit asks.
         EXPECT_EQ(rtkit->thread(), static_cast<uint64_t>(thread));
-        EXPECT_EQ(rtkit->priority(), static_cast<uint32_t>(kMaxPriority));
+        EXPECT_EQ(rtkit->priority(), static_cast<uint32_t>(FakeRtkit::kMaxPriority));
         struct rlimit limit;
         ASSERT_EQ(::getrlimit(RLIMIT_RTTIME, &limit), 0);
-        EXPECT_LE(limit.rlim_max, static_cast<rlim_t>(kMaxRealtimeUsec));
+        EXPECT_LE(limit.rlim_max, static_cast<rlim_t>(FakeRtkit::kMaxRealtimeUsec));
+        EXPECT_LT(limit.rlim_cur, limit.rlim_max);
         if (grant.granted) {
-            EXPECT_EQ(grant.priority, kMaxPriority);
+            EXPECT_EQ(grant.priority, FakeRtkit::kMaxPriority);
         }
     }
 }
@@ -185,6 +88,79 @@ TEST(RealtimeSchedulingTest, AProcessAllowedRealTimeSetsItItself) {
     });
     sound.join();
     EXPECT_EQ(policy, allowed ? SCHED_RR | SCHED_RESET_ON_FORK : SCHED_OTHER);
+}
+
+// rtkit that never answers (hung, or slow to start): a request the game
+// no longer needs (it quits) ends as soon as it is cancelled, not when rtkit's
+// answer is given up on seconds later.
+TEST(RealtimeSchedulingTest, ARequestRtkitNeverAnswersEndsWhenCancelled) {
+    TempFolder folder;
+    PrivateBus bus(folder.path());
+    if (!bus.running()) GTEST_SKIP() << bus.failure();
+    FakeRtkit rtkit(bus.address(), FakeRtkit::Answer::Never);
+    ASSERT_TRUE(rtkit.ready());
+
+    std::atomic<bool> cancelled{false};
+    RealtimeGrant grant;
+    std::thread request([&] { grant = requestRealtimeScheduling(currentThreadId(), 10, bus.address(), &cancelled); });
+    for (int i = 0; i < 1000 && !rtkit.asked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(rtkit.asked());
+    cancelled = true;
+    request.join();
+    EXPECT_FALSE(grant.granted);
+    // Not "rtkit does not answer": it ended before it gave up waiting.
+    EXPECT_EQ(grant.reason, "cancelled");
+}
+
+// A thread the process made real-time itself that runs on without sleeping
+// (a runaway loop) is moved back to normal scheduling once its CPU time at
+// real-time priority reaches the soft limit, not killed at the hard one; the
+// soft limit stays as it was for the next thread. In a process of its own.
+TEST(RealtimeSchedulingTest, ARunawayRealtimeThreadIsMovedBackNotKilled) {
+    bool allowed = false;
+    std::thread probe([&allowed] {
+        struct sched_param param{};
+        param.sched_priority = 1;
+        allowed = ::sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    probe.join();
+    if (!allowed)
+        GTEST_SKIP() << "this process may not set real-time scheduling itself (it is neither privileged nor given a "
+                        "real-time priority limit): there is no thread of its own to limit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        auto cpuMs = [] {
+            struct timespec t;
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+        };
+        bool wasRealtime = false, movedBack = false;
+        double spentMs = 0;
+        struct rlimit before {}, after {};
+        std::thread runaway([&] {
+            makeSoundThreadRealtime(currentThreadId(), "the test's runaway thread");
+            wasRealtime = (::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_RR;
+            ::getrlimit(RLIMIT_RTTIME, &before);
+            // Spins for up to two seconds of CPU time (the hard limit is one).
+            const double start = cpuMs();
+            while (wasRealtime && (::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_RR &&
+                   cpuMs() - start < 2000) {
+            }
+            spentMs = cpuMs() - start;
+            movedBack = ::sched_getscheduler(0) == SCHED_OTHER;
+        });
+        runaway.join();
+        ::getrlimit(RLIMIT_RTTIME, &after);
+        std::fprintf(stderr, "real-time %d, moved back %d after %.0f ms; soft limit %lu, then %lu\n", wasRealtime,
+                     movedBack, spentMs, static_cast<unsigned long>(before.rlim_cur),
+                     static_cast<unsigned long>(after.rlim_cur));
+        // Moved back by the limit, not sooner (the kernel counts in ticks).
+        const bool ok = wasRealtime && movedBack && spentMs * 2000 >= before.rlim_cur &&
+                        after.rlim_cur == before.rlim_cur && before.rlim_cur < before.rlim_max;
+        std::fprintf(stderr, ok ? "moved back in time\n" : "not as it should be\n");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "moved back in time");
 }
 
 }  // namespace

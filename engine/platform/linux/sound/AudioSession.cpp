@@ -7,6 +7,7 @@
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/AudioPlayer.h"
 #include "platform/linux/app/RunLoop.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
 #include "platform/linux/sound/server/SoundServerMonitor.h"
 
@@ -46,6 +47,8 @@ void AudioSession::shutdown() {
     }
     AudioDevice::endOutputs();
     SoundServerConnection::shutdown();
+    // What the sound threads handed over is done before the run loop goes.
+    flushHandOff();
 }
 
 const char* AudioSession::mediaRole(const std::string& category) {

@@ -2,15 +2,24 @@
 
 #include <dbus/dbus.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "base/Log.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 
 namespace ge {
 
@@ -18,11 +27,19 @@ namespace {
 
 const char* const kService = "org.freedesktop.RealtimeKit1";
 const char* const kPath = "/org/freedesktop/RealtimeKit1";
+// Where libdbus looks for the system bus when the environment names none.
+const char* const kSystemBus = "unix:path=/var/run/dbus/system_bus_socket";
 // rtkit is started by the bus on the first call.
-constexpr int kTimeoutMs = 3000;
+constexpr auto kAnswerTimeout = std::chrono::seconds(3);
+// How often a wait for the bus looks whether it is cancelled.
+constexpr int kBusSliceMs = 20;
 // The priority the sound thread asks for: below the sound server's own
 // threads, above every thread of normal priority.
 constexpr int kSoundThreadPriority = 4;
+// CPU time at real-time priority without sleeping: SIGXCPU at the soft
+// limit moves the thread back to normal; the hard one ends the process.
+constexpr rlim_t kSoftRealtimeUsec = 200000;
+constexpr rlim_t kHardRealtimeUsec = 1000000;
 
 struct ErrorHolder {
     DBusError error;
@@ -33,28 +50,67 @@ struct ErrorHolder {
     }
 };
 
-// A private connection to the bus, closed at the end.
+std::string systemBusAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address && *address ? address : kSystemBus;
+}
+
+// A private connection to the bus, closed at the end. Every wait for an
+// answer (the bus's own greeting included) ends after a few seconds, or as
+// soon as `cancelled` is set.
 class Bus {
 public:
-    Bus(const std::string& address, ErrorHolder& error) {
-        if (address.empty()) {
-            _connection = dbus_bus_get_private(DBUS_BUS_SYSTEM, &error.error);
+    Bus(const std::string& address, const std::atomic<bool>* cancelled, ErrorHolder& error) : _cancelled(cancelled) {
+        _connection = dbus_connection_open_private(address.c_str(), &error.error);
+        if (!_connection) return;
+        dbus_connection_set_exit_on_disconnect(_connection, FALSE);
+        DBusMessage* reply =
+            call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"), error);
+        if (reply) {
+            dbus_message_unref(reply);
         } else {
-            _connection = dbus_connection_open_private(address.c_str(), &error.error);
-            if (_connection && !dbus_bus_register(_connection, &error.error)) close();
+            close();
         }
-        if (_connection) dbus_connection_set_exit_on_disconnect(_connection, FALSE);
     }
     ~Bus() { close(); }
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
     DBusConnection* get() const { return _connection; }
+    bool cancelled() const { return _cancelled && _cancelled->load(std::memory_order_acquire); }
 
     // The reply to `call` (consumed), or null with the reason in `error`.
     DBusMessage* call(DBusMessage* call, ErrorHolder& error) {
         if (!call) return nullptr;
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(_connection, call, kTimeoutMs, &error.error);
+        DBusPendingCall* pending = nullptr;
+        const bool sent = dbus_connection_send_with_reply(_connection, call, &pending, -1) && pending;
         dbus_message_unref(call);
+        if (!sent) {
+            dbus_set_error_const(&error.error, DBUS_ERROR_DISCONNECTED, "the bus is gone");
+            return nullptr;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        const char* failure = nullptr;
+        while (!dbus_pending_call_get_completed(pending)) {
+            if (cancelled()) {
+                failure = "cancelled";
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                failure = "no answer in time";
+            } else if (!dbus_connection_read_write_dispatch(_connection, kBusSliceMs)) {
+                failure = "the bus is gone";
+            }
+            if (failure) break;
+        }
+        DBusMessage* reply = failure ? nullptr : dbus_pending_call_steal_reply(pending);
+        if (failure) dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+        if (!reply) {
+            dbus_set_error_const(&error.error, DBUS_ERROR_NO_REPLY, failure ? failure : "no answer");
+            return nullptr;
+        }
+        if (dbus_set_error_from_message(&error.error, reply)) {
+            dbus_message_unref(reply);
+            return nullptr;
+        }
         return reply;
     }
 
@@ -65,6 +121,7 @@ private:
         dbus_connection_unref(_connection);
         _connection = nullptr;
     }
+    const std::atomic<bool>* _cancelled;
     DBusConnection* _connection = nullptr;
 };
 
@@ -98,42 +155,134 @@ bool integerProperty(Bus& bus, const char* name, int64_t& value) {
     return found;
 }
 
-// Lowers the process's RLIMIT_RTTIME to `allowed` (never raises it).
-bool limitRealtimeCpu(rlim_t allowed) {
+// The threads this process made real-time (or had rtkit make), which the
+// limit's handler may move back; slots of 0 are free.
+constexpr int kRealtimeSlots = 16;
+std::atomic<pid_t> s_realtimeThreads[kRealtimeSlots];
+// The soft limit the kernel's own step (a second more at each SIGXCPU) is
+// undone to.
+std::atomic<long> s_softRealtimeUsec{0};
+
+void rememberRealtimeThread(pid_t tid) {
+    for (auto& slot : s_realtimeThreads) {
+        pid_t empty = 0;
+        if (slot.load() == tid || slot.compare_exchange_strong(empty, tid)) return;
+    }
+}
+
+void forgetRealtimeThread(pid_t tid) {
+    for (auto& slot : s_realtimeThreads) {
+        pid_t mine = tid;
+        slot.compare_exchange_strong(mine, 0);
+    }
+}
+
+// On the hand-off's thread: the thread that ran over, by its name.
+void reportMovedBack(long tid, const char*) {
+    std::string name;
+    std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
+    std::getline(comm, name);
+    log("audio: the real-time thread %s (%ld) ran %ld ms without sleeping; it runs at normal priority from now on",
+        name.empty() ? "(ended since)" : name.c_str(), tid, static_cast<long>(s_softRealtimeUsec.load() / 1000));
+}
+
+// Async-signal-safe from here to the handler's end: system calls and atomics.
+bool runsRealtime(pid_t tid) {
+    const long policy = ::syscall(SYS_sched_getscheduler, tid) & ~static_cast<long>(SCHED_RESET_ON_FORK);
+    return policy == SCHED_RR || policy == SCHED_FIFO;
+}
+
+void moveBack(pid_t tid) {
+    const struct sched_param normal{};
+    if (::syscall(SYS_sched_setscheduler, tid, SCHED_OTHER, &normal) != 0) return;
+    forgetRealtimeThread(tid);
+    handOff(reportMovedBack, tid);
+}
+
+// SIGXCPU: a real-time thread reached the soft limit. The kernel sends it to
+// that thread unless it blocks it; then every thread the process made
+// real-time is moved back, the one that ran over among them.
+void onRealtimeLimit(int) {
+    const int savedErrno = errno;
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    if (runsRealtime(self)) {
+        moveBack(self);
+    } else {
+        for (auto& slot : s_realtimeThreads) {
+            const pid_t tid = slot.load();
+            if (tid != 0 && runsRealtime(tid)) moveBack(tid);
+        }
+    }
+    struct rlimit limit;
+    if (::syscall(SYS_prlimit64, 0, RLIMIT_RTTIME, nullptr, &limit) == 0) {
+        limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(s_softRealtimeUsec.load()), limit.rlim_max);
+        ::syscall(SYS_prlimit64, 0, RLIMIT_RTTIME, &limit, nullptr);
+    }
+    errno = savedErrno;
+}
+
+// Lowers the process's RLIMIT_RTTIME (never raises it): the hard limit to
+// `hardAllowed`, the soft one to 200 ms or half of that, and installs the
+// handler that moves a thread back at the soft limit.
+bool limitRealtimeCpu(rlim_t hardAllowed) {
+    static std::once_flag s_handler;
+    std::call_once(s_handler, [] {
+        startHandOff();
+        struct sigaction action{};
+        action.sa_handler = onRealtimeLimit;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGXCPU, &action, nullptr);
+    });
     struct rlimit limit;
     if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > allowed) limit.rlim_max = allowed;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
-    return ::setrlimit(RLIMIT_RTTIME, &limit) == 0;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > hardAllowed) limit.rlim_max = hardAllowed;
+    const rlim_t soft = std::min(kSoftRealtimeUsec, limit.rlim_max / 2);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > soft) limit.rlim_cur = soft;
+    if (::setrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
+    s_softRealtimeUsec.store(static_cast<long>(limit.rlim_cur));
+    return true;
 }
 
 // Round-robin scheduling set by the process itself, where the kernel lets
 // it (EPERM otherwise): a player given a real-time priority limit
 // (RLIMIT_RTPRIO, the "audio" group of many desktops) or a privileged
-// process. Children never inherit it. The process's real-time CPU limit is
-// left as the system set it: a thread past that limit kills the whole game,
-// and the kernel's own throttling keeps a share of each core for the rest.
+// process. Neither children nor the threads it starts inherit it.
 bool setOwnRealtimeScheduling(pid_t tid, int priority) {
+    // No real time without the limit.
+    if (!limitRealtimeCpu(kHardRealtimeUsec)) return false;
     struct sched_param param{};
     param.sched_priority = priority;
-    return ::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
+    if (::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) != 0) return false;
+    rememberRealtimeThread(tid);
+    return true;
 }
 
 }  // namespace
 
 pid_t currentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
-RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress) {
+RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress,
+                                        const std::atomic<bool>* cancelled) {
     RealtimeGrant grant;
     ErrorHolder error;
-    Bus bus(busAddress, error);
+    Bus bus(busAddress.empty() ? systemBusAddress() : busAddress, cancelled, error);
+    if (bus.cancelled()) {
+        grant.reason = "cancelled";
+        return grant;
+    }
     if (!bus.get()) {
         grant.reason = "no system bus: " + error.text("it cannot be reached");
         return grant;
     }
     int64_t maxPriority = 0, maxRealtimeUsec = 0;
-    if (!integerProperty(bus, "MaxRealtimePriority", maxPriority) ||
-        !integerProperty(bus, "RTTimeUSecMax", maxRealtimeUsec) || maxPriority < 1 || maxRealtimeUsec < 1) {
+    const bool answered = integerProperty(bus, "MaxRealtimePriority", maxPriority) &&
+                          integerProperty(bus, "RTTimeUSecMax", maxRealtimeUsec);
+    if (bus.cancelled()) {
+        grant.reason = "cancelled";
+        return grant;
+    }
+    if (!answered || maxPriority < 1 || maxRealtimeUsec < 1) {
         grant.reason = "rtkit does not answer on the system bus";
         return grant;
     }
@@ -154,31 +303,69 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
     dbus_message_append_args(make, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &asked, DBUS_TYPE_INVALID);
     DBusMessage* reply = bus.call(make, error);
     if (!reply) {
-        grant.reason = "rtkit refused: " + error.text("no reason given");
+        grant.reason = bus.cancelled() ? "cancelled" : "rtkit refused: " + error.text("no reason given");
         return grant;
     }
     dbus_message_unref(reply);
+    rememberRealtimeThread(tid);
     grant.granted = true;
     grant.priority = priority;
     return grant;
 }
 
-void makeSoundThreadRealtime(pid_t tid, const char* what) {
+void makeSoundThreadRealtime(pid_t tid, const char* what, const std::atomic<bool>* cancelled) {
     static std::mutex s_mutex;
     static std::string* s_refusal = new std::string();
     if (setOwnRealtimeScheduling(tid, kSoundThreadPriority)) {
         log("audio: %s runs at real-time priority %d (allowed to the process)", what, kSoundThreadPriority);
         return;
     }
-    const RealtimeGrant grant = requestRealtimeScheduling(tid, kSoundThreadPriority);
+    const RealtimeGrant grant = requestRealtimeScheduling(tid, kSoundThreadPriority, std::string(), cancelled);
     if (grant.granted) {
         log("audio: %s runs at real-time priority %d (granted by rtkit)", what, grant.priority);
         return;
     }
+    if (cancelled && cancelled->load()) return;
     std::lock_guard<std::mutex> lock(s_mutex);
     if (*s_refusal == grant.reason) return;
     *s_refusal = grant.reason;
     log("audio: %s runs at normal priority: real-time scheduling is not offered (%s)", what, grant.reason.c_str());
+}
+
+void prepareRealtimeThread() {
+    sigset_t limit;
+    sigemptyset(&limit);
+    sigaddset(&limit, SIGXCPU);
+    pthread_sigmask(SIG_UNBLOCK, &limit, nullptr);
+}
+
+struct RealtimeRequest::Task {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+RealtimeRequest::RealtimeRequest(pid_t tid, const char* what) : _tid(tid), _task(std::make_shared<Task>()) {
+    startHandOff();
+    std::thread([task = _task, tid, what] {
+        // At normal priority, whatever thread started it.
+        const struct sched_param normal{};
+        ::sched_setscheduler(0, SCHED_OTHER, &normal);
+        makeSoundThreadRealtime(tid, what, &task->cancelled);
+        {
+            std::lock_guard<std::mutex> lock(task->mutex);
+            task->done = true;
+        }
+        task->ended.notify_all();
+    }).detach();
+}
+
+RealtimeRequest::~RealtimeRequest() {
+    _task->cancelled.store(true, std::memory_order_release);
+    std::unique_lock<std::mutex> lock(_task->mutex);
+    _task->ended.wait(lock, [this] { return _task->done; });
+    forgetRealtimeThread(_tid);
 }
 
 }  // namespace ge

@@ -1,12 +1,26 @@
 #pragma once
-// Real-time scheduling for a thread that renders sound, asked for the
-// desktop's way: RealtimeKit (rtkit, "org.freedesktop.RealtimeKit1" on the
-// system bus) grants a thread of an unprivileged process a modest round-robin
-// priority, within a limit of CPU time without sleeping (RLIMIT_RTTIME, which
-// rtkit requires the process to set first). Where no system bus or no rtkit
-// answers, the thread keeps its normal priority.
+// Real-time scheduling for a thread that renders sound: set by the process
+// itself where it may (a real-time priority limit of its own, or
+// privileges), else asked of RealtimeKit (rtkit, "org.freedesktop.RealtimeKit1"
+// on the system bus, found at DBUS_SYSTEM_BUS_ADDRESS or the standard
+// socket), which grants a thread of an unprivileged process a modest
+// round-robin priority. Where neither is offered the thread keeps its normal
+// priority.
+//
+// Either way the process's real-time CPU limit (RLIMIT_RTTIME: CPU time at
+// real-time priority without sleeping) is set first: at the soft limit
+// (200 ms, or half of what rtkit allows) SIGXCPU moves the thread that ran
+// over back to normal scheduling, and says so in one line; the hard limit
+// above it ends the process should that fail. A runaway loop thus never
+// keeps a core of a small machine to itself.
+//
+// rtkit may be slow or never answer: the request runs on a task of its own
+// (RealtimeRequest) that no start and no lock waits for, and that a quit
+// cancels at once.
 #include <sys/types.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace ge {
@@ -20,15 +34,40 @@ struct RealtimeGrant {
 // Asks rtkit on the bus at `busAddress` (empty: the system bus) to make the
 // thread `tid` of this process real-time at `wanted`, or at the highest
 // priority rtkit allows when that is lower; sets this process's RLIMIT_RTTIME
-// to at most what rtkit allows beforehand. Waits for the bus a few seconds at
-// most.
-RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress = std::string());
+// to at most what rtkit allows beforehand. Waits a few seconds at most for
+// each answer, and returns at once (reason "cancelled") once `cancelled` is
+// set.
+RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress = std::string(),
+                                        const std::atomic<bool>* cancelled = nullptr);
 
-// Makes the sound thread `tid` real-time: by the process itself where it may
-// (a real-time priority limit of its own, or privileges), else by rtkit on
-// the system bus; what was granted is said in one log line (`what` names
-// the thread), a refusal for the same reason once.
-void makeSoundThreadRealtime(pid_t tid, const char* what);
+// Makes the sound thread `tid` real-time, by the process itself or by rtkit;
+// what was granted is said in one log line (`what` names the thread), a
+// refusal for the same reason once. Waits for rtkit (see above): called by
+// a RealtimeRequest's task.
+void makeSoundThreadRealtime(pid_t tid, const char* what, const std::atomic<bool>* cancelled = nullptr);
+
+// On the thread to be made real-time: lets SIGXCPU reach it (libpulse's
+// thread blocks every signal), so that it is the thread moved back.
+void prepareRealtimeThread();
+
+// The request for one sound thread, on a task of its own at normal priority
+// (a detached thread: a request that lives as long as the process leaves
+// no thread to join at its exit).
+class RealtimeRequest {
+public:
+    RealtimeRequest(pid_t tid, const char* what);
+    // Cancels what still waits for rtkit and waits for the task's end, which
+    // comes at once.
+    ~RealtimeRequest();
+    RealtimeRequest(const RealtimeRequest&) = delete;
+    RealtimeRequest& operator=(const RealtimeRequest&) = delete;
+
+    struct Task;
+
+private:
+    pid_t _tid;
+    std::shared_ptr<Task> _task;
+};
 
 // The calling thread's id.
 pid_t currentThreadId();

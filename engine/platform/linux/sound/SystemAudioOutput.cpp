@@ -12,6 +12,7 @@
 #include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
 #include "platform/linux/sound/server/SoundServerOutput.h"
 
@@ -73,11 +74,14 @@ bool SystemAudioOutput::available() {
 
 std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
     if (!available()) return nullptr;
-    if (SoundServerConnection* connection = SoundServerConnection::shared()) return SoundServerOutput::open(connection);
+    if (SoundServerConnection* connection = SoundServerConnection::shared(SoundServerConnection::Purpose::Streams))
+        return SoundServerOutput::open(connection, SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor));
     return DeviceAudioOutput::open();
 }
 
 bool SystemAudioOutput::openLoopback() {
+    // The sound threads hand their news over from now on.
+    startHandOff();
     _loopback = functions().loopbackOpen(nullptr);
     if (_loopback && functions().formatSupported(alcDeviceOf(_loopback), kSampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
         return true;
@@ -200,41 +204,29 @@ void SystemAudioOutput::stopWatching() {
     if (_watcher.joinable() && _watcher.get_id() != std::this_thread::get_id()) _watcher.join();
 }
 
-bool SystemAudioOutput::connected() const {
-    std::lock_guard<std::mutex> lock(_stateMutex);
-    return _connected;
-}
+bool SystemAudioOutput::connected() const { return _connected.load(std::memory_order_acquire); }
 
-bool SystemAudioOutput::held() const {
-    std::lock_guard<std::mutex> lock(_stateMutex);
-    return _held;
-}
+bool SystemAudioOutput::held() const { return _held.load(std::memory_order_acquire); }
 
 std::string SystemAudioOutput::outputName() const {
-    std::lock_guard<std::mutex> lock(_stateMutex);
+    std::lock_guard<std::mutex> lock(_nameMutex);
     return _name;
 }
 
 void SystemAudioOutput::setName(const std::string& name) {
-    std::lock_guard<std::mutex> lock(_stateMutex);
+    std::lock_guard<std::mutex> lock(_nameMutex);
     _name = name;
 }
 
 void SystemAudioOutput::setConnected(bool connected) {
-    {
-        std::lock_guard<std::mutex> lock(_stateMutex);
-        if (_connected == connected) return;
-        _connected = connected;
-    }
-    tellListener();
+    if (_connected.exchange(connected, std::memory_order_acq_rel) == connected) return;
+    // Often on a sound thread: the listener posts to the main run loop, on
+    // the hand-off's thread.
+    handOff([](long, const char*) { tellListener(); });
 }
 
 void SystemAudioOutput::setHeld(bool held) {
-    {
-        std::lock_guard<std::mutex> lock(_stateMutex);
-        if (_held == held) return;
-        _held = held;
-    }
+    if (_held.exchange(held, std::memory_order_acq_rel) == held) return;
     tellListener();
 }
 

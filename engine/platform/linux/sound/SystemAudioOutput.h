@@ -23,9 +23,10 @@
 // application is in the background; a source started on one of its contexts
 // wakes it at once.
 //
-// Every output that exists is known process-wide: the listener hears (on the
-// output's thread, or on the thread that closes an output) whenever one is
-// lost, comes back, is held back by the server or let go, or goes.
+// Every output that exists is known process-wide: the listener hears, on a
+// thread of normal priority (never on a sound thread: the loss or return of
+// an output is handed over, see RealtimeHandOff.h), whenever one is lost,
+// comes back, is held back by the server or let go, or goes.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -99,7 +100,9 @@ protected:
     // while something plays, or has played within the last half second.
     // Waits for nothing: one thread at a time mixes.
     bool mix(short* out, int frames);
+    // Any thread, a sound thread included.
     void setConnected(bool connected);
+    // Not on a sound thread.
     void setHeld(bool held);
     void setName(const std::string& name);
     static bool inBackground();
@@ -141,9 +144,9 @@ private:
     std::atomic<bool> _playing{false};
     std::atomic<bool> _started{false};
 
-    mutable std::mutex _stateMutex;
-    bool _connected = true;
-    bool _held = false;
+    std::atomic<bool> _connected{true};
+    std::atomic<bool> _held{false};
+    mutable std::mutex _nameMutex;
     std::string _name;
 };
 

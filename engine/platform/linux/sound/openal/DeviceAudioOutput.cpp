@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/Log.h"
 #include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/openal/ALBufferQueue.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
 
 namespace ge {
@@ -186,7 +186,10 @@ void DeviceFeed::silenceOutput() {
 
 void DeviceFeed::run() {
     pthread_setname_np(pthread_self(), kThreadName);
-    makeSoundThreadRealtime(currentThreadId(), "the sound thread");
+    // Asked for on a task of its own: the sound plays meanwhile, and the
+    // feed's end cancels what still waits.
+    prepareRealtimeThread();
+    const RealtimeRequest realtime(currentThreadId(), "the sound thread");
     bool ready = prepareOutput();
     auto reopenPause = kFirstReopen;
     std::unique_lock<std::mutex> lock(_mutex);
@@ -204,7 +207,7 @@ void DeviceFeed::run() {
         bool quiet = false;
         if (_output) {
             if (!ready || !serviceOutput(quiet)) {
-                log("audio: the sound output %s is gone; opening one again when it can", _name.c_str());
+                handOffLog("audio: the sound output %s is gone; opening one again when it can", _name.c_str());
                 closeOutput();
                 _status(false, _name);
                 reopenPause = kFirstReopen;
@@ -212,7 +215,7 @@ void DeviceFeed::run() {
         } else if (openOutput()) {
             ready = prepareOutput();
             if (ready) {
-                log("audio: the sound output is back on %s", _name.c_str());
+                handOffLog("audio: the sound output is back on %s", _name.c_str());
                 _status(true, _name);
             } else {
                 closeOutput();

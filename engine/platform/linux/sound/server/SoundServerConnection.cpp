@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "platform/linux/sound/AudioEnvironment.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
 
 namespace ge {
@@ -19,11 +20,12 @@ constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFirstRetry = PA_USEC_PER_SEC / 5;
 constexpr pa_usec_t kLongestRetry = 5 * PA_USEC_PER_SEC;
 
-// The connection once made stays allocated for the whole process (inert
-// after shutdown), so that a pointer to it never dangles.
+// A connection once made stays allocated for the whole process (inert
+// after shutdown), so that a pointer to it never dangles. One for each
+// purpose.
 std::mutex s_mutex;
-SoundServerConnection* s_connection = nullptr;
-bool s_tried = false;
+SoundServerConnection* s_connections[2] = {nullptr, nullptr};
+bool s_tried[2] = {false, false};
 bool s_ended = false;
 
 pa_time_event* newTimer(pa_mainloop_api* api, pa_usec_t after, pa_time_event_cb_t callback, void* data) {
@@ -63,26 +65,31 @@ void PendingOperations::cancelAll() {
     _operations.clear();
 }
 
-SoundServerConnection* SoundServerConnection::shared() {
+SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
+    const size_t which = purpose == Purpose::Streams ? 0 : 1;
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_tried) {
-        s_tried = true;
-        auto* connection = new SoundServerConnection();
+    if (!s_tried[which] && !s_ended) {
+        s_tried[which] = true;
+        auto* connection = new SoundServerConnection(purpose);
         if (connection->start()) {
-            s_connection = connection;
+            s_connections[which] = connection;
         } else {
             delete connection;
         }
     }
-    return s_ended ? nullptr : s_connection;
+    return s_ended ? nullptr : s_connections[which];
 }
 
 void SoundServerConnection::shutdown() {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_tried = true;
+    s_tried[0] = s_tried[1] = true;
     s_ended = true;
-    if (s_connection) s_connection->stop();
+    for (SoundServerConnection* connection : s_connections) {
+        if (connection) connection->stop();
+    }
 }
+
+SoundServerConnection::SoundServerConnection(Purpose purpose) : _purpose(purpose) {}
 
 SoundServerConnection::~SoundServerConnection() {
     stop();
@@ -115,19 +122,11 @@ bool SoundServerConnection::start() {
         return false;
     }
     _properties = identityProperties();
-    auto loopThread = std::make_shared<pid_t>(0);
-    {
-        Lock lock(this);
-        _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
-        if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
-        post(nullptr, [this, loopThread] {
-            *loopThread = currentThreadId();
-            signal();
-        });
-        waitFor([loopThread] { return *loopThread != 0; }, kConnectTimeout);
-    }
-    // The thread renders the game's sound whenever it plays on the server.
-    if (*loopThread != 0) makeSoundThreadRealtime(*loopThread, "the sound thread");
+    // The loop's threads say what happens through it.
+    startHandOff();
+    Lock lock(this);
+    _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
+    if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
     return true;
 }
 
@@ -149,9 +148,17 @@ void SoundServerConnection::stop() {
         dropContext();
     }
     pa_threaded_mainloop_stop(_loop);
+    // A request still waiting for rtkit is cancelled.
+    _realtime.reset();
     std::lock_guard<std::mutex> lock(_postMutex);
     _posted.clear();
     // The loop itself stays: a lock taken later on finds it, idle.
+}
+
+void SoundServerConnection::streamRuns() {
+    if (_purpose != Purpose::Streams || _realtime || _stopped) return;
+    prepareRealtimeThread();
+    _realtime = std::make_unique<RealtimeRequest>(currentThreadId(), "the sound thread");
 }
 
 bool SoundServerConnection::connectContext() {
@@ -196,14 +203,18 @@ void SoundServerConnection::onReconnectTimer(pa_mainloop_api* api, pa_time_event
 }
 
 void SoundServerConnection::becameReady() {
-    log(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
+    // Said once, for the monitor's connection (the streams' connects alike).
+    if (_purpose == Purpose::Monitor)
+        handOffLog(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
     _ready = true;
     _everReady = true;
     _backoff = 0;
     _lastError.clear();
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                          PA_SUBSCRIPTION_MASK_SERVER);
-    pa_operation_unref(pa_context_subscribe(_context, mask, nullptr, nullptr));
+    if (_purpose == Purpose::Monitor) {
+        const auto mask = static_cast<pa_subscription_mask_t>(
+            PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
+        pa_operation_unref(pa_context_subscribe(_context, mask, nullptr, nullptr));
+    }
     const std::vector<SoundServerClient*> clients = _clients;
     for (SoundServerClient* client : clients) {
         if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverConnected(_context);
@@ -216,7 +227,8 @@ void SoundServerConnection::failed() {
     _ready = false;
     _lastError = _context ? pa_strerror(pa_context_errno(_context)) : "no libpulse context";
     if (wasReady) {
-        log("audio: lost the sound server (%s); connecting again", _lastError.c_str());
+        if (_purpose == Purpose::Monitor)
+            handOffLog("audio: lost the sound server (%s); connecting again", _lastError.c_str());
         const std::vector<SoundServerClient*> clients = _clients;
         for (SoundServerClient* client : clients) client->serverLost();
     }

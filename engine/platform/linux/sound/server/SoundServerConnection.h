@@ -1,9 +1,14 @@
 #pragma once
-// The process's one connection to the desktop's sound server (PulseAudio, or
-// PipeWire's PulseAudio server), on libpulse's own thread: the audio session
-// reads the server's state through it and the game's sound plays through it.
-// The connection carries the game's identity (application.name, id and icon
-// name) as libpulse properties of its own, never through the environment.
+// The process's connections to the desktop's sound server (PulseAudio, or
+// PipeWire's PulseAudio server), each on a libpulse thread of its own:
+// - the streams' connection carries the game's streams and nothing else (no
+//   subscription, no introspection): its thread renders the sound, and asks
+//   for real-time priority, on a task of its own, once a stream plays;
+// - the monitor's connection, at normal priority, carries the rest: the
+//   audio session's reading of the server's state, the server's events and
+//   every query about outputs and streams.
+// Each carries the game's identity (application.name, id and icon name) as
+// libpulse properties of its own, never through the environment.
 //
 // The connection never gives up: when no server answers at the start (a
 // game started before the desktop's sound server, at login), or when the
@@ -15,11 +20,14 @@
 #include <pulse/pulseaudio.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace ge {
+
+class RealtimeRequest;
 
 // What uses the connection. Its calls come on libpulse's thread (or on the
 // thread that adds it) with the connection locked.
@@ -49,13 +57,15 @@ private:
 
 class SoundServerConnection {
 public:
-    // The connection, made by the first call, which waits up to five seconds
-    // for a server to answer or refuse (later calls do not wait); it goes on
-    // looking for one either way. Null only when libpulse's thread cannot
-    // start, or after shutdown().
-    static SoundServerConnection* shared();
-    // Ends the connection and its thread for good; clients are told of the
-    // loss first. Main thread, with no lock held.
+    enum class Purpose { Streams, Monitor };
+
+    // The connection for `purpose`, made by the first call for it, which
+    // waits up to five seconds for a server to answer or refuse (later calls
+    // do not wait); it goes on looking for one either way. Null only when
+    // libpulse's thread cannot start, or after shutdown().
+    static SoundServerConnection* shared(Purpose purpose);
+    // Ends both connections and their threads for good; clients are told of
+    // the loss first. Main thread, with no lock held.
     static void shutdown();
 
     // Holds the connection's lock (libpulse's main-loop lock): needed for
@@ -95,6 +105,11 @@ public:
     bool waitFor(const std::function<bool()>& done, pa_usec_t timeoutUsec);
     void signal();
 
+    // On libpulse's thread of the streams' connection: a stream renders.
+    // The first time, the thread's real-time priority is asked for on a task
+    // of its own (see RealtimeScheduling.h); nothing waits for it.
+    void streamRuns();
+
     ~SoundServerConnection();
     SoundServerConnection(const SoundServerConnection&) = delete;
     SoundServerConnection& operator=(const SoundServerConnection&) = delete;
@@ -105,7 +120,7 @@ private:
         std::function<void()> run;
     };
 
-    SoundServerConnection() = default;
+    explicit SoundServerConnection(Purpose purpose);
     bool start();
     void stop();
     // With the lock held: a new context, connecting.
@@ -122,6 +137,7 @@ private:
     static void onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
 
+    const Purpose _purpose;
     pa_threaded_mainloop* _loop = nullptr;
     pa_context* _context = nullptr;
     pa_proplist* _properties = nullptr;
@@ -138,6 +154,9 @@ private:
     pa_io_event* _postEvent = nullptr;
     std::mutex _postMutex;
     std::vector<Task> _posted;
+
+    // The real-time request for the loop's thread, once a stream ran.
+    std::unique_ptr<RealtimeRequest> _realtime;
 };
 
 }  // namespace ge

@@ -193,7 +193,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
 std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange,
                                                                 std::string* problem) {
     if (problem) problem->clear();
-    SoundServerConnection* connection = SoundServerConnection::shared();
+    SoundServerConnection* connection = SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor);
     if (!connection) {
         if (problem) *problem = "libpulse cannot run";
         return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
 // server) tells about the audio on this machine, read over the process's
-// connection to it: whether another program plays something a person would
+// monitor connection to it (at normal priority): whether another program plays something a person would
 // hear, and the default output with its active port.
 //
 // A stream counts as heard only when it is not corked, not muted, louder
@@ -30,7 +30,7 @@ struct SoundServerState {
 
 class SoundServerMonitor {
 public:
-    // Follows the server over the process's connection (which looks for a
+    // Follows the server over the monitor's connection (which looks for a
     // server as long as there is none) and reads its state once before
     // returning when it is connected; `problem` then says why it is not
     // (empty when it is). Null only without any connection. `onChange` is

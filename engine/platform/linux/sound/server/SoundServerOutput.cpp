@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Log.h"
+#include "platform/linux/sound/RealtimeHandOff.h"
 
 namespace ge {
 
@@ -12,9 +12,11 @@ namespace {
 // What the stream keeps between the mix and the speaker at first (the
 // server adjusts its output's latency to it), and at most after underruns;
 // the size of each request for more: about 40 ms from a sound's start to
-// the speaker, refilled every 10 ms.
+// the speaker, refilled every 10 ms. Each 20 s without an underrun halves
+// what underruns added (down to 40 ms again within a minute of the last).
 constexpr pa_usec_t kBufferUsec = 40 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kLongestBufferUsec = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kQuietSpellUsec = 20 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRetryUsec = 500 * PA_USEC_PER_MSEC;
 // Opening waits this long for the stream to settle.
@@ -35,15 +37,19 @@ pa_buffer_attr bufferAttributes(pa_usec_t buffer) {
 
 }  // namespace
 
-std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection* connection) {
+std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection* connection,
+                                                            SoundServerConnection* monitor) {
     std::unique_ptr<SoundServerOutput> output(new SoundServerOutput(connection));
     if (!output->openLoopback()) return nullptr;
     output->setName("the sound server's default output");
+    if (monitor) {
+        SoundServerOutput* self = output.get();
+        output->_watch = std::make_unique<OwnStreamWatch>(monitor, [self](bool held) { self->setHeld(held); });
+    }
     {
         SoundServerConnection::Lock lock(connection);
         output->_background = inBackground();
         output->_role = mediaRole();
-        output->_bufferUsec = kBufferUsec;
         connection->addClient(output.get());
         // The stream settles before the output counts among those that exist.
         SoundServerOutput* o = output.get();
@@ -60,17 +66,26 @@ std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection
     return output;
 }
 
+SoundServerOutput::SoundServerOutput(SoundServerConnection* connection)
+    : _connection(connection), _target(kBufferUsec, kLongestBufferUsec, kQuietSpellUsec) {}
+
 SoundServerOutput::~SoundServerOutput() { end(); }
 
 void SoundServerOutput::end() {
-    SoundServerConnection::Lock lock(_connection);
-    if (_ended) return;
-    _ended = true;
-    _connection->removeClient(this);
-    cancelRetry();
-    _operations.cancelAll();
-    dropStream();
-    stopFeed();
+    {
+        SoundServerConnection::Lock lock(_connection);
+        if (_ended) return;
+        _ended = true;
+        _connection->removeClient(this);
+        cancelRetry();
+        if (_settleTimer) _connection->api()->time_free(_settleTimer);
+        _settleTimer = nullptr;
+        _operations.cancelAll();
+        dropStream();
+        stopFeed();
+    }
+    // Nothing on the streams' thread calls it any more.
+    _watch.reset();
 }
 
 void SoundServerOutput::startFeed() {
@@ -88,7 +103,7 @@ void SoundServerOutput::startFeed() {
     // Nothing plays it anywhere: the route reads as none.
     setName("");
     setConnected(false);
-    log("audio: no sound output device, and no sound server yet (%s): the sound waits for a sound server",
+    handOffLog("audio: no sound output device, and no sound server yet (%s): the sound waits for a sound server",
         _connection->problem().c_str());
 }
 
@@ -111,11 +126,6 @@ void SoundServerOutput::serverLost() {
     setConnected(false);
 }
 
-void SoundServerOutput::serverEvent(pa_subscription_event_type_t type, uint32_t index) {
-    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT || index != _index) return;
-    if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE) askForOwnInfo();
-}
-
 void SoundServerOutput::createStream(pa_context* context) {
     dropStream();
     pa_proplist* properties = pa_proplist_new();
@@ -131,13 +141,17 @@ void SoundServerOutput::createStream(pa_context* context) {
     pa_stream_set_underflow_callback(_stream, onUnderflow, this);
     pa_stream_set_event_callback(_stream, onEvent, this);
     pa_stream_set_moved_callback(_stream, onMoved, this);
-    const pa_buffer_attr attributes = bufferAttributes(_bufferUsec);
+    const pa_buffer_attr attributes = bufferAttributes(static_cast<pa_usec_t>(_target.usec()));
+    _target.started(StreamBufferTarget::now());
     // A new stream may have sound to go on with (the server came back):
     // it starts awake and sleeps once the mix is quiet.
     _quiet = false;
-    _corkRequested = _serverMuted = _serverCorked = false;
+    _corkRequested = false;
     _corked = _background;
-    updateHeld();
+    if (_watch) {
+        _watch->corkRequested(false);
+        _watch->ownCork(_corked, true);
+    }
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                       (_corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
     if (pa_stream_connect_playback(_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) streamFailed();
@@ -154,31 +168,30 @@ void SoundServerOutput::dropStream() {
     pa_stream_unref(_stream);
     _stream = nullptr;
     _streamReady = false;
-    _index = PA_INVALID_INDEX;
     _corksInFlight = 0;
+    if (_watch) _watch->streamIs(PA_INVALID_INDEX);
 }
 
 void SoundServerOutput::streamReady() {
     _streamReady = true;
-    _index = pa_stream_get_index(_stream);
     const char* sink = pa_stream_get_device_name(_stream);
     if (sink) setName(sink);
     if (_leftDevice) {
         _leftDevice = false;
-        log("audio: the sound moves to the sound server's output %s", outputName().c_str());
+        handOffLog("audio: the sound moves to the sound server's output %s", outputName().c_str());
     } else if (!connected()) {
-        log("audio: the sound output is back on %s", outputName().c_str());
+        handOffLog("audio: the sound output is back on %s", outputName().c_str());
     }
     setConnected(true);
+    if (_watch) _watch->streamIs(pa_stream_get_index(_stream));
     updateCork();
-    askForOwnInfo();
     _connection->signal();
 }
 
 void SoundServerOutput::streamFailed() {
     pa_context* context = _connection->context();
     if (connected())
-        log("audio: the sound output %s is gone (%s); trying again when it can", outputName().c_str(),
+        handOffLog("audio: the sound output %s is gone (%s); trying again when it can", outputName().c_str(),
             context ? pa_strerror(pa_context_errno(context)) : "no sound server");
     dropStream();
     setConnected(false);
@@ -207,26 +220,28 @@ void SoundServerOutput::onRetry(pa_mainloop_api* api, pa_time_event* event, cons
 }
 
 void SoundServerOutput::fill(size_t bytes) {
-    while (bytes >= kFrameBytes && _stream) {
+    _connection->streamRuns();
+    const StreamBufferTarget::Time now = StreamBufferTarget::now();
+    size_t written = 0;
+    bool playing = true;
+    while (bytes >= kFrameBytes && _stream && playing) {
         void* data = nullptr;
         size_t size = bytes;
-        if (pa_stream_begin_write(_stream, &data, &size) < 0 || !data) return;
+        if (pa_stream_begin_write(_stream, &data, &size) < 0 || !data) break;
         size -= size % kFrameBytes;
         if (size == 0) {
             pa_stream_cancel_write(_stream);
-            return;
+            break;
         }
-        const bool playing = mix(static_cast<short*>(data), static_cast<int>(size / kFrameBytes));
+        playing = mix(static_cast<short*>(data), static_cast<int>(size / kFrameBytes));
         pa_stream_write(_stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= std::min(bytes, size);
-        // Twice the buffer after a flush, a gap is the server's again.
-        _sinceFlush += size;
-        if (_sinceFlush >= 2 * pa_usec_to_bytes(_bufferUsec, &kSpec)) _flushed = false;
-        if (!playing) {
-            _quiet = true;
-            updateCork();
-            return;
-        }
+        written += size;
+    }
+    _target.wrote(now, static_cast<int64_t>(pa_bytes_to_usec(written, &kSpec)));
+    if (!playing) {
+        _quiet = true;
+        updateCork();
     }
 }
 
@@ -236,34 +251,57 @@ void SoundServerOutput::updateCork() {
     if (cork == _corked) return;
     _corked = cork;
     ++_corksInFlight;
+    if (_watch) _watch->ownCork(cork, false);
     if (pa_operation* op = pa_stream_cork(_stream, cork, onCorkDone, this)) {
         _operations.add(op);
-    } else {
-        --_corksInFlight;
+    } else if (--_corksInFlight == 0 && _watch) {
+        _watch->ownCork(cork, true);
     }
     // Quiet: what the stream holds is silence, dropped so that the next
     // sound starts at once.
     if (cork && _quiet) _operations.add(pa_stream_flush(_stream, nullptr, nullptr));
-    if (!cork) fill(pa_stream_writable_size(_stream));
+    if (cork) return;
+    _target.started(StreamBufferTarget::now());
+    fill(pa_stream_writable_size(_stream));
 }
 
-void SoundServerOutput::updateHeld() { setHeld(_corkRequested || _serverMuted || _serverCorked); }
-
-void SoundServerOutput::askForOwnInfo() {
-    pa_context* context = _connection->context();
-    if (!context || _index == PA_INVALID_INDEX) return;
-    _operations.add(pa_context_get_sink_input_info(context, _index, onOwnInfo, this));
+void SoundServerOutput::underrun() {
+    const StreamBufferTarget::Gap gap = _target.gap(StreamBufferTarget::now());
+    if (gap == StreamBufferTarget::Gap::Started) return;
+    handOffLog("audio: the sound server ran out of the game's sound (gap %d); it keeps %u ms of it from now on",
+        _target.underruns(), static_cast<unsigned>(_target.usec() / 1000));
+    if (gap == StreamBufferTarget::Gap::Grew) applyTarget();
+    scheduleSettle();
 }
 
-void SoundServerOutput::growBuffer() {
-    ++_underruns;
-    const pa_usec_t before = _bufferUsec;
-    _bufferUsec = std::min(_bufferUsec * 2, kLongestBufferUsec);
-    log("audio: the sound server ran out of the game's sound (gap %d); it keeps %u ms of it from now on", _underruns,
-        static_cast<unsigned>(_bufferUsec / PA_USEC_PER_MSEC));
-    if (_bufferUsec == before) return;
-    const pa_buffer_attr attributes = bufferAttributes(_bufferUsec);
+void SoundServerOutput::applyTarget() {
+    if (!_streamReady) return;
+    const pa_buffer_attr attributes = bufferAttributes(static_cast<pa_usec_t>(_target.usec()));
     _operations.add(pa_stream_set_buffer_attr(_stream, &attributes, nullptr, nullptr));
+}
+
+void SoundServerOutput::scheduleSettle() {
+    if (_settleTimer) _connection->api()->time_free(_settleTimer);
+    _settleTimer = nullptr;
+    const int64_t due = _target.nextSettle();
+    if (_ended || due == 0) return;
+    const int64_t wait = std::max<int64_t>(due - StreamBufferTarget::now().monotonic, 0);
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(wait));
+    _settleTimer = _connection->api()->time_new(_connection->api(), &when, onSettle, this);
+}
+
+void SoundServerOutput::onSettle(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
+    auto* self = static_cast<SoundServerOutput*>(data);
+    api->time_free(event);
+    self->_settleTimer = nullptr;
+    if (self->_target.settle(StreamBufferTarget::now())) {
+        handOffLog("audio: no gap for %u s; the sound server keeps %u ms of the game's sound from now on",
+            static_cast<unsigned>(kQuietSpellUsec / PA_USEC_PER_SEC),
+            static_cast<unsigned>(self->_target.usec() / 1000));
+        self->applyTarget();
+    }
+    self->scheduleSettle();
 }
 
 void SoundServerOutput::onStreamState(pa_stream* stream, void* data) {
@@ -287,12 +325,7 @@ void SoundServerOutput::onWrite(pa_stream* stream, size_t bytes, void* data) {
 void SoundServerOutput::onUnderflow(pa_stream* stream, void* data) {
     auto* self = static_cast<SoundServerOutput*>(data);
     if (stream != self->_stream || self->_corked) return;
-    // The gap the game made itself, dropping what the stream held.
-    if (self->_flushed) {
-        self->_flushed = false;
-        return;
-    }
-    self->growBuffer();
+    self->underrun();
 }
 
 void SoundServerOutput::onEvent(pa_stream* stream, const char* name, pa_proplist*, void* data) {
@@ -306,7 +339,7 @@ void SoundServerOutput::onEvent(pa_stream* stream, const char* name, pa_proplist
         return;
     }
     self->updateCork();
-    self->updateHeld();
+    if (self->_watch) self->_watch->corkRequested(self->_corkRequested);
 }
 
 void SoundServerOutput::onMoved(pa_stream* stream, void* data) {
@@ -315,27 +348,18 @@ void SoundServerOutput::onMoved(pa_stream* stream, void* data) {
     const char* sink = pa_stream_get_device_name(stream);
     if (!sink) return;
     self->setName(sink);
-    log("audio: the sound moves to %s", sink);
+    handOffLog("audio: the sound moves to %s", sink);
     // The server carries over what the old output had taken ahead, up to a
     // second or more: dropped, so that the new output plays the mix of now.
     self->_operations.add(pa_stream_flush(stream, nullptr, nullptr));
-    self->_flushed = true;
-    self->_sinceFlush = 0;
+    self->_target.started(StreamBufferTarget::now());
 }
 
 void SoundServerOutput::onCorkDone(pa_stream* stream, int, void* data) {
     auto* self = static_cast<SoundServerOutput*>(data);
     if (stream != self->_stream || self->_corksInFlight == 0) return;
     // The server's own view of the cork counts again once ours is done.
-    if (--self->_corksInFlight == 0) self->askForOwnInfo();
-}
-
-void SoundServerOutput::onOwnInfo(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
-    auto* self = static_cast<SoundServerOutput*>(data);
-    if (eol || !info || info->index != self->_index) return;
-    self->_serverMuted = info->mute != 0;
-    if (self->_corksInFlight == 0) self->_serverCorked = info->corked && !self->_corked;
-    self->updateHeld();
+    if (--self->_corksInFlight == 0 && self->_watch) self->_watch->ownCork(self->_corked, true);
 }
 
 void SoundServerOutput::wake() {

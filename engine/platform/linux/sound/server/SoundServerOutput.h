@@ -16,15 +16,22 @@
 //
 // The stream keeps about 40 ms between the mix and the output. When the
 // server runs out of it (an underrun: the game's thread came too late) the
-// gap is counted and said in one line, and the stream keeps twice as much
-// from then on, up to 200 ms.
+// gap is counted and said in one line, and the stream keeps twice as much,
+// up to 200 ms; each quiet spell of 20 s without one halves it again, down
+// to 40 ms (see StreamBufferTarget). The gap of the stream's own start (new,
+// uncorked, flushed, or the system resumed) is not counted.
 //
 // The stream is corked while the output sleeps (see SystemAudioOutput), and
 // while the server asks for it (a call begins; PA_STREAM_EVENT_REQUEST_CORK).
 // The output counts as held while the server asks it to cork, mutes it, or
-// corks it itself; as lost while it has no stream (the output vanished and
-// no other took it, or the server went), in which case a new stream is made
-// every half second, and with the connection when the server is back.
+// corks it itself (read over the monitor's connection: OwnStreamWatch); as
+// lost while it has no stream (the output vanished and no other took it, or
+// the server went), in which case a new stream is made every half second,
+// and with the connection when the server is back.
+//
+// The stream lives on the streams' connection, whose thread is real-time
+// once it plays: what happens there is logged through the hand-off
+// (RealtimeHandOff.h), never by the thread itself.
 //
 // While no sound server has answered since the start, the mix plays through
 // OpenAL's own output device (a DeviceFeed; the output counts as lost when
@@ -33,26 +40,29 @@
 #include <string>
 
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
+#include "platform/linux/sound/server/OwnStreamWatch.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
+#include "platform/linux/sound/server/StreamBufferTarget.h"
 #include "platform/linux/sound/SystemAudioOutput.h"
 
 namespace ge {
 
 class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
 public:
-    // The output with its stream asked for (it settles within a moment), or
-    // with OpenAL's own output while there is no server; null when OpenAL
-    // cannot mix for it.
-    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection);
+    // The output with its stream asked for on `connection` (it settles
+    // within a moment), or with OpenAL's own output while there is no
+    // server; null when OpenAL cannot mix for it. `monitor` (or null) tells
+    // what the server does to the stream.
+    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection,
+                                                   SoundServerConnection* monitor);
     ~SoundServerOutput() override;
 
 private:
-    explicit SoundServerOutput(SoundServerConnection* connection) : _connection(connection) {}
+    explicit SoundServerOutput(SoundServerConnection* connection);
 
     // With the connection locked, from here on.
     void serverConnected(pa_context* context) override;
     void serverLost() override;
-    void serverEvent(pa_subscription_event_type_t type, uint32_t index) override;
 
     void createStream(pa_context* context);
     void dropStream();
@@ -67,9 +77,11 @@ private:
     void fill(size_t bytes);
     // Corks or uncorks the stream as the output's state now asks.
     void updateCork();
-    void updateHeld();
-    void askForOwnInfo();
-    void growBuffer();
+    // A gap the server reported; the target length given to the stream;
+    // the timer of the next quiet spell's end.
+    void underrun();
+    void applyTarget();
+    void scheduleSettle();
 
     static void onStreamState(pa_stream* stream, void* data);
     static void onWrite(pa_stream* stream, size_t bytes, void* data);
@@ -77,8 +89,8 @@ private:
     static void onEvent(pa_stream* stream, const char* name, pa_proplist* properties, void* data);
     static void onMoved(pa_stream* stream, void* data);
     static void onCorkDone(pa_stream* stream, int success, void* data);
-    static void onOwnInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
+    static void onSettle(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data);
 
     // Any thread: posted to libpulse's.
     void wake() override;
@@ -90,19 +102,15 @@ private:
     bool _ended = false;
     pa_stream* _stream = nullptr;
     bool _streamReady = false;
-    uint32_t _index = PA_INVALID_INDEX;
     pa_time_event* _retryTimer = nullptr;
     PendingOperations _operations;
     std::unique_ptr<DeviceFeed> _feed;
     bool _leftDevice = false;
     std::string _role;
 
-    // What the stream keeps, and the server's underruns of it; after a flush
-    // of its own (a move) the stream runs dry once, which counts as none.
-    pa_usec_t _bufferUsec = 0;
-    int _underruns = 0;
-    bool _flushed = false;
-    size_t _sinceFlush = 0;
+    // What the stream keeps, from the server's underruns of it.
+    StreamBufferTarget _target;
+    pa_time_event* _settleTimer = nullptr;
 
     // The cork as last asked of the server, the corks not yet done, and why
     // the stream should be corked.
@@ -111,9 +119,8 @@ private:
     bool _quiet = false;
     bool _background = false;
     bool _corkRequested = false;
-    // What the server did to the stream.
-    bool _serverMuted = false;
-    bool _serverCorked = false;
+    // What the server does to the stream, on the monitor's thread.
+    std::unique_ptr<OwnStreamWatch> _watch;
 };
 
 }  // namespace ge

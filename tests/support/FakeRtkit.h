@@ -1,0 +1,77 @@
+#pragma once
+// rtkit as the tests meet it: a message bus of their own (dbus-daemon
+// --session on a socket of the test's, from the package dbus-daemon), and a
+// fake "org.freedesktop.RealtimeKit1" on it that grants, refuses, or never
+// answers at all (a hung rtkit). It notes the thread and priority asked
+// for, and whether the one that asked has left the bus since (it gave up
+// waiting, or ended).
+#include <dbus/dbus.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/ChildProcess.h"
+
+namespace ge::test {
+
+// A dbus-daemon of the test's own at "unix:path=<folder>/bus".
+class PrivateBus {
+public:
+    explicit PrivateBus(const std::string& folder);
+    // False with the reason in failure() when the daemon did not start.
+    bool running() const { return _running; }
+    const std::string& failure() const { return _failure; }
+    const std::string& address() const { return _address; }
+
+private:
+    std::string _address;
+    std::unique_ptr<ChildProcess> _daemon;
+    bool _running = false;
+    std::string _failure;
+};
+
+class FakeRtkit {
+public:
+    static constexpr int kMaxPriority = 3;
+    static constexpr int64_t kMaxRealtimeUsec = 200000;
+
+    enum class Answer { Grants, Refuses, Never };
+
+    FakeRtkit(const std::string& address, Answer answer);
+    ~FakeRtkit();
+    FakeRtkit(const FakeRtkit&) = delete;
+    FakeRtkit& operator=(const FakeRtkit&) = delete;
+
+    // It holds the name on the bus.
+    bool ready() const { return _ready > 0; }
+    // Some call reached it.
+    bool asked() const { return _asked; }
+    // The one that called first has left the bus since.
+    bool askerGone() const { return _askerGone; }
+    // The thread and priority asked for last (0 before).
+    uint64_t thread() const { return _askedThread; }
+    uint32_t priority() const { return _askedPriority; }
+
+private:
+    void run(const std::string& address);
+    void answer(DBusConnection* bus, DBusMessage* call);
+    void heard(DBusConnection* bus, DBusMessage* message);
+
+    const Answer _answer;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _ready = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<bool> _asked{false};
+    std::atomic<bool> _askerGone{false};
+    std::string _asker;
+    std::atomic<uint64_t> _askedThread{0};
+    std::atomic<uint32_t> _askedPriority{0};
+    std::thread _thread;
+};
+
+}  // namespace ge::test
