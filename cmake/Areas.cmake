@@ -17,10 +17,9 @@ function(ge_add_area target)
   endif()
   add_library(${target} STATIC ${sources})
   # The test build compiles each library in batches of files, as it does the
-  # tests: with the sanitizers, each file alone spent most of its time on the
-  # same headers again.
+  # tests (cmake/UnityBuild.cmake).
   if(GE_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    ge_unity_build(${target})
   endif()
   target_include_directories(${target} PUBLIC "${GE_AREA_INCLUDE_ROOT}")
   target_link_libraries(${target} PUBLIC ge_thirdparty)

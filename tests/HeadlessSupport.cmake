@@ -24,7 +24,8 @@ target_include_directories(game_test_support PUBLIC "${GE_TESTS_DIR}/game/suppor
 target_link_libraries(game_test_support PUBLIC ge_test_support game)
 # Both in batches of files in the test build, as the libraries they serve.
 if(GE_UNITY_BUILD)
-  set_target_properties(ge_test_support game_test_support PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  ge_unity_build(ge_test_support)
+  ge_unity_build(game_test_support)
 endif()
 
 # The game run headless from a script, as a process of its own (the kill
