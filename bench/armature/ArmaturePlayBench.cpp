@@ -32,7 +32,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A 30-bone tree (each bone hangs from the one three places before it), each
 // with its own 6 x 6 skin; one looping movement that turns, moves and
 // scales every bone through four key frames.
-armature_gen::Description benchArmature(const std::string& name) {
+armature_gen::Description loopingArmature(const std::string& name) {
     armature_gen::Description d;
     d.name = name;
     d.sheet = name + "_sheet";
@@ -81,7 +81,7 @@ armature_gen::Description benchArmature(const std::string& name) {
 bool loadArmature(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ge_armature_bench";
     std::filesystem::create_directories(folder);
-    armature_gen::Description d = benchArmature(name);
+    armature_gen::Description d = loopingArmature(name);
     armature_gen::Sheet sheet;
     std::string error;
     std::vector<std::string> notes;

@@ -19,14 +19,14 @@ DataReaderHelper* s_dataReaderHelper = nullptr;
 // The paths read so far; outlives the instance until purge.
 std::vector<std::string> s_configFileList;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfTurn = 3.141592653589793;
+constexpr double kTurn = 6.283185307179586;
 
 // prev's skew moved by a turn when it lies more than half a turn from cur's.
 float unwrapped(float prev, float cur) {
     const double difference = static_cast<double>(cur) - static_cast<double>(prev);
-    if (difference < -kPi || difference > kPi) {
-        return ge::utils::narrowToFloat(difference < 0 ? prev - kTwoPi : prev + kTwoPi);
+    if (difference < -kHalfTurn || difference > kHalfTurn) {
+        return ge::utils::narrowToFloat(difference < 0 ? prev - kTurn : prev + kTurn);
     }
     return prev;
 }

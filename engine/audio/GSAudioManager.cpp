@@ -15,7 +15,7 @@ namespace ge {
 namespace {
 
 // Class-level state, guarded by the class lock.
-std::recursive_mutex s_classLock;
+std::recursive_mutex s_managerLock;
 GSAudioManager* s_sharedManager = nullptr;
 GSAudioManagerMode s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
 bool s_configured = false;
@@ -32,7 +32,7 @@ constexpr auto kActivationRetryDelay = std::chrono::milliseconds(500);
 }  // namespace
 
 GSAudioManager* GSAudioManager::sharedManager() {
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     if (!s_sharedManager) {
         if (!s_configured) s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
         s_sharedManager = alloc(s_configuredMode);
@@ -43,12 +43,12 @@ GSAudioManager* GSAudioManager::sharedManager() {
 }
 
 int GSAudioManager::sharedManagerState() {
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     return s_state;
 }
 
 void GSAudioManager::configure(GSAudioManagerMode mode) {
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     s_configuredMode = mode;
     s_configured = true;
 }
@@ -56,7 +56,7 @@ void GSAudioManager::configure(GSAudioManagerMode mode) {
 void GSAsynchInitialiser::main() { GSAudioManager::sharedManager(); }
 
 void GSAudioManager::initAsynchronously(GSAudioManagerMode mode) {
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     if (s_state != kAMStateUninitialised) return;
     s_state = kAMStateInitialising;
     configure(mode);
@@ -67,7 +67,7 @@ void GSAudioManager::initAsynchronously(GSAudioManagerMode mode) {
 }
 
 GSAudioManager* GSAudioManager::alloc(GSAudioManagerMode mode) {
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     if (s_sharedManager)
         reportAssertionFailure("+[GSAudioManager alloc]", "Attempted to allocate a second instance of a singleton.");
     return new GSAudioManager(mode);
@@ -76,7 +76,7 @@ GSAudioManager* GSAudioManager::alloc(GSAudioManagerMode mode) {
 void GSAudioManager::end() {
     std::thread* initThread = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(s_classLock);
+        std::lock_guard<std::recursive_mutex> lock(s_managerLock);
         initThread = s_initThread;
         s_initThread = nullptr;
     }
@@ -84,7 +84,7 @@ void GSAudioManager::end() {
         initThread->join();
         delete initThread;
     }
-    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    std::lock_guard<std::recursive_mutex> lock(s_managerLock);
     if (s_sharedManager) s_sharedManager->release();
     s_sharedManager = nullptr;
     s_state = kAMStateUninitialised;

@@ -21,9 +21,7 @@ namespace ge {
 
 namespace {
 
-constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
-constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
 
 bool useVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
 
@@ -119,11 +117,11 @@ void ParticleSystemQuad::setupVBOandVAO() {
     setupVBO();
     gl().BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     for (GLuint attrib = 0; attrib < 3; ++attrib) gl().EnableVertexAttribArray(attrib);
-    gl().VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride,
+    gl().VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    gl().VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+    gl().VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    gl().VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
+    gl().VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     GL::bindVAO(0);

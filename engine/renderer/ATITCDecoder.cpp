@@ -11,7 +11,7 @@ namespace {
 // The colour half of a block: a 5-5-5 colour whose bit 15 picks the mode,
 // then a 5-6-5 colour and sixteen 2-bit indices. In the second mode index 0
 // is black, written as all-zero bytes (transparent) in the RGB kind.
-void decodeColours(const uint8_t* block, uint8_t rgba[16][4]) {
+void decodeAtitcColours(const uint8_t* block, uint8_t rgba[16][4]) {
     uint32_t c0 = blockReadLE16(block);
     uint32_t c1 = blockReadLE16(block + 2);
     BlockRGB first{int((c0 >> 10) & 0x1F) << 3, int((c0 >> 5) & 0x1F) << 3, int(c0 & 0x1F) << 3};
@@ -39,7 +39,7 @@ void decodeATITC(const uint8_t* encoded, uint8_t* out, int width, int height, AT
     const BlockAlpha alphaKind = kind == ATITCDecodeFlag::ATC_RGB ? BlockAlpha::None
                                  : kind == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA ? BlockAlpha::Explicit
                                                                                : BlockAlpha::Interpolated;
-    blockDecodeImage(encoded, out, width, height, alphaKind, decodeColours);
+    blockDecodeImage(encoded, out, width, height, alphaKind, decodeAtitcColours);
 }
 
 }  // namespace ge

@@ -20,7 +20,7 @@ namespace {
 
 using PF = Texture2D::PixelFormat;
 
-constexpr size_t kHeaderSize = 52;
+constexpr size_t kPvrHeaderSize = 52;
 
 // Set at start-up, read by whichever thread loads an image.
 std::atomic<bool> s_pvrHaveAlphaPremultiplied{false};
@@ -218,7 +218,7 @@ bool Image::readPVRLevels(Texture2D::PixelFormat fileFormat, uint32_t width, uin
 }
 
 bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
-    if (size_t(dataLen) < kHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) return false;
+    if (size_t(dataLen) < kPvrHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) return false;
     const uint32_t height = readLE32(data + 4);
     const uint32_t width = readLE32(data + 8);
     const uint32_t pixelType = readLE32(data + 16) & 0xFF;
@@ -229,17 +229,17 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
         log("Image: PVR pixel type 0x%02x is not supported", pixelType);
         return false;
     }
-    if (levelDataLen > size_t(dataLen) - kHeaderSize) {
+    if (levelDataLen > size_t(dataLen) - kPvrHeaderSize) {
         log("Image: PVR data length %u passes the end of the file", levelDataLen);
         return false;
     }
     _hasPremultipliedAlpha = s_pvrHaveAlphaPremultiplied;
-    return readPVRLevels(fileFormat, width, height, data + kHeaderSize, size_t(dataLen) - kHeaderSize, levelDataLen,
-                         0);
+    return readPVRLevels(fileFormat, width, height, data + kPvrHeaderSize, size_t(dataLen) - kPvrHeaderSize,
+                         levelDataLen, 0);
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
-    if (size_t(dataLen) < kHeaderSize || std::memcmp(data, "PVR\x03", 4) != 0) return false;
+    if (size_t(dataLen) < kPvrHeaderSize || std::memcmp(data, "PVR\x03", 4) != 0) return false;
     const uint32_t flags = readLE32(data + 4);
     const uint64_t pixelFormat = readLE64(data + 8);
     const uint32_t height = readLE32(data + 24);
@@ -252,7 +252,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
         log("Image: PVR pixel format 0x%016llx is not supported", static_cast<unsigned long long>(pixelFormat));
         return false;
     }
-    if (metadataLen > size_t(dataLen) - kHeaderSize) {
+    if (metadataLen > size_t(dataLen) - kPvrHeaderSize) {
         log("Image: PVR metadata length %u passes the end of the file", metadataLen);
         return false;
     }
@@ -262,8 +262,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     }
     // Flag bit 1 marks premultiplied alpha; without it the alpha is straight.
     _hasPremultipliedAlpha = (flags & 2) != 0;
-    const size_t levelDataLen = size_t(dataLen) - kHeaderSize - metadataLen;
-    return readPVRLevels(fileFormat, width, height, data + kHeaderSize + metadataLen, levelDataLen, levelDataLen,
+    const size_t levelDataLen = size_t(dataLen) - kPvrHeaderSize - metadataLen;
+    return readPVRLevels(fileFormat, width, height, data + kPvrHeaderSize + metadataLen, levelDataLen, levelDataLen,
                          int(levels));
 }
 

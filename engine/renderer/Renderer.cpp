@@ -29,19 +29,16 @@ namespace ge {
 
 namespace {
 
-constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-constexpr std::size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
-
 // The fixed attribute locations of every program.
 enum : GLuint { kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2 };
 
 // Attribute pointers of the renderer vertex format into the bound buffer.
 void setVertexFormatPointers() {
-    gl().VertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
+    gl().VertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    gl().VertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+    gl().VertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    gl().VertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, kStride,
+    gl().VertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, kVertexStride,
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
@@ -214,7 +211,7 @@ void Renderer::setupBuffersWithVAO() {
         GL::bindVAO(*pair.vao);
         gl().GenBuffers(2, pair.buffers);
         gl().BindBuffer(GL_ARRAY_BUFFER, pair.buffers[0]);
-        gl().BufferData(GL_ARRAY_BUFFER, kStride * VBO_SIZE, pair.vertices, GL_DYNAMIC_DRAW);
+        gl().BufferData(GL_ARRAY_BUFFER, kVertexStride * VBO_SIZE, pair.vertices, GL_DYNAMIC_DRAW);
         gl().EnableVertexAttribArray(kAttribPosition);
         gl().EnableVertexAttribArray(kAttribColor);
         gl().EnableVertexAttribArray(kAttribTexCoord);
@@ -236,7 +233,7 @@ void Renderer::setupBuffersWithoutVAO() {
     const void* indices[2] = {_indices.data(), _quadIndices.data()};
     for (int i = 0; i < 2; ++i) {
         gl().BindBuffer(GL_ARRAY_BUFFER, vertexBuffers[i]);
-        gl().BufferData(GL_ARRAY_BUFFER, kStride * VBO_SIZE, vertices[i], GL_DYNAMIC_DRAW);
+        gl().BufferData(GL_ARRAY_BUFFER, kVertexStride * VBO_SIZE, vertices[i], GL_DYNAMIC_DRAW);
         gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices[i],
                         GL_STATIC_DRAW);
@@ -602,7 +599,7 @@ void Renderer::drawBatchedQuads() {
 void Renderer::drawBatchedTriangles() {
     if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) return;
 
-    const std::size_t vertexBytes = static_cast<std::size_t>(_filledVertex) * kStride;
+    const std::size_t vertexBytes = static_cast<std::size_t>(_filledVertex) * kVertexStride;
     const auto indexBytes = static_cast<GLsizeiptr>(static_cast<std::size_t>(_filledIndex) * sizeof(GLushort));
     bindBatchVertices(_useVAO, _buffersVAO, _buffersVBO[0], _verts.data(), vertexBytes);
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);

@@ -15,9 +15,7 @@ namespace ge {
 
 namespace {
 
-constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(unsigned short);
-constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
 
 bool useVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
 
@@ -89,9 +87,9 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
 void TextureAtlas::setupIndices() { fillQuadIndices(_indices, _capacity); }
 
 void TextureAtlas::setAttribPointers() const {
-    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    gl().VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(12));
-    gl().VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(16));
+    gl().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(0));
+    gl().VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride, reinterpret_cast<void*>(12));
+    gl().VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(16));
 }
 
 void TextureAtlas::setupBuffersWithVAO() {

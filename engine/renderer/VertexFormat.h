@@ -44,6 +44,10 @@ inline void fillQuadIndices(unsigned short* indices, std::ptrdiff_t quadCount) {
     }
 }
 
+// A vertex's bytes (the stride GL is given) and a quad's.
+constexpr int kVertexStride = static_cast<int>(sizeof(V3F_C4B_T2F));
+constexpr std::size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the renderer vertex is 24 bytes");
 static_assert(offsetof(V3F_C4B_T2F, colors) == 12, "colour at byte 12");
 static_assert(offsetof(V3F_C4B_T2F, texCoords) == 16, "texture coordinate at byte 16");

@@ -3,18 +3,18 @@
 namespace ge {
 
 namespace {
-AnimationCache* s_sharedCache = nullptr;
+AnimationCache* s_sharedAnimationCache = nullptr;
 }
 
 AnimationCache* AnimationCache::getInstance() {
-    if (!s_sharedCache) s_sharedCache = new AnimationCache();
-    return s_sharedCache;
+    if (!s_sharedAnimationCache) s_sharedAnimationCache = new AnimationCache();
+    return s_sharedAnimationCache;
 }
 
 void AnimationCache::destroyInstance() {
-    if (!s_sharedCache) return;
-    AnimationCache* cache = s_sharedCache;
-    s_sharedCache = nullptr;
+    if (!s_sharedAnimationCache) return;
+    AnimationCache* cache = s_sharedAnimationCache;
+    s_sharedAnimationCache = nullptr;
     cache->release();
 }
 

@@ -55,8 +55,6 @@ bool readFrame(int format, const ValueMap& frame, FrameGeometry& out) {
     }
 }
 
-TextureCache* textureCache() { return Services::getInstance()->getTextureCache(); }
-
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
@@ -122,7 +120,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath += ".png";
     }
 
-    TextureCache* cache = textureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) {
         log("SpriteFrameCache: no texture \"%s\" for sheet \"%s\"", texturePath.c_str(), plist.c_str());
@@ -133,7 +131,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
-    TextureCache* cache = textureCache();
+    TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
     if (!texture) {
         log("SpriteFrameCache: no texture \"%s\" for sheet \"%s\"", textureFileName.c_str(), plist.c_str());

@@ -49,8 +49,6 @@ FT_Library library() {
     return s_libraryInitialized ? s_library : nullptr;
 }
 
-float contentScale() { return Services::getInstance()->getContentScaleFactor(); }
-
 constexpr int kDistancePad = FontFreeType::DISTANCE_MAP_SPREAD;
 
 }  // namespace
@@ -81,7 +79,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : _distanceFi
     ++s_liveFonts;
     s_shutdownRequested = false;
     if (outline > 0) {
-        _outlineSize = static_cast<float>(outline) * contentScale();
+        _outlineSize = static_cast<float>(outline) * Services::getInstance()->getContentScaleFactor();
         if (FT_Library lib = library()) {
             if (FT_Stroker_New(lib, &_stroker) == 0) {
                 FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
@@ -124,7 +122,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, data.getBytes(), static_cast<FT_Long>(data.getSize()), 0, &face) != 0) return false;
     // A face that fails below is closed again: the font is abandoned.
-    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(static_cast<float>(fontSize) * 64.0f * contentScale());
+    const float scale = Services::getInstance()->getContentScaleFactor();
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(static_cast<float>(fontSize) * 64.0f * scale);
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Set_Char_Size(face, size, size, 72, 72) != 0) {
         FT_Done_Face(face);
         return false;

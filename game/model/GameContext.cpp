@@ -11,6 +11,10 @@ BoardServices* s_boardServices = nullptr;
 
 GameContext* GameContext::getInstance() { return s_instance; }
 
+User* GameContext::currentUser() { return s_instance ? s_instance->getUser() : nullptr; }
+
+Server* GameContext::currentServer() { return s_instance ? s_instance->getServer() : nullptr; }
+
 GameContext::GameContext() {
     if (s_instance) ge::log("GameContext: a second context replaces the first");
     s_instance = this;

@@ -33,6 +33,11 @@ public:
     LocalFileUtils* getLocalFileUtils() const { return _localFileUtils; }
     NativeIOS* getNativeIOS() const { return _nativeIOS; }
 
+    // The player record and the game server of the context of the moment;
+    // null without a context.
+    static User* currentUser();
+    static Server* currentServer();
+
     // What a board uses (the player record, the game save, the file
     // utilities' removal): those of the context of the moment, looked up at
     // each use, so a board that outlives its context reaches nothing. Null

@@ -15,7 +15,7 @@ constexpr int kSide = 6;
 constexpr float kCellSide = 125.0f;
 constexpr const char* kHandArmature = "how_to_play";
 
-int member(const ge::Value& entry, const char* key) {
+int intMember(const ge::Value& entry, const char* key) {
     const ge::ValueMap& map = entry.asValueMap();
     auto it = map.find(key);
     return it == map.end() ? 0 : it->second.asInt();
@@ -73,8 +73,8 @@ bool GuideBoard::init(GuideBoardScene* scene) {
 bool GuideBoard::stepCell(int step, int* row, int* col) const {
     if (step < 0 || step >= stepCount()) return false;
     const ge::Value& entry = _script.touchable[static_cast<size_t>(step)];
-    *row = member(entry, "r");
-    *col = member(entry, "c");
+    *row = intMember(entry, "r");
+    *col = intMember(entry, "c");
     return !(*row == -1 && *col == -1);
 }
 
@@ -146,8 +146,8 @@ void GuideBoard::touchEmptyGrid(Grid* grid) {
 
 void GuideBoard::newGame() {
     for (const ge::Value& entry : _script.firstFruit) {
-        Grid* grid = getGrid(member(entry, "r"), member(entry, "c"));
-        Piece* piece = grid && grid->isEmpty() ? Piece::create(member(entry, "level"), PieceState::IDLE) : nullptr;
+        Grid* grid = getGrid(intMember(entry, "r"), intMember(entry, "c"));
+        Piece* piece = grid && grid->isEmpty() ? Piece::create(intMember(entry, "level"), PieceState::IDLE) : nullptr;
         if (piece) addIdlePiece(piece, grid);
     }
     generatePieces();
@@ -162,12 +162,12 @@ void GuideBoard::generatePieces() {
     bool placed = false;
     if (step < steps) {
         for (const ge::Value& entry : _script.nextFruit[static_cast<size_t>(step)].asValueVector()) {
-            Grid* grid = getGrid(member(entry, "r"), member(entry, "c"));
+            Grid* grid = getGrid(intMember(entry, "r"), intMember(entry, "c"));
             if (!grid || !grid->isEmpty()) {
                 ge::log("GuideBoard: the cell of a new piece of step %d is taken; the piece is left out", step);
                 continue;
             }
-            Piece* piece = Piece::create(member(entry, "level"), PieceState::IDLE);
+            Piece* piece = Piece::create(intMember(entry, "level"), PieceState::IDLE);
             if (!piece) continue;
             addNewPiece(piece, grid);
             placed = true;

@@ -39,11 +39,6 @@ using NameCardTables::clampRarity;
 
 namespace {
 
-User* user() {
-    GameContext* context = GameContext::getInstance();
-    return context ? context->getUser() : nullptr;
-}
-
 // The progress towards the next rarity, 0 to 1 (a damaged record's too).
 float clampProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f; }
 
@@ -93,7 +88,7 @@ ArenaNameCard* ArenaNameCard::create() {
 
 bool ArenaNameCard::init() {
     if (!Node::init()) return false;
-    User* player = user();
+    User* player = GameContext::currentUser();
     _rarity = clampRarity(player ? player->getRarity() : 1);
     setAnchorPoint(ge::Vec2(0.5f, 0.5f));
     setContentSize(ge::Size(588, 628));
@@ -191,7 +186,7 @@ void ArenaNameCard::updateFromServer() {
     const int rarity = clampRarity(mapValue(data, "rarity").asInt());
     const float progress = clampProgress(mapValue(data, "rarity_progress").asFloat());
     const int weekChampion = mapValue(data, "week_champion").asInt();
-    User* player = user();
+    User* player = GameContext::currentUser();
     const int oldRarity = clampRarity(player ? player->getRarity() : 1);
     const float oldProgress = clampProgress(player ? player->getRarityProgress() : 0.0f);
 

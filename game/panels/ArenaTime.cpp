@@ -24,11 +24,6 @@ struct RequestPacing {
 };
 RequestPacing pacing;
 
-Server* server() {
-    GameContext* context = GameContext::getInstance();
-    return context ? context->getServer() : nullptr;
-}
-
 double clockNow() {
     GameContext* context = GameContext::getInstance();
     return context && context->getNativeIOS() ? context->getNativeIOS()->getCurrentTime() : 0.0;
@@ -55,7 +50,7 @@ bool ArenaTime::init(int fontSize) {
         _label->setPosition(0, 0);
         addChild(_label);
     }
-    Server* s = server();
+    Server* s = GameContext::currentServer();
     _endTime = s ? s->getEndTime() : 0;
     tick();
     return true;
@@ -64,7 +59,7 @@ bool ArenaTime::init(int fontSize) {
 void ArenaTime::onEnter() {
     Node::onEnter();
     _listeners.addCustom(Server::EVENT_REALTIME_LEADERBOARD_LOADED, [this] {
-        Server* s = server();
+        Server* s = GameContext::currentServer();
         _endTime = s ? s->getEndTime() : 0;
     });
     getScheduler()->schedule([this](float dt) { tick(dt); }, this, 1.0f, false, TIMER_KEY);
@@ -107,7 +102,7 @@ void ArenaTime::requestOrWait(double now) {
     pacing.any = true;
     pacing.last = now;
     _zeroTicks = FIRST_REQUEST_TICKS - REQUEST_INTERVAL_TICKS;
-    if (Server* s = server()) {
+    if (Server* s = GameContext::currentServer()) {
         s->requestRealtimeLeaderboard();
         s->requestUserData();
     }
@@ -151,6 +146,6 @@ void ArenaTimeBanner::onExit() {
 }
 
 void ArenaTimeBanner::updateTip() {
-    Server* s = server();
+    Server* s = GameContext::currentServer();
     if (_tip && s && s->hasAthletics()) _tip->setString(ge::Localization::getInstance()->getString("lb_tv_end_time_tip"));
 }

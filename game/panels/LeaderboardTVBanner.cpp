@@ -28,15 +28,6 @@
 #include "ui/Autoreleased.h"
 #include "ui/Button.h"
 
-namespace {
-
-Server* server() {
-    GameContext* context = GameContext::getInstance();
-    return context ? context->getServer() : nullptr;
-}
-
-}  // namespace
-
 LeaderboardTVBanner* LeaderboardTVBanner::create() {
     if (!hasFrame("arena_tv_television_0.png")) return nullptr;
     auto* tv = new LeaderboardTVBanner();
@@ -69,7 +60,7 @@ void LeaderboardTVBanner::updateView() {
     _content->removeAllChildren();
     _channelButton = nullptr;
     GameContext* context = GameContext::getInstance();
-    Server* s = server();
+    Server* s = GameContext::currentServer();
     Social* social = context ? context->getSocial() : nullptr;
     if (!s || !s->hasRealtimeLeaderboard()) {
         showNoSignal();
@@ -94,7 +85,7 @@ void LeaderboardTVBanner::showNoSignal() {
     if (!picture || !status) return;
     status->setPosition(277, 223);
     picture->addChild(status);
-    Server* s = server();
+    Server* s = GameContext::currentServer();
     const bool searching = s && s->getRealtimeLeaderboardState() == RequestState::SENDING;
     ge::Localization* texts = ge::Localization::getInstance();
     status->setText(texts->getString(searching ? "lb_tv_searching_signal" : "lb_tv_no_signal"), searching);
@@ -127,7 +118,7 @@ void LeaderboardTVBanner::showChannels() {
     _view = View::CHANNELS;
     placeChild(_content, ArenaTimeBanner::create(), 476, 685);
     addButton("btn_tv_me_0.png", "btn_tv_me_1.png", 650, 320, ME_TAG);
-    Server* s = server();
+    Server* s = GameContext::currentServer();
     const int count = s ? s->getRewardListCount() : 0;
     _channelButton = ChannelButton::create(count);
     if (_channelButton) {
@@ -167,7 +158,7 @@ void LeaderboardTVBanner::changeChannel() {
     if (_page == OWN_PAGE) {
         _page = SEGMENT_PAGE;
     } else {
-        Server* s = server();
+        Server* s = GameContext::currentServer();
         const int count = s ? s->getRewardListCount() : 0;
         _segmentIndex = count > 0 ? (_segmentIndex + 1) % count : _segmentIndex + 1;
     }

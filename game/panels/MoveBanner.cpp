@@ -12,15 +12,6 @@
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
 
-namespace {
-
-User* user() {
-    GameContext* context = GameContext::getInstance();
-    return context ? context->getUser() : nullptr;
-}
-
-}  // namespace
-
 MoveBanner* MoveBanner::create() {
     auto* banner = new (std::nothrow) MoveBanner();
     return ge::ui::autoreleasedOrNull(banner, banner && banner->initMoveBanner());
@@ -48,7 +39,7 @@ bool MoveBanner::initMoveBanner() {
     // "1,000" keeps clear of the button.
     _moveLabel = IncreaseFormatLabel::create("erasbd.ttf", 26);
     if (_moveLabel) {
-        if (User* record = user()) _moveLabel->setValue(record->getMove());
+        if (User* record = GameContext::currentUser()) _moveLabel->setValue(record->getMove());
         _moveLabel->setPosition(171, 41);
         addChild(_moveLabel);
     } else {
@@ -70,10 +61,10 @@ void MoveBanner::onExit() {
 }
 
 void MoveBanner::updateProgress() {
-    if (User* record = user()) _progressBar->setPercent(record->getMoveRecoverPercent());
+    if (User* record = GameContext::currentUser()) _progressBar->setPercent(record->getMoveRecoverPercent());
 }
 
 void MoveBanner::onMoveChanged() {
-    User* record = user();
+    User* record = GameContext::currentUser();
     if (_moveLabel && record) _moveLabel->countTo(0.2f, record->getMove());
 }

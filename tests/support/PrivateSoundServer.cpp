@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/Trim.h"
+
 namespace ge::test {
 
 namespace {
@@ -26,12 +28,6 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    const size_t last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include "support/Trim.h"
+
 namespace ge::test {
 
 namespace {
@@ -58,12 +60,6 @@ const char* reasonFor(int status) {
     case 500: return "Internal Server Error";
     default: return "Status";
     }
-}
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    size_t end = text.find_last_not_of(" \t\r");
-    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
 }
 
 namespace {
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t appendCairoBytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<unsigned char>*>(closure);
     out->insert(out->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
@@ -254,7 +254,7 @@ bool writePng(const std::string& path, const Picture& p) {
     cairo_surface_t* s = cairo_get_target(c.cr());
     cairo_surface_flush(s);
     std::vector<unsigned char> bytes;
-    if (cairo_surface_write_to_png_stream(s, appendBytes, &bytes) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_surface_write_to_png_stream(s, appendCairoBytes, &bytes) != CAIRO_STATUS_SUCCESS) return false;
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }
 

@@ -10,23 +10,23 @@
 namespace armature::test {
 namespace {
 
-enum class Form { JSON, BINARY, BINARY_COMPRESSED };
+enum class ReaderForm { JSON, BINARY, BINARY_COMPRESSED };
 
-std::string formName(const ::testing::TestParamInfo<Form>& info) {
+std::string formName(const ::testing::TestParamInfo<ReaderForm>& info) {
     switch (info.param) {
-        case Form::JSON: return "Json";
-        case Form::BINARY: return "Binary";
+        case ReaderForm::JSON: return "Json";
+        case ReaderForm::BINARY: return "Binary";
         default: return "CompressedBinary";
     }
 }
 
-class ReaderFieldsTest : public ArmatureReaderTest, public ::testing::WithParamInterface<Form> {
+class ReaderFieldsTest : public ArmatureReaderTest, public ::testing::WithParamInterface<ReaderForm> {
 protected:
     void read(const std::string& json) {
-        if (GetParam() == Form::JSON) readJson(json, "dir/test.json");
-        else readBinary(binaryOf(json, GetParam() == Form::BINARY_COMPRESSED), "dir/test.csb");
+        if (GetParam() == ReaderForm::JSON) readJson(json, "dir/test.json");
+        else readBinary(binaryOf(json, GetParam() == ReaderForm::BINARY_COMPRESSED), "dir/test.csb");
     }
-    bool binary() const { return GetParam() != Form::JSON; }
+    bool binary() const { return GetParam() != ReaderForm::JSON; }
 };
 
 struct Field {
@@ -200,7 +200,8 @@ TEST_P(ReaderFieldsTest, MissingKeysLeaveTheReadersDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ReaderFieldsTest,
-                         ::testing::Values(Form::JSON, Form::BINARY, Form::BINARY_COMPRESSED), formName);
+                         ::testing::Values(ReaderForm::JSON, ReaderForm::BINARY, ReaderForm::BINARY_COMPRESSED),
+                         formName);
 
 }  // namespace
 }  // namespace armature::test

@@ -43,9 +43,9 @@ struct StepCase {
     ClockTime then;
     ClockTime now;
     float expected;
-};
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+};
 
 class DirectorStepTest : public DirectorTest, public ::testing::WithParamInterface<StepCase> {};
 

@@ -9,8 +9,8 @@
 namespace ge {
 namespace {
 
-constexpr int kW = 320;  // 10 x 8 tiles
-constexpr int kH = 256;
+constexpr int kFrameW = 320;  // 10 x 8 tiles
+constexpr int kFrameH = 256;
 
 struct Rec {
     uint64_t key;
@@ -18,7 +18,7 @@ struct Rec {
 };
 
 DamageTracker::Damage frame(DamageTracker& tracker, const std::vector<Rec>& records, int age = 1) {
-    tracker.beginFrame(kW, kH);
+    tracker.beginFrame(kFrameW, kFrameH);
     for (const Rec& r : records) tracker.add(r.key, r.bounds);
     return tracker.endFrame(age);
 }
@@ -39,7 +39,7 @@ long long redrawnArea(const DamageTracker::Damage& d) {
 }
 
 const std::vector<Rec> kScene = {
-    {1, {0, 0, kW, kH}},      // background
+    {1, {0, 0, kFrameW, kFrameH}},      // background
     {2, {40, 40, 20, 20}},    // a sprite
     {3, {200, 100, 50, 30}},  // another
 };
@@ -62,18 +62,18 @@ TEST(DamageTrackerTest, ChangesRedrawTheOldAndNewPlacesOnly) {
     };
     const std::vector<Case> cases = {
         {"moved",
-         {{1, {0, 0, kW, kH}}, {2, {100, 40, 20, 20}}, {3, {200, 100, 50, 30}}},
+         {{1, {0, 0, kFrameW, kFrameH}}, {2, {100, 40, 20, 20}}, {3, {200, 100, 50, 30}}},
          {{45, 45}, {105, 45}},
          {{210, 110}, {5, 250}}},
         {"new content at the same place",
-         {{1, {0, 0, kW, kH}}, {2, {40, 40, 20, 20}}, {9, {200, 100, 50, 30}}},
+         {{1, {0, 0, kFrameW, kFrameH}}, {2, {40, 40, 20, 20}}, {9, {200, 100, 50, 30}}},
          {{210, 110}},
          {{45, 45}, {5, 250}}},
-        {"removed", {{1, {0, 0, kW, kH}}, {3, {200, 100, 50, 30}}}, {{45, 45}}, {{210, 110}, {300, 5}}},
+        {"removed", {{1, {0, 0, kFrameW, kFrameH}}, {3, {200, 100, 50, 30}}}, {{45, 45}}, {{210, 110}, {300, 5}}},
         {"added", {kScene[0], kScene[1], kScene[2], {7, {290, 220, 10, 10}}}, {{295, 225}}, {{45, 45}, {210, 110}}},
         // The two overlap nowhere but swap their order: each is redrawn.
         {"drawn in another order",
-         {{1, {0, 0, kW, kH}}, {3, {200, 100, 50, 30}}, {2, {40, 40, 20, 20}}},
+         {{1, {0, 0, kFrameW, kFrameH}}, {3, {200, 100, 50, 30}}, {2, {40, 40, 20, 20}}},
          {{45, 45}},
          {{5, 250}}},
         {"off the surface", {kScene[0], kScene[1], kScene[2], {8, {-50, -50, 20, 20}}}, {}, {{5, 5}, {45, 45}}},
@@ -120,21 +120,21 @@ TEST(DamageTrackerTest, FallsBackToAFullFrame) {
     DamageTracker tracker;
     frame(tracker, kScene);
     // Most of the surface changed.
-    EXPECT_TRUE(frame(tracker, {{11, {0, 0, kW, kH}}}).full);
+    EXPECT_TRUE(frame(tracker, {{11, {0, 0, kFrameW, kFrameH}}}).full);
     frame(tracker, kScene);
     // Something whose pixels cannot be told.
-    tracker.beginFrame(kW, kH);
+    tracker.beginFrame(kFrameW, kFrameH);
     for (const Rec& r : kScene) tracker.add(r.key, r.bounds);
     tracker.markAll();
     EXPECT_TRUE(tracker.endFrame(1).full);
     // A new size.
     frame(tracker, kScene);
-    tracker.beginFrame(kW + 10, kH);
+    tracker.beginFrame(kFrameW + 10, kFrameH);
     for (const Rec& r : kScene) tracker.add(r.key, r.bounds);
     EXPECT_TRUE(tracker.endFrame(1).full);
     // A box drawn over the frame by someone else is redrawn every time.
     frame(tracker, kScene);
-    tracker.beginFrame(kW, kH);
+    tracker.beginFrame(kFrameW, kFrameH);
     for (const Rec& r : kScene) tracker.add(r.key, r.bounds);
     tracker.markChanged({0, 0, 8, 8});
     const DamageTracker::Damage corner = tracker.endFrame(1);
@@ -149,7 +149,7 @@ TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
     DamageTracker tracker;
     tracker.setMaxRects(3);
     std::vector<Rec> dots;
-    dots.push_back({1, {0, 0, kW, kH}});
+    dots.push_back({1, {0, 0, kFrameW, kFrameH}});
     for (int i = 0; i < 6; ++i) dots.push_back({100u + i, {10 + i * 50, 10 + (i % 3) * 80, 4, 4}});
     frame(tracker, dots);
     std::vector<Rec> moved = dots;
@@ -161,7 +161,7 @@ TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
         EXPECT_TRUE(covered(d, moved[i].bounds.x + 1, moved[i].bounds.y + 1)) << i;
     }
     EXPECT_EQ(d.changedTiles, 6);
-    EXPECT_LT(redrawnArea(d), static_cast<long long>(kW) * kH);
+    EXPECT_LT(redrawnArea(d), static_cast<long long>(kFrameW) * kFrameH);
     // No pixel in two rectangles.
     for (std::size_t a = 0; a < d.rects.size(); ++a) {
         for (std::size_t b = a + 1; b < d.rects.size(); ++b) EXPECT_FALSE(d.rects[a].intersects(d.rects[b])) << a << ", " << b;

@@ -261,7 +261,7 @@ TEST_F(SceneCameraTest, SceneBasics) {
     EXPECT_EQ(scene->getDescription(), "<Scene | tag = 5>");
 }
 
-class Probe : public Ref {};
+class CountedRef : public Ref {};
 
 TEST_F(SceneCameraTest, SceneOutlivingItsDirectorDoesNotMakeANewOne) {
     Scene* scene = Scene::create();
@@ -271,9 +271,9 @@ TEST_F(SceneCameraTest, SceneOutlivingItsDirectorDoesNotMakeANewOne) {
     director->mainLoop();  // the director is gone
 
     // No object at all is made while the scene goes: no new director.
-    auto* before = new Probe();
+    auto* before = new CountedRef();
     scene->release();
-    auto* after = new Probe();
+    auto* after = new CountedRef();
     EXPECT_EQ(after->getID(), before->getID() + 1);
     before->release();
     after->release();

@@ -21,7 +21,7 @@ using ui::ZVKScrollView;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Step {
+struct ScrollStep {
     char what;  // d down, m move, u up
     Vec2 at;
 };
@@ -421,7 +421,7 @@ TEST_F(ScrollViewTest, ScrollingToAChildCentresItWithinTheBounds) {
 TEST_F(ScrollViewTest, TouchesOnAChildBecomeADragOnceTheFingerMoves) {
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<ScrollStep> steps;
         const char* events;
         float moved;
     };
@@ -461,7 +461,7 @@ TEST_F(ScrollViewTest, TouchesOnAChildBecomeADragOnceTheFingerMoves) {
         log.attach(child);
         hiddenLog.attach(hidden);
         const Vec2 before = contentPosition(view);
-        for (const Step& step : c.steps) {
+        for (const ScrollStep& step : c.steps) {
             switch (step.what) {
                 case 'd': down(step.at); break;
                 case 'm': move(step.at); break;

@@ -14,9 +14,9 @@
 namespace art {
 namespace {
 
-constexpr int kPadding = 2;
+constexpr int kFrameBorder = 2;
 
-int roundUp4(int v) { return (v + 3) & ~3; }
+int roundUpTo4(int v) { return (v + 3) & ~3; }
 
 // An opaque frame of w x h whose pixels tell the frame and the place.
 Picture frame(int index, int w, int h) {
@@ -45,18 +45,18 @@ TEST(SheetPackTest, FramesKeepTheirPixelsAndClearBordersInATextureWithoutAnEmpty
         int right = 0, bottom = 0;
         for (size_t i = 0; i < placed.size(); ++i) {
             const PlacedFrame& p = placed[i];
-            ASSERT_LE(p.x + p.w + kPadding, texture.width());
-            ASSERT_LE(p.y + p.h + kPadding, texture.height());
-            right = std::max(right, p.x + p.w + kPadding);
-            bottom = std::max(bottom, p.y + p.h + kPadding);
-            for (int y = 0; y < p.h + kPadding; ++y)
-                for (int x = 0; x < p.w + kPadding; ++x) {
+            ASSERT_LE(p.x + p.w + kFrameBorder, texture.width());
+            ASSERT_LE(p.y + p.h + kFrameBorder, texture.height());
+            right = std::max(right, p.x + p.w + kFrameBorder);
+            bottom = std::max(bottom, p.y + p.h + kFrameBorder);
+            for (int y = 0; y < p.h + kFrameBorder; ++y)
+                for (int x = 0; x < p.w + kFrameBorder; ++x) {
                     const uint32_t want = x < p.w && y < p.h ? frames[i].picture.row(y)[x] : 0u;
                     ASSERT_EQ(texture.row(p.y + y)[p.x + x], want) << p.name << " at " << x << ", " << y;
                 }
         }
-        EXPECT_EQ(texture.width(), roundUp4(right));
-        EXPECT_EQ(texture.height(), roundUp4(bottom));
+        EXPECT_EQ(texture.width(), roundUpTo4(right));
+        EXPECT_EQ(texture.height(), roundUpTo4(bottom));
     }
 }
 

@@ -12,7 +12,7 @@ namespace ge {
 
 namespace {
 constexpr int kMovieBufferCount = 8;
-constexpr int kBuffersPerSecond = 16;  // so half a second is queued
+constexpr int kMovieBuffersPerSecond = 16;  // so half a second is queued
 // Sound the device does not take is not kept past this.
 constexpr int kMaxPendingSeconds = 4;
 }  // namespace
@@ -89,7 +89,7 @@ void MovieAudioOutput::service() {
 void MovieAudioOutput::serviceLocked() {
     reclaimPlayedBuffers(_source, _queuedFrames, _freeBuffers);
     if (_sampleRate > 0) {
-        const size_t chunk = static_cast<size_t>(_sampleRate / kBuffersPerSecond) * _channels;
+        const size_t chunk = static_cast<size_t>(_sampleRate / kMovieBuffersPerSecond) * _channels;
         while (!_freeBuffers.empty() && !_pending.empty() && (_pending.size() >= chunk || _ended)) {
             const size_t count = std::min(chunk, _pending.size());
             const ALuint buffer = _freeBuffers.back();

@@ -19,12 +19,12 @@ const char* const AudioSession::CATEGORY_PLAYBACK = "playback";
 const char* const AudioSession::CATEGORY_PLAY_AND_RECORD = "play_and_record";
 
 namespace {
-std::mutex s_mutex;
+std::mutex s_sessionMutex;
 AudioSession* s_session = nullptr;
 }  // namespace
 
 AudioSession* AudioSession::getInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_sessionMutex);
     if (!s_session) s_session = new AudioSession();
     return s_session;
 }
@@ -32,7 +32,7 @@ AudioSession* AudioSession::getInstance() {
 void AudioSession::shutdown() {
     AudioSession* session = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
+        std::lock_guard<std::mutex> lock(s_sessionMutex);
         session = s_session;
     }
     AudioDevice::setOutputListener(nullptr);

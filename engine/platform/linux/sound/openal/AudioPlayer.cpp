@@ -18,7 +18,7 @@ namespace {
 // that long (a busy machine, a machine swapping) before the music starves.
 // Half a second starved once on a loaded machine; two seconds cost 350 KB.
 constexpr int kPlayerBufferCount = 8;
-constexpr int kBuffersPerSecond = 4;
+constexpr int kPlayerBuffersPerSecond = 4;
 // Decoded at once when playback starts or jumps: the rest follows on the thread.
 constexpr int kBuffersAtOnce = 2;
 constexpr auto kServiceInterval = std::chrono::milliseconds(50);
@@ -50,7 +50,7 @@ bool AudioPlayer::open(const std::string& path, std::string* error) {
         return false;
     }
     _format = _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    _framesPerBuffer = std::max<sf_count_t>(256, _info.samplerate / kBuffersPerSecond);
+    _framesPerBuffer = std::max<sf_count_t>(256, _info.samplerate / kPlayerBuffersPerSecond);
     _scratch.resize(static_cast<size_t>(_framesPerBuffer * _info.channels));
 
     alGetError();
