@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps play test bench kill-test tsan build-release build-test clean
+.PHONY: deps play test bench kill-test tsan build-release build-test unity-proof clean
 
 deps:
 	@scripts/install-deps
@@ -51,6 +51,17 @@ bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF -DGE_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	$(if $(CORES),taskset -c $(CORES)) ./build/bench/bench/ge-bench $(if $(FILTER),--benchmark_filter='$(FILTER)')
+
+# Any file compiles in any batch: the test build with batches of 2 and of 16
+# files (build/unity2, build/unity16). Not part of `make test`, whose test
+# unity_names checks the files' names instead.
+UNITY_PROOF_SIZES := 2 16
+unity-proof: deps
+	set -e; for size in $(UNITY_PROOF_SIZES); do \
+	  cmake -S . -B build/unity$$size $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON \
+	    -DGE_UNITY_BUILD=ON -DGE_UNITY_BATCH_SIZE=$$size; \
+	  cmake --build build/unity$$size -j $(JOBS); \
+	done
 
 clean:
 	rm -rf build

@@ -2,7 +2,8 @@
 # programs, the test support and the benchmarks in batches of files (CMake's
 # unity build): with the sanitizers, each file alone spent most of its time
 # on the same headers again. One setting gives the size of every batch; any
-# size must compile, which the test `unity_names` guards (tests/unity).
+# size must compile (`make unity-proof` builds with 2 and 16), which the
+# test `unity_names` guards (tests/unity).
 set(GE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files to a batch of the unity build")
 
 # Compiles <target> in batches of GE_UNITY_BATCH_SIZE files.
