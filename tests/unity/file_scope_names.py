@@ -18,6 +18,10 @@ anonymous namespace adds nothing to the key):
   - classes, structs, unions and enums (and an unscoped enum's enumerators)
     defined in the file, type aliases and namespace aliases (an alias that
     names the same thing in both files, as the language allows, is no clash).
+A name counted in different namespaces clashes too where one file uses its
+own inside a namespace nested in the one that holds it and the other file
+defines the name in that nested namespace: coming first in a batch, the
+other file's name hides it there.
 Not counted: macro invocations (TEST(...), BENCHMARK(...): any ALL_CAPS
 name called at file scope), qualified definitions (`Foo::bar`,
 `ns::Type::member`), template specializations, operators, and anything in a
@@ -269,12 +273,18 @@ class FileScope:
             end = self.statement_end(i)
             target = "".join(self.text(k) for k in range(i + 1, end))
             self.add(scope, names[0] if names else "", "namespace alias", self.t[i].line, target)
-            return end + 1
+            return self.past_statement(end)
         if self.text(i) == "{":
             end = self.block(i + 1, scope + names, anonymous)
             self.ranges.append((i + 1, end, "::".join(scope + names)))
             return end
-        return self.statement_end(i) + 1
+        return self.past_statement(i)
+
+    def past_statement(self, i):
+        """The index after the statement at i: after its `;`, or at the brace
+        that closes the namespace around a statement without one."""
+        end = self.statement_end(i)
+        return end + 1 if self.text(end) == ";" else end
 
     def statement_end(self, i):
         """The index of the `;` that ends the statement at i (brackets skipped)."""
@@ -296,14 +306,14 @@ class FileScope:
             if self.text(i) == "{":
                 return self.closing(i)
             if self.text(i) in ("->", "."):
-                return self.statement_end(i) + 1
+                return self.past_statement(i)
             return i + 1 if self.text(i) == ";" else i
         if first in ("static_assert", "_Static_assert", "asm", "__asm__"):
-            return self.statement_end(i) + 1
+            return self.past_statement(i)
         if first == "template" and self.text(i + 1) != "<":  # an explicit instantiation
-            return self.statement_end(i) + 1
+            return self.past_statement(i)
         if first == "extern" and self.text(i + 1) == "template":
-            return self.statement_end(i) + 1
+            return self.past_statement(i)
         while self.text(i) == "template" and self.text(i + 1) == "<":
             i = self.closing_angle(i + 1)
         if self.text(i) == "using":
@@ -328,14 +338,14 @@ class FileScope:
 
     def using(self, i, scope):
         end = self.statement_end(i)
-        if self.t[i + 1].kind == "id" and self.text(i + 1) != "namespace":
+        if self.kind(i + 1) == "id" and self.text(i + 1) != "namespace":
             j = i + 2
             while self.text(j) == "[" and self.text(j + 1) == "[":
                 j = self.closing(j)
             if self.text(j) == "=":
                 target = " ".join(self.text(k) for k in range(j + 1, end))
                 self.add(scope, self.text(i + 1), "type alias", self.t[i].line, target)
-        return end + 1
+        return self.past_statement(end)
 
     def class_definition(self, i, scope, specifiers):
         """A class, struct, union or enum defined here: its name, an unscoped
@@ -398,7 +408,7 @@ class FileScope:
             if tok.kind == "id" and tok.text not in KEYWORDS:
                 self.add(scope, tok.text, kind, tok.line, key + " " + name if name else None)
             k += 1
-        return end + 1
+        return self.past_statement(end)
 
     def skip_to_comma(self, i, end):
         while i < end and self.text(i) != ",":
@@ -621,10 +631,14 @@ def read_list(path):
 
 def main(argv):
     if len(argv) != 2:
-        print(__doc__.strip().splitlines()[-5], file=sys.stderr)
+        print("usage: file_scope_names.py SOURCE_LIST", file=sys.stderr)
         return 2
     sources = read_list(argv[1])
-    report = clashes(sources)
+    try:
+        report = clashes(sources)
+    except OSError as error:  # a generated source not made yet
+        print("cannot read %s: %s (build the tree first)" % (error.filename, error.strerror))
+        return 2
     for line in report:
         print(line)
     targets = len({t for t, _ in sources})
