@@ -18,8 +18,20 @@ build-test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON -DGE_UNITY_BUILD=ON
 	cmake --build build/test -j $(JOBS)
 
+# The test build and all its tests, and the player's build as `make play`
+# makes it (Release, every file compiled on its own), started once headless
+# to its first frame (scripts/first-frame). The player's build compiles while
+# the tests run, in the idle scheduling class: it takes only the processor
+# time the tests leave (their servers, sounds and timers wait in real time),
+# and its output follows theirs.
 test: build-test
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	@echo "make test: the player's build (make build-release) compiles beside the tests, into build/release.log"
+	@chrt --idle 0 $(MAKE) --no-print-directory build-release >build/release.log 2>&1 & release=$$!; \
+	  (cd build/test && ctest --output-on-failure -j $(JOBS)); tests=$$?; \
+	  wait $$release; built=$$?; \
+	  echo "make test: the player's build (make build-release), status $$built:"; cat build/release.log; \
+	  [ $$tests -eq 0 ] && [ $$built -eq 0 ]
+	scripts/first-frame build/release
 
 # The kill test's full loop: the game killed at 50 random moments of a
 # scripted run, started again after each (make test runs 3).
