@@ -124,7 +124,7 @@ void MovieAudioOutput::setPlaying(bool playing) {
     if (playing) {
         serviceLocked();
     } else {
-        alSourcePause(_source);
+        AudioDevice::pauseSource(_source);
         alGetError();
     }
 }
@@ -132,7 +132,7 @@ void MovieAudioOutput::setPlaying(bool playing) {
 void MovieAudioOutput::flush(uint64_t serial) {
     std::lock_guard<std::mutex> lock(_mutex);
     ThreadContextScope scope(_context);
-    alSourceStop(_source);
+    AudioDevice::stopSource(_source);
     alSourcei(_source, AL_BUFFER, 0);
     alGetError();
     _queuedFrames.clear();

@@ -4,12 +4,16 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
 #include "base/Log.h"
 #include "platform/linux/sound/openal/ALCHandles.h"
+#include "platform/linux/sound/openal/ALEvents.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
@@ -23,8 +27,10 @@ namespace {
 // Half a second: long enough that the stream's buffer holds only silence
 // when it is corked, and that a pause between two clicks keeps it running.
 constexpr long kQuietFramesBeforeSleep = SystemAudioOutput::kSampleRate / 2;
-// How often the watch asks whether the sources it follows still play.
+// How often the watch asks whether the sources it follows still play, where
+// OpenAL's events do not tell.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+std::atomic<bool> s_useSourceEvents{true};
 
 const int kAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                            ALC_FREQUENCY,            SystemAudioOutput::kSampleRate, 0, 0};
@@ -67,6 +73,10 @@ Outputs& outputs() {
 
 }  // namespace
 
+const char* const SystemAudioOutput::kWatchThreadName = "ge-sound-watch";
+
+void SystemAudioOutput::setSourceEventsUsed(bool used) { s_useSourceEvents = used; }
+
 bool SystemAudioOutput::available() {
     const Functions& f = functions();
     return f.loopbackOpen && f.render && f.formatSupported && ThreadContextScope::supported();
@@ -104,6 +114,16 @@ void SystemAudioOutput::enlist() {
 
 SystemAudioOutput::~SystemAudioOutput() {
     stopWatching();
+    // Contexts left to the device: their events end before it goes.
+    while (true) {
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> watch(_watchMutex);
+            if (_events.empty()) break;
+            context = _events.front()->context;
+        }
+        endEvents(context);
+    }
     if (_loopback) alcCloseDevice(alcDeviceOf(_loopback));
     bool wasListed = false;
     {
@@ -121,19 +141,57 @@ SystemAudioOutput::~SystemAudioOutput() {
 }
 
 void* SystemAudioOutput::createContext() {
-    std::lock_guard<std::mutex> lock(_mixMutex);
-    ALCcontext* context = alcCreateContext(alcDeviceOf(_loopback), kAttributes);
-    if (context) ++_contexts;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mixMutex);
+        context = alcCreateContext(alcDeviceOf(_loopback), kAttributes);
+        if (!context) return nullptr;
+        ++_contexts;
+    }
+    auto events = std::make_unique<ContextEvents>(ContextEvents{this, context});
+    bool told = false;
+    if (s_useSourceEvents) {
+        ThreadContextScope scope(context);
+        told = scope.active() && setALEvents(
+                                     [](ALenum, ALuint source, ALuint state, ALsizei, const ALchar*, void* user) {
+                                         auto* e = static_cast<ContextEvents*>(user);
+                                         if (state != AL_PLAYING) e->output->sourceEnded(e->context, source);
+                                     },
+                                     events.get(), kSourceStateEvents);
+    }
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    if (told) {
+        _events.push_back(std::move(events));
+    } else {
+        _polls = true;
+    }
     return context;
 }
 
+void SystemAudioOutput::endEvents(void* context) {
+    std::unique_ptr<ContextEvents> events;
+    {
+        std::lock_guard<std::mutex> watch(_watchMutex);
+        auto it = std::find_if(_events.begin(), _events.end(),
+                               [context](const std::unique_ptr<ContextEvents>& e) { return e->context == context; });
+        if (it == _events.end()) return;
+        events = std::move(*it);
+        _events.erase(it);
+    }
+    // Waits for a callback under way, which may wait for the watch's lock.
+    ThreadContextScope scope(context);
+    if (scope.active()) setALEvents(nullptr, nullptr, kSourceStateEvents);
+}
+
 void SystemAudioOutput::destroyContext(void* context) {
+    endEvents(context);
     std::lock_guard<std::mutex> lock(_mixMutex);
     {
         std::lock_guard<std::mutex> watch(_watchMutex);
         _watched.erase(std::remove_if(_watched.begin(), _watched.end(),
                                       [context](const std::pair<void*, unsigned int>& w) { return w.first == context; }),
                        _watched.end());
+        _playing.store(!_watched.empty(), std::memory_order_release);
     }
     alcDestroyContext(static_cast<ALCcontext*>(context));
     --_contexts;
@@ -165,13 +223,35 @@ void SystemAudioOutput::sourceStarted(void* context, unsigned int source) {
         if (std::find(_watched.begin(), _watched.end(), entry) == _watched.end()) _watched.push_back(entry);
         _playing.store(true, std::memory_order_release);
         _started.store(true, std::memory_order_release);
-        if (!_watcher.joinable() && !_watchEnded) _watcher = std::thread(&SystemAudioOutput::watch, this);
+        if (_polls && !_watcher.joinable() && !_watchEnded) _watcher = std::thread(&SystemAudioOutput::watch, this);
     }
     _watchWake.notify_all();
     wake();
 }
 
+void SystemAudioOutput::sourceHalted(void* context, unsigned int source) {
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _watched.erase(std::remove(_watched.begin(), _watched.end(), std::pair<void*, unsigned int>(context, source)),
+                   _watched.end());
+    _playing.store(!_watched.empty(), std::memory_order_release);
+}
+
+void SystemAudioOutput::sourceEnded(void* context, unsigned int source) {
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    auto it = std::find(_watched.begin(), _watched.end(), std::pair<void*, unsigned int>(context, source));
+    if (it == _watched.end()) return;
+    // The news may be older than a start since: the state tells, read under
+    // the lock that the start's sourceStarted takes after it.
+    ThreadContextScope scope(context);
+    ALint state = AL_STOPPED;
+    if (alIsSource(source)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return;
+    _watched.erase(it);
+    _playing.store(!_watched.empty(), std::memory_order_release);
+}
+
 void SystemAudioOutput::watch() {
+    pthread_setname_np(pthread_self(), kWatchThreadName);
     // Asked so that no error is raised: the error state is the context's,
     // shared with the thread that plays.
     auto stopped = [](const std::pair<void*, unsigned int>& w) {

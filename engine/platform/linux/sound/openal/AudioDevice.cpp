@@ -223,14 +223,48 @@ const ThreadContextFunctions& threadContextFunctions() {
 
 }  // namespace
 
+namespace {
+
+// The calling thread's context (its own, else the process's) and the system
+// output it plays on, if any.
+SystemAudioOutput* callersOutput(ALCcontext*& context) {
+    const ThreadContextFunctions& f = threadContextFunctions();
+    context = f.get ? f.get() : nullptr;
+    if (!context) context = alcGetCurrentContext();
+    return context ? SystemAudioOutput::ofDevice(alcGetContextsDevice(context)) : nullptr;
+}
+
+void tellSourceHalted(unsigned int source) {
+    ALCcontext* context = nullptr;
+    if (SystemAudioOutput* output = callersOutput(context)) output->sourceHalted(context, source);
+}
+
+}  // namespace
+
 void AudioDevice::playSource(unsigned int source) {
     alSourcePlay(source);
-    const ThreadContextFunctions& f = threadContextFunctions();
-    ALCcontext* context = f.get ? f.get() : nullptr;
-    if (!context) context = alcGetCurrentContext();
-    if (!context) return;
-    if (SystemAudioOutput* output = SystemAudioOutput::ofDevice(alcGetContextsDevice(context)))
-        output->sourceStarted(context, source);
+    ALCcontext* context = nullptr;
+    if (SystemAudioOutput* output = callersOutput(context)) output->sourceStarted(context, source);
+}
+
+void AudioDevice::stopSource(unsigned int source) {
+    alSourceStop(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::pauseSource(unsigned int source) {
+    alSourcePause(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::rewindSource(unsigned int source) {
+    alSourceRewind(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::deleteSource(unsigned int source) {
+    alDeleteSources(1, &source);
+    tellSourceHalted(source);
 }
 
 ThreadContextScope::ThreadContextScope(void* handle) {
@@ -287,9 +321,9 @@ bool LoopbackAudioDeviceSource::render(float* out, int frames) {
 
 void deleteStreamingSource(unsigned int& source, std::vector<unsigned int>& buffers) {
     if (source) {
-        alSourceStop(source);
+        AudioDevice::stopSource(source);
         alSourcei(source, AL_BUFFER, 0);
-        alDeleteSources(1, &source);
+        AudioDevice::deleteSource(source);
         source = 0;
     }
     if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());

@@ -60,6 +60,13 @@ public:
     // error is left for the caller to read) and wakes the system output
     // that context plays on, which sleeps while nothing plays.
     static void playSource(unsigned int source);
+    // Stop, pause, rewind or delete a source of the calling thread's context
+    // (the OpenAL call of that name; the error is left for the caller to
+    // read): the system output it plays on no longer counts it as playing.
+    static void stopSource(unsigned int source);
+    static void pauseSource(unsigned int source);
+    static void rewindSource(unsigned int source);
+    static void deleteSource(unsigned int source);
 
     // False while the system output of some open device has vanished (and
     // not come back yet); true while the sound server holds one back. The
