@@ -42,6 +42,8 @@ PrivateSoundServer& PrivateSoundServer::shared() {
 }
 
 bool PrivateSoundServer::start() {
+    if (running()) return true;
+    if (_daemon) return restart();
     if (!prepare()) return false;
     ::setenv("PULSE_SERVER", address().c_str(), 1);
     if (!launch()) {

@@ -32,7 +32,9 @@ public:
     ~PrivateSoundServer() { stop(); }
 
     // Starts the daemon and points this process's clients at it (and OpenAL
-    // at its PulseAudio backend); false with the reason when it cannot.
+    // at its PulseAudio backend); false with the reason when it cannot. A
+    // daemon that ended (ten seconds without a client) starts again on the
+    // same socket.
     bool start();
     // The same in two steps, for other processes' clients: the folder and
     // the socket's address (which clients may be given before the daemon
@@ -45,7 +47,8 @@ public:
     // Kills the daemon and starts it again on the same socket, as a desktop's
     // server that crashed and came back.
     bool restart();
-    bool running() const { return static_cast<bool>(_daemon); }
+    // The daemon runs now.
+    bool running() const { return _daemon && !_daemon->poll(); }
     const std::string& failure() const { return _failure; }
 
     // Runs pactl on the server; its exit status, with what it printed in

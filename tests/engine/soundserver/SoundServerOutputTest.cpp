@@ -93,10 +93,11 @@ TEST_F(SoundServerOutputTest, TheGameIsHeardAgainAfterTheServerRestarts) {
     EXPECT_TRUE(sinkPlaysTheTone("game_out"));
 }
 
-// At exit the application ends the session and the outputs before the main
-// run loop: the game leaves the server, and news from the server finds no
-// loop to post to. In a process of its own, since it is for good.
-TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
+// At its end the application ends the session and the outputs before the
+// main run loop: the game leaves the server, and news from the server finds
+// no loop to post to. A second application in the same process has the
+// server again. In a process of its own, which makes its applications.
+TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoopAndComesBackWithTheNextApplication) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto run = [this] {
         // The child's own daemon goes with it: it would hold the test's pipe open.
@@ -122,6 +123,18 @@ TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
         if (server.streamsOf(other->pid()).empty()) fail("the other program's stream never came");
         if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
         other.reset();
+        GSAudioManager::end();
+        {
+            PlatformApplication second("sound test");
+            playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+            session = AudioSession::getInstance();
+            if (!ownStream([](const ServerStream&) { return true; }))
+                fail("the second application's sound is not on the server");
+            if (!turnUntil([&] { return session->currentRoute() == "game_out"; }))
+                fail("the second application's session does not follow the server");
+            if (!sinkPlaysTheTone("game_out")) fail("the second application is not heard");
+            GSAudioManager::end();
+        }
         server.stop();
         std::fprintf(stderr, "ended in order\n");
         ::_exit(0);

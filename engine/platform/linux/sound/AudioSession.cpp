@@ -19,29 +19,26 @@ const char* const AudioSession::CATEGORY_PLAYBACK = "playback";
 const char* const AudioSession::CATEGORY_PLAY_AND_RECORD = "play_and_record";
 
 namespace {
-std::mutex s_mutex;
+std::mutex s_sessionMutex;
 AudioSession* s_session = nullptr;
 }  // namespace
 
 AudioSession* AudioSession::getInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_sessionMutex);
     if (!s_session) s_session = new AudioSession();
+    s_session->follow();
     return s_session;
 }
 
 void AudioSession::shutdown() {
-    AudioSession* session = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        session = s_session;
-    }
+    std::lock_guard<std::mutex> classLock(s_sessionMutex);
     AudioDevice::setOutputListener(nullptr);
-    if (session) {
+    if (s_session) {
         std::unique_ptr<SoundServerMonitor> server;
         {
-            std::lock_guard<std::mutex> lock(session->_mutex);
-            session->_ended = true;
-            server.swap(session->_server);
+            std::lock_guard<std::mutex> lock(s_session->_mutex);
+            s_session->_following = false;
+            server.swap(s_session->_server);
         }
         server.reset();
     }
@@ -56,10 +53,24 @@ const char* AudioSession::mediaRole(const std::string& category) {
 }
 
 void AudioSession::postFollowSystem() {
-    RunLoop::postToMain([] { AudioSession::getInstance()->followSystem(); });
+    // To the session as it is then: news never starts it following again.
+    RunLoop::postToMain([] {
+        AudioSession* session = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s_sessionMutex);
+            session = s_session;
+        }
+        if (session) session->followSystem();
+    });
 }
 
-AudioSession::AudioSession() {
+void AudioSession::follow() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_following) return;
+        _following = true;
+        _systemInterrupted = false;
+    }
     std::string problem;
     std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
     if (!problem.empty())
@@ -137,7 +148,7 @@ void AudioSession::followSystem() {
     const bool interrupt = held || outputLost;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_ended || interrupt == _systemInterrupted) return;
+        if (!_following || interrupt == _systemInterrupted) return;
         _systemInterrupted = interrupt;
     }
     if (interrupt) {

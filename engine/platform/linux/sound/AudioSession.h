@@ -20,6 +20,10 @@
 // The session may be made on any thread (the sound is opened on a thread of
 // its own at the start); its state is guarded, and the interruptions, with
 // the delegate's and the players' calls, run on the main thread.
+//
+// It follows the system from its first use until shutdown(), at the
+// application's end, and again from the next use (a new application in the
+// same process).
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,11 +48,12 @@ public:
     static const char* const CATEGORY_PLAYBACK;
     static const char* const CATEGORY_PLAY_AND_RECORD;
 
+    // The session, following the system (again, after a shutdown).
     static AudioSession* getInstance();
-    // At exit, before the main run loop goes: the session stops following
-    // the sound server and the system outputs end (see
+    // At the application's end, before the main run loop goes: the session
+    // stops following the sound server and the system outputs end (see
     // AudioDevice::endOutputs), so that no news is posted any more and the
-    // connection's thread has ended. For good.
+    // connection's thread has ended. The next use starts them again.
     static void shutdown();
 
     // The media role a category's sound plays in, as the desktop's sound
@@ -85,8 +90,11 @@ public:
     void removePlayer(AudioPlayer* player);
 
 private:
-    AudioSession();
+    AudioSession() = default;
     ~AudioSession() = delete;
+    // Follows the sound server and the outputs, unless it does already.
+    // With the class lock held.
+    void follow();
     // Begins or ends the system's interruption as the sound server and the
     // output devices now say.
     void followSystem();
@@ -103,7 +111,7 @@ private:
     std::vector<AudioPlayer*> _interrupted;
     std::unique_ptr<SoundServerMonitor> _server;
     bool _systemInterrupted = false;
-    bool _ended = false;
+    bool _following = false;
 };
 
 }  // namespace ge

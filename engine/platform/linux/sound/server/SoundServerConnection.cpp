@@ -20,13 +20,13 @@ constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFirstRetry = PA_USEC_PER_SEC / 5;
 constexpr pa_usec_t kLongestRetry = 5 * PA_USEC_PER_SEC;
 
-// A connection once made stays allocated for the whole process (inert
-// after shutdown), so that a pointer to it never dangles. One for each
-// purpose.
-std::mutex s_mutex;
+// The application's connections, one for each purpose. One that ended
+// stays allocated for the whole process, inert, so that a pointer to it
+// never dangles.
+std::mutex s_connectionMutex;
 SoundServerConnection* s_connections[2] = {nullptr, nullptr};
-bool s_tried[2] = {false, false};
-bool s_ended = false;
+bool s_connectionTried[2] = {false, false};
+std::vector<SoundServerConnection*>* s_endedConnections = new std::vector<SoundServerConnection*>();
 
 pa_time_event* newTimer(pa_mainloop_api* api, pa_usec_t after, pa_time_event_cb_t callback, void* data) {
     struct timeval when;
@@ -67,9 +67,9 @@ void PendingOperations::cancelAll() {
 
 SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
     const size_t which = purpose == Purpose::Streams ? 0 : 1;
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_tried[which] && !s_ended) {
-        s_tried[which] = true;
+    std::lock_guard<std::mutex> lock(s_connectionMutex);
+    if (!s_connectionTried[which]) {
+        s_connectionTried[which] = true;
         auto* connection = new SoundServerConnection(purpose);
         if (connection->start()) {
             s_connections[which] = connection;
@@ -77,15 +77,18 @@ SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
             delete connection;
         }
     }
-    return s_ended ? nullptr : s_connections[which];
+    return s_connections[which];
 }
 
 void SoundServerConnection::shutdown() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_tried[0] = s_tried[1] = true;
-    s_ended = true;
-    for (SoundServerConnection* connection : s_connections) {
-        if (connection) connection->stop();
+    std::lock_guard<std::mutex> lock(s_connectionMutex);
+    for (size_t which = 0; which < 2; ++which) {
+        s_connectionTried[which] = false;
+        SoundServerConnection* connection = s_connections[which];
+        if (!connection) continue;
+        connection->stop();
+        s_endedConnections->push_back(connection);
+        s_connections[which] = nullptr;
     }
 }
 

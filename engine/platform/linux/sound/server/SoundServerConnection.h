@@ -59,13 +59,14 @@ class SoundServerConnection {
 public:
     enum class Purpose { Streams, Monitor };
 
-    // The connection for `purpose`, made by the first call for it, which
-    // waits up to five seconds for a server to answer or refuse (later calls
-    // do not wait); it goes on looking for one either way. Null only when
-    // libpulse's thread cannot start, or after shutdown().
+    // The connection for `purpose`, made by the first call for it (the first
+    // after a shutdown), which waits up to five seconds for a server to
+    // answer or refuse (later calls do not wait); it goes on looking for one
+    // either way. Null only when libpulse's thread cannot start.
     static SoundServerConnection* shared(Purpose purpose);
-    // Ends both connections and their threads for good; clients are told of
-    // the loss first. Main thread, with no lock held.
+    // Ends both connections and their threads, at the application's end;
+    // clients are told of the loss first, and those that hold one keep an
+    // inert one. Main thread, with no lock held.
     static void shutdown();
 
     // Holds the connection's lock (libpulse's main-loop lock): needed for
