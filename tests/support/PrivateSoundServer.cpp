@@ -1,5 +1,6 @@
 #include "support/PrivateSoundServer.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -107,8 +108,18 @@ bool PrivateSoundServer::restart() {
     return false;
 }
 
+void PrivateSoundServer::suspend() const {
+    if (_daemon) ::kill(_daemon->pid(), SIGSTOP);
+}
+
+void PrivateSoundServer::resume() const {
+    if (_daemon) ::kill(_daemon->pid(), SIGCONT);
+}
+
 void PrivateSoundServer::stop() {
     if (_daemon) {
+        // A suspended daemon hears the end once it runs again.
+        resume();
         if (!_daemon->poll()) _daemon->terminate();
         _daemon.reset();
     }

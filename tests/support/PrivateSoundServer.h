@@ -49,6 +49,10 @@ public:
     bool restart();
     // The daemon runs now.
     bool running() const { return _daemon && !_daemon->poll(); }
+    // The daemon stops answering (SIGSTOP) and answers again (SIGCONT), as a
+    // server that is slow to.
+    void suspend() const;
+    void resume() const;
     const std::string& failure() const { return _failure; }
 
     // Runs pactl on the server; its exit status, with what it printed in

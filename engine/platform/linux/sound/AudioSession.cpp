@@ -70,6 +70,7 @@ void AudioSession::follow() {
         if (_following) return;
         _following = true;
         _systemInterrupted = false;
+        _otherAudioKnown = false;
     }
     std::string problem;
     std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
@@ -146,6 +147,15 @@ void AudioSession::followSystem() {
     const bool held = AudioDevice::outputsHeld();
     const bool outputLost = !AudioDevice::outputsConnected();
     const bool interrupt = held || outputLost;
+    bool learned = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_following) return;
+        if (!_otherAudioKnown && _server && _server->state().connected) _otherAudioKnown = learned = true;
+    }
+    if (learned) {
+        if (AudioSessionDelegate* d = delegate()) d->otherAudioLearned();
+    }
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_following || interrupt == _systemInterrupted) return;

@@ -13,7 +13,9 @@
 // news comes on other threads and is handled on the main thread's run loop.
 // Without a sound server the session answers "no other audio" and the open
 // output device as the route, and says so in one log line; it follows a
-// server that comes later.
+// server that comes later. Nobody waits for the server: until its first
+// answer the session answers the same ("no other audio", the open output
+// device), and the delegate hears when the answer comes.
 //
 // The category chooses the media role of the game's sound on the server.
 //
@@ -39,6 +41,9 @@ public:
     virtual ~AudioSessionDelegate() = default;
     virtual void beginInterruption() = 0;
     virtual void endInterruption() = 0;
+    // The session knows now whether other audio plays: the sound server's
+    // first answer since the session began following came.
+    virtual void otherAudioLearned() {}
 };
 
 class AudioSession {
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<SoundServerMonitor> _server;
     bool _systemInterrupted = false;
     bool _following = false;
+    // The server's first answer since following began has come.
+    bool _otherAudioKnown = false;
 };
 
 }  // namespace ge

@@ -293,6 +293,10 @@ std::string SystemAudioOutput::outputName() const {
     return _name;
 }
 
+bool SystemAudioOutput::ready() const { return _ready.load(std::memory_order_acquire); }
+
+void SystemAudioOutput::setReady(bool ready) { _ready.store(ready, std::memory_order_release); }
+
 void SystemAudioOutput::setName(const std::string& name) {
     std::lock_guard<std::mutex> lock(_nameMutex);
     _name = name;

@@ -71,6 +71,11 @@ public:
     bool held() const;
     // The name of the system output it plays on now (or played on last).
     std::string outputName() const;
+    // The mix is taken now: the stream or device runs (it may sleep). False
+    // while a stream is on its way (a slow server, the first try to connect,
+    // a server coming back); the sources of its contexts stand still
+    // meanwhile.
+    bool ready() const;
 
     // `source`, of `context` (one of this output's), has just been started;
     // or stopped, paused, rewound or deleted by the game. Any thread.
@@ -118,6 +123,7 @@ protected:
     // Not on a sound thread.
     void setHeld(bool held);
     void setName(const std::string& name);
+    void setReady(bool ready);
     static bool inBackground();
     static std::string mediaRole();
     // Ends the watch of the sources (before the loopback device goes).
@@ -174,6 +180,7 @@ private:
 
     std::atomic<bool> _connected{true};
     std::atomic<bool> _held{false};
+    std::atomic<bool> _ready{true};
     mutable std::mutex _nameMutex;
     std::string _name;
 };

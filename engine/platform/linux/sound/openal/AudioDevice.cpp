@@ -55,6 +55,10 @@ public:
         if (SystemAudioOutput* output = find(handle)) return output->outputName();
         return AudioDeviceSource::deviceName(handle);
     }
+    bool outputReady(void* handle) override {
+        SystemAudioOutput* output = find(handle);
+        return !output || output->ready();
+    }
 
 private:
     // The output of an open device; it stays while the device is open.
@@ -170,6 +174,17 @@ void* AudioDevice::currentContext() { return alcGetCurrentContext(); }
 
 void* AudioDevice::procAddress(const char* name) {
     return alcGetProcAddress(nullptr, name);
+}
+
+bool AudioDevice::outputReady(void* handle) {
+    std::shared_ptr<AudioDeviceSource> source;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(handle);
+        if (it != r.open.end()) source = it->second;
+    }
+    return !source || source->outputReady(handle);
 }
 
 bool AudioDevice::hasOpenDevice() {

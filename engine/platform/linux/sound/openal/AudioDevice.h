@@ -29,6 +29,8 @@ public:
     virtual void destroyContext(void* context);
     // The name of the output the device plays on.
     virtual std::string deviceName(void* device);
+    // Whether the device's mix is taken now (see SystemAudioOutput::ready).
+    virtual bool outputReady(void*) { return true; }
 };
 
 class AudioDevice {
@@ -50,6 +52,10 @@ public:
 
     // An extension function by name, or null when the implementation has none.
     static void* procAddress(const char* name);
+
+    // Whether the output behind an open device takes its mix now: false
+    // while its stream is on its way, when its sources stand still.
+    static bool outputReady(void* device);
 
     // Whether some device is open now, and the name of the latest one opened
     // (empty when none is open).

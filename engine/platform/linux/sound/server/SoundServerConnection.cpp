@@ -16,7 +16,8 @@ namespace ge {
 
 namespace {
 
-constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
+// How long clients wait for a try before they use a device of their own.
+constexpr pa_usec_t kAwaitedTimeout = 5 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFirstRetry = PA_USEC_PER_SEC / 5;
 constexpr pa_usec_t kLongestRetry = 5 * PA_USEC_PER_SEC;
 
@@ -129,7 +130,8 @@ bool SoundServerConnection::start() {
     startHandOff();
     Lock lock(this);
     _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
-    if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
+    beginAwaited();
+    connectContext();
     return true;
 }
 
@@ -146,6 +148,9 @@ void SoundServerConnection::stop() {
         }
         if (_reconnectTimer) api()->time_free(_reconnectTimer);
         _reconnectTimer = nullptr;
+        if (_awaitedTimer) api()->time_free(_awaitedTimer);
+        _awaitedTimer = nullptr;
+        _awaited = false;
         if (_postEvent) api()->io_free(_postEvent);
         _postEvent = nullptr;
         dropContext();
@@ -205,10 +210,40 @@ void SoundServerConnection::onReconnectTimer(pa_mainloop_api* api, pa_time_event
     self->connectContext();
 }
 
+void SoundServerConnection::beginAwaited() {
+    if (_awaited || _stopped) return;
+    _awaited = true;
+    _awaitedTimer = newTimer(api(), kAwaitedTimeout, onAwaitedTimer, this);
+}
+
+void SoundServerConnection::endAwaited(bool absent) {
+    if (!_awaited) return;
+    _awaited = false;
+    if (_awaitedTimer) api()->time_free(_awaitedTimer);
+    _awaitedTimer = nullptr;
+    if (!absent) return;
+    const std::vector<SoundServerClient*> clients = _clients;
+    for (SoundServerClient* client : clients) {
+        if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverAbsent();
+    }
+}
+
+void SoundServerConnection::onAwaitedTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                                           void* data) {
+    auto* self = static_cast<SoundServerConnection*>(data);
+    api->time_free(event);
+    self->_awaitedTimer = nullptr;
+    // Said once, for the streams' connection (the monitor's waits alike).
+    if (self->_awaited && self->_purpose == Purpose::Streams)
+        handOffLog("audio: the sound server does not answer; the sound does not wait for it");
+    self->endAwaited(true);
+}
+
 void SoundServerConnection::becameReady() {
     // Said once, for the monitor's connection (the streams' connects alike).
     if (_purpose == Purpose::Monitor)
         handOffLog(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
+    endAwaited(false);
     _ready = true;
     _everReady = true;
     _backoff = 0;
@@ -237,6 +272,7 @@ void SoundServerConnection::failed() {
     }
     dropContext();
     scheduleReconnect();
+    endAwaited(true);
     signal();
 }
 

@@ -40,6 +40,9 @@ public:
     virtual void serverLost() = 0;
     // A subscription event of the server.
     virtual void serverEvent(pa_subscription_event_type_t, uint32_t) {}
+    // No server answered the try that clients wait for before using a
+    // device of their own (see awaited()); tries go on.
+    virtual void serverAbsent() {}
 };
 
 // Operations a client has running on the connection: the client cancels
@@ -60,9 +63,9 @@ public:
     enum class Purpose { Streams, Monitor };
 
     // The connection for `purpose`, made by the first call for it (the first
-    // after a shutdown), which waits up to five seconds for a server to
-    // answer or refuse (later calls do not wait); it goes on looking for one
-    // either way. Null only when libpulse's thread cannot start.
+    // after a shutdown), which waits for nobody: the first try is under way
+    // when it returns, and the connection goes on looking for a server as
+    // long as there is none. Null only when libpulse's thread cannot start.
     static SoundServerConnection* shared(Purpose purpose);
     // Ends both connections and their threads, at the application's end;
     // clients are told of the loss first, and those that hold one keep an
@@ -93,6 +96,11 @@ public:
     // is no connection now (empty while connected).
     bool everConnected() const { return _everReady; }
     std::string problem() const { return _ready ? std::string() : _lastError; }
+    // With the lock held: a try is under way whose outcome clients wait for
+    // before they use a device of their own (the first one at the start): it
+    // ends connected, or with serverAbsent once it failed or five seconds
+    // went by.
+    bool awaited() const { return _awaited; }
     pa_mainloop_api* api() const;
 
     // Any thread, without the lock (it waits for nobody): `task` runs soon
@@ -130,11 +138,16 @@ private:
     void scheduleReconnect();
     void becameReady();
     void failed();
+    // The try that clients wait for begins, or ends (without a server:
+    // they hear serverAbsent).
+    void beginAwaited();
+    void endAwaited(bool absent);
     void runPosted();
 
     static void onContextState(pa_context* context, void* data);
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* data);
     static void onReconnectTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
+    static void onAwaitedTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
 
@@ -143,6 +156,8 @@ private:
     pa_context* _context = nullptr;
     pa_proplist* _properties = nullptr;
     pa_time_event* _reconnectTimer = nullptr;
+    pa_time_event* _awaitedTimer = nullptr;
+    bool _awaited = false;
     bool _ready = false;
     bool _everReady = false;
     bool _stopped = false;
