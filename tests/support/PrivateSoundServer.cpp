@@ -56,7 +56,7 @@ bool PrivateSoundServer::start() {
     return true;
 }
 
-bool PrivateSoundServer::prepare() {
+bool PrivateSoundServer::prepare(bool inRuntimeFolder) {
     for (const char* tool : {kDaemon, kPactl, kPacat}) {
         if (::access(tool, X_OK) != 0) {
             _failure = std::string("no ") + tool + " (the packages pulseaudio and pulseaudio-utils)";
@@ -70,7 +70,7 @@ bool PrivateSoundServer::prepare() {
         return false;
     }
     _folder = pattern;
-    _socket = _folder + "/native";
+    _socket = inRuntimeFolder ? _folder + "/run/pulse/native" : _folder + "/native";
     for (const char* sub : {"/home", "/run", "/state"}) ::mkdir((_folder + sub).c_str(), 0700);
     std::ofstream(_folder + "/server.pa") << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << _socket
                                            << "\nload-module module-null-sink sink_name=game_out\n";
@@ -79,6 +79,7 @@ bool PrivateSoundServer::prepare() {
 
 bool PrivateSoundServer::launch() {
     const std::string log = _folder + "/server.log";
+    ::mkdir(_socket.substr(0, _socket.rfind('/')).c_str(), 0700);
     _daemon = std::make_unique<ChildProcess>(
         kDaemon,
         std::vector<std::string>{"-n", "-F", _folder + "/server.pa", "--daemonize=no",

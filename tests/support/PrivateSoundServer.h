@@ -38,11 +38,15 @@ public:
     bool start();
     // The same in two steps, for other processes' clients: the folder and
     // the socket's address (which clients may be given before the daemon
-    // runs), then the daemon.
-    bool prepare();
+    // runs), then the daemon. With `inRuntimeFolder` the socket is where
+    // libpulse looks when no server is named, in runtimeFolder() (its
+    // folder "pulse" is made as the daemon starts).
+    bool prepare(bool inRuntimeFolder = false);
     bool launch();
     // "unix:<socket>".
     std::string address() const { return "unix:" + _socket; }
+    // The daemon's XDG_RUNTIME_DIR.
+    std::string runtimeFolder() const { return _folder + "/run"; }
     void stop();
     // Kills the daemon and starts it again on the same socket, as a desktop's
     // server that crashed and came back.

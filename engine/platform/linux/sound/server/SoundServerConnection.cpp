@@ -11,6 +11,7 @@
 #include "platform/linux/sound/AudioEnvironment.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
+#include "platform/linux/sound/server/ServerSocketWatch.h"
 
 namespace ge {
 
@@ -130,6 +131,9 @@ bool SoundServerConnection::start() {
     startHandOff();
     Lock lock(this);
     _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
+    _socketWatch = std::make_unique<ServerSocketWatch>();
+    if (_socketWatch->fd() >= 0)
+        _socketEvent = api()->io_new(api(), _socketWatch->fd(), PA_IO_EVENT_INPUT, onSocketWatch, this);
     beginAwaited();
     connectContext();
     return true;
@@ -153,6 +157,8 @@ void SoundServerConnection::stop() {
         _awaited = false;
         if (_postEvent) api()->io_free(_postEvent);
         _postEvent = nullptr;
+        if (_socketEvent) api()->io_free(_socketEvent);
+        _socketEvent = nullptr;
         dropContext();
     }
     pa_threaded_mainloop_stop(_loop);
@@ -207,6 +213,9 @@ void SoundServerConnection::onReconnectTimer(pa_mainloop_api* api, pa_time_event
     auto* self = static_cast<SoundServerConnection*>(data);
     api->time_free(event);
     self->_reconnectTimer = nullptr;
+    // A socket that appeared meanwhile is news first: the clients' devices
+    // close before the try.
+    if (self->_socketWatch && self->_socketWatch->socketAppeared()) return self->socketAppeared();
     self->connectContext();
 }
 
@@ -219,6 +228,7 @@ void SoundServerConnection::beginAwaited() {
 void SoundServerConnection::endAwaited(bool absent) {
     if (!_awaited) return;
     _awaited = false;
+    _awaitedSocket = false;
     if (_awaitedTimer) api()->time_free(_awaitedTimer);
     _awaitedTimer = nullptr;
     if (!absent) return;
@@ -271,9 +281,37 @@ void SoundServerConnection::failed() {
         for (SoundServerClient* client : clients) client->serverLost();
     }
     dropContext();
+    if (_awaitedSocket) {
+        // The server that made the socket is still starting: soon again.
+        _backoff = 0;
+    } else {
+        endAwaited(true);
+    }
     scheduleReconnect();
-    endAwaited(true);
     signal();
+}
+
+void SoundServerConnection::onSocketWatch(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* data) {
+    auto* self = static_cast<SoundServerConnection*>(data);
+    if (self->_socketWatch->socketAppeared()) self->socketAppeared();
+}
+
+void SoundServerConnection::socketAppeared() {
+    if (_ready || _stopped) return;
+    if (_purpose == Purpose::Streams) handOffLog("audio: a sound server's socket appeared; connecting to it now");
+    const bool told = _awaited;
+    beginAwaited();
+    _awaitedSocket = true;
+    if (!told) {
+        const std::vector<SoundServerClient*> clients = _clients;
+        for (SoundServerClient* client : clients) {
+            if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverExpected();
+        }
+    }
+    _backoff = 0;
+    if (_reconnectTimer) api()->time_free(_reconnectTimer);
+    _reconnectTimer = nullptr;
+    if (!_context) connectContext();
 }
 
 void SoundServerConnection::onContextState(pa_context* context, void* data) {

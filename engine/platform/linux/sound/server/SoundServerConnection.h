@@ -14,7 +14,8 @@
 // game started before the desktop's sound server, at login), or when the
 // server goes (restarted, crashed), it tries again with a growing pause (a
 // fifth of a second, doubling up to five seconds); clients hear of the loss
-// and of every connection made.
+// and of every connection made. Meanwhile it watches where a server's socket
+// appears (ServerSocketWatch) and tries at once when one does.
 //
 // Included by the Linux layer's sources only.
 #include <pulse/pulseaudio.h>
@@ -28,6 +29,7 @@
 namespace ge {
 
 class RealtimeRequest;
+class ServerSocketWatch;
 
 // What uses the connection. Its calls come on libpulse's thread (or on the
 // thread that adds it) with the connection locked.
@@ -43,6 +45,10 @@ public:
     // No server answered the try that clients wait for before using a
     // device of their own (see awaited()); tries go on.
     virtual void serverAbsent() {}
+    // A server's socket appeared (a server is starting): the connection
+    // tries it at once, and clients close the devices of their own, so that
+    // the server can have the sound card.
+    virtual void serverExpected() {}
 };
 
 // Operations a client has running on the connection: the client cancels
@@ -97,9 +103,9 @@ public:
     bool everConnected() const { return _everReady; }
     std::string problem() const { return _ready ? std::string() : _lastError; }
     // With the lock held: a try is under way whose outcome clients wait for
-    // before they use a device of their own (the first one at the start): it
-    // ends connected, or with serverAbsent once it failed or five seconds
-    // went by.
+    // before they use a device of their own (the first one at the start, or
+    // the tries after a server's socket appeared): it ends connected, or with
+    // serverAbsent once it failed (the first try) or five seconds went by.
     bool awaited() const { return _awaited; }
     pa_mainloop_api* api() const;
 
@@ -142,6 +148,7 @@ private:
     // they hear serverAbsent).
     void beginAwaited();
     void endAwaited(bool absent);
+    void socketAppeared();
     void runPosted();
 
     static void onContextState(pa_context* context, void* data);
@@ -150,6 +157,7 @@ private:
     static void onAwaitedTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
+    static void onSocketWatch(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
 
     const Purpose _purpose;
     pa_threaded_mainloop* _loop = nullptr;
@@ -158,6 +166,11 @@ private:
     pa_time_event* _reconnectTimer = nullptr;
     pa_time_event* _awaitedTimer = nullptr;
     bool _awaited = false;
+    // The try awaited began with a socket that appeared: failures are the
+    // server still starting.
+    bool _awaitedSocket = false;
+    std::unique_ptr<ServerSocketWatch> _socketWatch;
+    pa_io_event* _socketEvent = nullptr;
     bool _ready = false;
     bool _everReady = false;
     bool _stopped = false;

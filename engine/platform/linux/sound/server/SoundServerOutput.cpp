@@ -120,6 +120,12 @@ void SoundServerOutput::serverAbsent() {
     if (!_feed && !_connection->everConnected()) startFeed();
 }
 
+void SoundServerOutput::serverExpected() {
+    if (!_feed) return;
+    handOffLog("audio: a sound server is starting; OpenAL's own output %s is closed for it", outputName().c_str());
+    stopFeed();
+}
+
 void SoundServerOutput::serverConnected(pa_context* context) {
     cancelRetry();
     stopFeed();

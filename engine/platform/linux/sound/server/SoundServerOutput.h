@@ -37,7 +37,10 @@
 // OpenAL's own output device (a DeviceFeed; the output counts as lost when
 // there is none); the sound moves to the server once one answers. During the
 // connection's first try (see SoundServerConnection::awaited) the output
-// waits for its outcome with no device.
+// waits for its outcome with no device. When a server's socket appears (a
+// server starting at login) OpenAL's device is closed before the connection
+// tries it, so that the server can open the sound card; it is opened again
+// only if that server does not answer within five seconds.
 #include <memory>
 #include <string>
 
@@ -66,6 +69,7 @@ private:
     void serverConnected(pa_context* context) override;
     void serverLost() override;
     void serverAbsent() override;
+    void serverExpected() override;
 
     void createStream(pa_context* context);
     void dropStream();
