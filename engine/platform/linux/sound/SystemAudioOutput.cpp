@@ -119,8 +119,8 @@ SystemAudioOutput::~SystemAudioOutput() {
         void* context = nullptr;
         {
             std::lock_guard<std::mutex> watch(_watchMutex);
-            if (_events.empty()) break;
-            context = _events.front()->context;
+            if (_eventContexts.empty()) break;
+            context = _eventContexts.front();
         }
         endEvents(context);
     }
@@ -148,20 +148,19 @@ void* SystemAudioOutput::createContext() {
         if (!context) return nullptr;
         ++_contexts;
     }
-    auto events = std::make_unique<ContextEvents>(ContextEvents{this, context});
+    // The output itself is the events' user: it was made before the
+    // context's event thread.
+    auto ended = [](ALenum, ALuint source, ALuint state, ALsizei, const ALchar*, void* user) {
+        if (state != AL_PLAYING) static_cast<SystemAudioOutput*>(user)->sourceEnded(source);
+    };
     bool told = false;
     if (s_useSourceEvents) {
         ThreadContextScope scope(context);
-        told = scope.active() && setALEvents(
-                                     [](ALenum, ALuint source, ALuint state, ALsizei, const ALchar*, void* user) {
-                                         auto* e = static_cast<ContextEvents*>(user);
-                                         if (state != AL_PLAYING) e->output->sourceEnded(e->context, source);
-                                     },
-                                     events.get(), kSourceStateEvents);
+        told = scope.active() && setALEvents(ended, this, kSourceStateEvents);
     }
     std::lock_guard<std::mutex> watch(_watchMutex);
     if (told) {
-        _events.push_back(std::move(events));
+        _eventContexts.push_back(context);
     } else {
         _polls = true;
     }
@@ -169,14 +168,11 @@ void* SystemAudioOutput::createContext() {
 }
 
 void SystemAudioOutput::endEvents(void* context) {
-    std::unique_ptr<ContextEvents> events;
     {
         std::lock_guard<std::mutex> watch(_watchMutex);
-        auto it = std::find_if(_events.begin(), _events.end(),
-                               [context](const std::unique_ptr<ContextEvents>& e) { return e->context == context; });
-        if (it == _events.end()) return;
-        events = std::move(*it);
-        _events.erase(it);
+        auto it = std::find(_eventContexts.begin(), _eventContexts.end(), context);
+        if (it == _eventContexts.end()) return;
+        _eventContexts.erase(it);
     }
     // Waits for a callback under way, which may wait for the watch's lock.
     ThreadContextScope scope(context);
@@ -236,17 +232,19 @@ void SystemAudioOutput::sourceHalted(void* context, unsigned int source) {
     _playing.store(!_watched.empty(), std::memory_order_release);
 }
 
-void SystemAudioOutput::sourceEnded(void* context, unsigned int source) {
-    std::lock_guard<std::mutex> watch(_watchMutex);
-    auto it = std::find(_watched.begin(), _watched.end(), std::pair<void*, unsigned int>(context, source));
-    if (it == _watched.end()) return;
+void SystemAudioOutput::sourceEnded(unsigned int source) {
     // The news may be older than a start since: the state tells, read under
-    // the lock that the start's sourceStarted takes after it.
-    ThreadContextScope scope(context);
-    ALint state = AL_STOPPED;
-    if (alIsSource(source)) alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) return;
-    _watched.erase(it);
+    // the lock that the start's sourceStarted takes after it. Each context
+    // numbers its own sources: those of that number are asked.
+    auto stopped = [source](const std::pair<void*, unsigned int>& w) {
+        if (w.second != source) return false;
+        ThreadContextScope scope(w.first);
+        ALint state = AL_STOPPED;
+        if (alIsSource(source)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state != AL_PLAYING;
+    };
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _watched.erase(std::remove_if(_watched.begin(), _watched.end(), stopped), _watched.end());
     _playing.store(!_watched.empty(), std::memory_order_release);
 }
 

@@ -138,20 +138,14 @@ protected:
     virtual void end() = 0;
 
 private:
-    // What OpenAL's event thread of one context tells.
-    struct ContextEvents {
-        SystemAudioOutput* output;
-        void* context;
-    };
-
     static void tellListener();
     static void endAllAtExit();
     // The watch's thread: drops the sources that stopped, every tenth of a
     // second while some are watched.
     void watch();
-    // OpenAL's event thread: `source` of `context` stopped or paused as it
-    // played (unless started again meanwhile).
-    void sourceEnded(void* context, unsigned int source);
+    // OpenAL's event thread of one of the contexts: `source` stopped or
+    // paused as it played (unless started again meanwhile).
+    void sourceEnded(unsigned int source);
     // Turns a context's events off (nothing when it has none).
     void endEvents(void* context);
 
@@ -170,7 +164,7 @@ private:
     bool _watchEnded = false;
     // The contexts whose events tell of stopped sources; some context has
     // none, and the thread asks.
-    std::vector<std::unique_ptr<ContextEvents>> _events;
+    std::vector<void*> _eventContexts;
     bool _polls = false;
     std::thread _watcher;
     // What the mix reads of it: some watched source plays; one started since
