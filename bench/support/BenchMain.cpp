@@ -6,9 +6,10 @@
 // run: each names its reason.
 //
 // Every benchmark's sound goes to a private sound server started before the
-// first of them runs: OpenAL Soft chooses its drivers once, at its first
-// use, so the sound benchmarks find their server whichever benchmark used
-// OpenAL first, and the benchmarks pass in any order.
+// first of them runs, and OpenAL Soft chooses its drivers (once for the
+// process) with that server there, so the sound benchmarks find their server
+// whichever benchmark used OpenAL first: the benchmarks pass in any order.
+#include <AL/alc.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     if (ge::bench::smokeRun()) prepareSmokeEnvironment();
     ge::test::PrivateSoundServer& server = ge::test::PrivateSoundServer::shared();
     if (!server.start()) std::fprintf(stderr, "no private sound server: %s\n", server.failure().c_str());
+    // OpenAL Soft chooses its drivers when it first opens a device: now,
+    // while the server runs (it ends ten seconds after its last client, and
+    // starts again on the same socket for the next sound benchmark).
+    if (ALCdevice* device = alcOpenDevice(nullptr)) alcCloseDevice(device);
     if (!ge::bench::smokeRun()) {
         benchmark::RunSpecifiedBenchmarks();
         ge::bench::endScreenRun();
