@@ -53,7 +53,9 @@ public:
         call();
         longest = std::max(longest, Clock::now() - start);
     }
-    long ms() const { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()); }
+    long ms() const {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count());
+    }
 
     Clock::duration longest{};
 };

@@ -69,8 +69,8 @@ ServerSocketWatch::~ServerSocketWatch() {
 void ServerSocketWatch::watch(Place& place) {
     place.folderWatched = exists(place.folder);
     const size_t slash = place.folder.rfind('/');
-    const std::string watched =
-        place.folderWatched ? place.folder : (slash == std::string::npos ? "" : place.folder.substr(0, std::max<size_t>(slash, 1)));
+    std::string watched = place.folder;
+    if (!place.folderWatched) watched = slash == std::string::npos ? "" : place.folder.substr(0, std::max<size_t>(slash, 1));
     place.watch = watched.empty() ? -1 : ::inotify_add_watch(_fd, watched.c_str(), kAppearing | IN_ONLYDIR);
 }
 
