@@ -162,11 +162,15 @@ void SoundServerConnection::stop() {
         dropContext();
     }
     pa_threaded_mainloop_stop(_loop);
-    // A request still waiting for rtkit is cancelled.
+    // A request still waiting for rtkit is cancelled. What a connection that
+    // ended holds goes back to the system, but for the loop itself: a lock
+    // taken later on finds it, idle.
     _realtime.reset();
+    _socketWatch.reset();
     std::lock_guard<std::mutex> lock(_postMutex);
     _posted.clear();
-    // The loop itself stays: a lock taken later on finds it, idle.
+    ::close(_postFd);
+    _postFd = -1;
 }
 
 void SoundServerConnection::streamRuns() {
@@ -350,10 +354,10 @@ void SoundServerConnection::removeClient(SoundServerClient* client) {
 }
 
 void SoundServerConnection::post(SoundServerClient* owner, std::function<void()> task) {
-    {
-        std::lock_guard<std::mutex> lock(_postMutex);
-        _posted.push_back({owner, std::move(task)});
-    }
+    std::lock_guard<std::mutex> lock(_postMutex);
+    // Nothing runs it once the connection ended.
+    if (_postFd < 0) return;
+    _posted.push_back({owner, std::move(task)});
     const uint64_t one = 1;
     (void)!::write(_postFd, &one, sizeof one);
 }
