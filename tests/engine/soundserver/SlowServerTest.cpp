@@ -8,10 +8,11 @@
 #include <thread>
 
 #include "audio/GSAudioManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/Scheduler.h"
+#include "director/Director.h"
 #include "engine/soundserver/SoundServerTest.h"
 #include "platform/linux/movie/MoviePlayer.h"
-#include "scene/Scene.h"
-#include "support/FrameTestSupport.h"
 
 namespace ge::test {
 namespace {
@@ -65,18 +66,19 @@ using SlowServerTest = SoundServerTest;
 TEST_F(SlowServerTest, AMovieStartsWithoutWaitingForTheServer) {
     playingManager();
     ASSERT_TRUE(ownStream([](const ServerStream&) { return true; }));
-    // The director on the system clock, as the game runs it.
-    Director* director = Director::getInstance();
-    director->setOpenGLView(FakeGLView::create(160, 240));
-    director->runWithScene(Scene::create());
-    director->mainLoop();
+    // The frames' updates on the system clock, as the game runs them (what
+    // a frame draws has nothing of the movie's start).
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto frame = [scheduler] { scheduler->update(1.0f / 60); };
+    auto drain = [] { PoolManager::getInstance()->getCurrentPool()->clear(); };
     // A first movie loads the movie module, which takes its time whatever
     // the server does.
     MoviePlayer* first = MoviePlayer::create(kMovie, MovieSourceType::FILE);
     first->retain();
+    drain();
     first->play();
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-    while (first->picturesShown() == 0 && Clock::now() < deadline) director->mainLoop();
+    while (first->picturesShown() == 0 && Clock::now() < deadline) frame();
     first->release();
 
     MoviePlayer* movie = nullptr;
@@ -86,12 +88,13 @@ TEST_F(SlowServerTest, AMovieStartsWithoutWaitingForTheServer) {
         mainThread.time([&] {
             movie = MoviePlayer::create(kMovie, MovieSourceType::FILE);
             movie->retain();
+            drain();
         });
         mainThread.time([&] { movie->play(); });
         // Frames until the server answers again, and a little after.
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(1300);
         while (Clock::now() < end) {
-            mainThread.time([&] { director->mainLoop(); });
+            mainThread.time(frame);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -101,7 +104,6 @@ TEST_F(SlowServerTest, AMovieStartsWithoutWaitingForTheServer) {
     // The movie's own stream comes once the server answers.
     EXPECT_TRUE(turnUntil([&] { return server.streamsOf(::getpid()).size() >= 2; }));
     movie->release();
-    endDirector(director);
 }
 
 TEST_F(SlowServerTest, ASessionBegunMeanwhileAnswersFromWhatItKnows) {
