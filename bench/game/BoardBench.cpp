@@ -99,8 +99,6 @@ void BM_BoardWholeGame(benchmark::State& state) {
     director->setProjection(Director::Projection::_2D);
     bench::ManualClock clock;
     static GameSetup* setup = new GameSetup();
-    // A benchmark run in between may have emptied the cache of frames.
-    if (!boardSheetsLoaded()) setup->context->loadSpriteFrames();
     if (!boardSheetsLoaded()) {
         state.SkipWithError("the board's sheets did not load from " GE_GAME_RESOURCE_DIR);
         if (previous) {
