@@ -258,6 +258,7 @@ void SoundServerConnection::becameReady() {
     if (_purpose == Purpose::Monitor)
         handOffLog(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
     endAwaited(false);
+    watchSockets(false);
     _ready = true;
     _everReady = true;
     _backoff = 0;
@@ -285,6 +286,7 @@ void SoundServerConnection::failed() {
         for (SoundServerClient* client : clients) client->serverLost();
     }
     dropContext();
+    watchSockets(true);
     if (_awaitedSocket) {
         // The server that made the socket is still starting: soon again.
         _backoff = 0;
@@ -293,6 +295,10 @@ void SoundServerConnection::failed() {
     }
     scheduleReconnect();
     signal();
+}
+
+void SoundServerConnection::watchSockets(bool watch) {
+    if (_socketEvent) api()->io_enable(_socketEvent, watch ? PA_IO_EVENT_INPUT : PA_IO_EVENT_NULL);
 }
 
 void SoundServerConnection::onSocketWatch(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* data) {

@@ -149,6 +149,9 @@ private:
     void beginAwaited();
     void endAwaited(bool absent);
     void socketAppeared();
+    // The watch wakes the loop only while no server is connected (what
+    // happened meanwhile is read when it watches again).
+    void watchSockets(bool watch);
     void runPosted();
 
     static void onContextState(pa_context* context, void* data);
