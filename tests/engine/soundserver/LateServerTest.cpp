@@ -92,11 +92,13 @@ TEST(LateServerTest, OpenALsOwnOutputClosesWhenAServersSocketAppears) {
     ASSERT_TRUE(server.launch()) << server.failure();
     EXPECT_TRUE(game.waitForLine("audio: the sound moves to the sound server's output", std::chrono::seconds(30)))
         << game.output();
+    // Both lines come from the thread of the game's stream, in order (the
+    // monitor's connection, which says "connected", has a thread of its own).
     const std::string& said = game.output();
     const size_t closed = said.find("OpenAL's own output");
-    const size_t connected = said.find("audio: connected to the sound server");
+    const size_t moved = said.find("audio: the sound moves to the sound server's output");
     ASSERT_NE(closed, std::string::npos) << said;
-    EXPECT_LT(closed, connected) << said;
+    EXPECT_LT(closed, moved) << said;
     EXPECT_FALSE(hasThread(game.pid(), "ge-sound-feed"));
     EXPECT_FALSE(server.streamsOf(game.pid()).empty());
 }
