@@ -30,6 +30,7 @@
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "support/LoudSampleWatch.h"
+#include "support/OwnStream.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SmokeRun.h"
 
@@ -74,16 +75,19 @@ private:
 
 void BM_EffectLatency(benchmark::State& state) {
     test::PrivateSoundServer& server = test::PrivateSoundServer::shared();
-    if (!server.running() && !server.start()) {
+    if (!server.start()) {
         state.SkipWithError(("no private sound server: " + server.failure()).c_str());
         return;
     }
     const int path = static_cast<int>(state.range(0));
     if (path == 0) AudioDevice::setSource(std::make_shared<DirectDeviceSource>());
     if (path == 1) AudioDevice::setSource(std::make_shared<DeviceOutputSource>());
+    const std::vector<int> before = bench::ownStreams(server);
     auto* engine = new GSSoundEngine();
-    if (!engine->functioning()) {
-        state.SkipWithError("no sound output");
+    if (!engine->functioning() || !bench::newOwnStream(server, before)) {
+        state.SkipWithError(("the sound does not play on the private sound server (its output: \"" +
+                             AudioDevice::openDeviceName() + "\")")
+                                .c_str());
         engine->release();
         AudioDevice::setSource(nullptr);
         return;

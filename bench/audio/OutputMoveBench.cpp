@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "audio/GSSoundEngine.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
 #include "support/MonitorListener.h"
+#include "support/OwnStream.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SmokeRun.h"
 
@@ -65,15 +67,24 @@ private:
 
 void BM_DefaultOutputMove(benchmark::State& state) {
     test::PrivateSoundServer& server = test::PrivateSoundServer::shared();
-    if (!server.running() && !server.start()) {
+    if (!server.start()) {
         state.SkipWithError(("no private sound server: " + server.failure()).c_str());
         return;
     }
     const int headphones = server.loadModule("module-null-sink sink_name=headphones");
+    const std::vector<int> before = bench::ownStreams(server);
     auto* engine = new GSSoundEngine();
     if (headphones < 0 || !engine->functioning()) {
         state.SkipWithError("no second output or no sound output");
         engine->release();
+        return;
+    }
+    if (!bench::newOwnStream(server, before)) {
+        state.SkipWithError(("the game's sound does not play on the private sound server (its output: \"" +
+                             AudioDevice::openDeviceName() + "\")")
+                                .c_str());
+        engine->release();
+        server.pactl("unload-module " + std::to_string(headphones));
         return;
     }
     std::vector<short> tone(kSampleRate);

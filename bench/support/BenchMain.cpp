@@ -4,6 +4,12 @@
 // command line. A smoke run (support/SmokeRun.h) runs in an environment of
 // the build tree's own, as the tests do, and fails when any case could not
 // run: each names its reason.
+//
+// Every benchmark's sound goes to a private sound server started before the
+// first of them runs, and OpenAL Soft chooses its drivers (once for the
+// process) with that server there, so the sound benchmarks find their server
+// whichever benchmark used OpenAL first: the benchmarks pass in any order.
+#include <AL/alc.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "director/Director.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ScreenRun.h"
 #include "support/SmokeRun.h"
 
@@ -21,7 +28,7 @@ namespace {
 void makeFolder(const std::string& path) { ::mkdir(path.c_str(), 0700); }
 
 // A smoke run, like the tests, writes only inside the build tree, reaches no
-// desktop service and plays no sound.
+// desktop service and plays no sound (its sound server is the private one).
 void prepareSmokeEnvironment() {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string home = std::string(GE_BINARY_DIR) + "/test-home";
@@ -55,13 +62,19 @@ int main(int argc, char** argv) {
     ge::Director::install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (ge::bench::smokeRun()) prepareSmokeEnvironment();
+    ge::test::PrivateSoundServer& server = ge::test::PrivateSoundServer::shared();
+    if (!server.start()) std::fprintf(stderr, "no private sound server: %s\n", server.failure().c_str());
+    // OpenAL Soft chooses its drivers when it first opens a device: now,
+    // while the server runs (it ends ten seconds after its last client, and
+    // starts again on the same socket for the next sound benchmark).
+    if (ALCdevice* device = alcOpenDevice(nullptr)) alcCloseDevice(device);
     if (!ge::bench::smokeRun()) {
         benchmark::RunSpecifiedBenchmarks();
         ge::bench::endScreenRun();
         benchmark::Shutdown();
         return 0;
     }
-    prepareSmokeEnvironment();
     SmokeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ge::bench::endScreenRun();

@@ -43,10 +43,9 @@ constexpr int kPictureHeight = 1363;
 const std::string kBenchVideo = std::string(GE_TEST_VIDEO_DIR) + "/picture.mp4";
 const std::string kIntroVideo = std::string(GE_GAME_RESOURCE_DIR) + "/introduce.mp4";
 
-// The movie with its sound decoded to a silent device; held until
-// dropMovie.
+// The movie with its sound played on the benchmarks' private sound server
+// (a silent output; support/BenchMain.cpp); held until dropMovie.
 MoviePlayer* makeMovie(const std::string& path = kBenchVideo) {
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
     MoviePlayer* movie = MoviePlayer::create(path, MovieSourceType::FILE);
     movie->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();

@@ -266,6 +266,14 @@ void GSAudioManager::beginInterruption() { audioSessionInterrupted(); }
 
 void GSAudioManager::endInterruption() { audioSessionResumed(); }
 
+void GSAudioManager::otherAudioLearned() {
+    // The session answers "no other audio" until the sound server's first
+    // answer: a mode that depends on other audio is chosen again with it.
+    if (_mode != kAMM_FxPlusMusicIfNoOtherAudio || !isOtherAudioPlaying()) return;
+    setMode(_mode);
+    if (!willPlayBackgroundMusic_) stopBackgroundMusic();
+}
+
 void GSAudioManager::audioSessionInterrupted() {
     if (_interrupted) return;
     _interrupted = true;

@@ -108,6 +108,7 @@ public:
     // The session's calls.
     void beginInterruption() override;
     void endInterruption() override;
+    void otherAudioLearned() override;
     // Channel 0's calls.
     void cdAudioSourceDidFinishPlaying(GSLongAudioSource* source) override;
 

@@ -142,7 +142,7 @@ GSSoundEngine::~GSSoundEngine() {
         for (int i = 0; i < sourceTotal_; ++i) {
             if (!_sources[i].usable) continue;
             alSourcei(_sources[i].sourceId, AL_BUFFER, 0);
-            alDeleteSources(1, &_sources[i].sourceId);
+            AudioDevice::deleteSource(_sources[i].sourceId);
             lastErrorCode_ = alGetError();
         }
     }

@@ -7,6 +7,7 @@
 #include "audio/GSOpenALAudioData.h"
 #include "audio/GSSoundEngine.h"
 #include "audio/GSUtilities.h"
+#include "platform/linux/sound/openal/AudioDevice.h"
 
 namespace ge {
 
@@ -58,7 +59,7 @@ bool GSSoundEngine::unloadBuffer(int soundId) {
     // Every source still holding this buffer lets go of it first.
     for (int i = 0; i < sourceTotal_; ++i) {
         if (!_sources[i].usable || _sources[i].attachedBufferId != record.bufferId) continue;
-        alSourceStop(_sources[i].sourceId);
+        AudioDevice::stopSource(_sources[i].sourceId);
         alGetError();
         alSourcei(_sources[i].sourceId, AL_BUFFER, 0);
         if (alGetError() == AL_NO_ERROR) _sources[i].attachedBufferId = 0;

@@ -94,7 +94,7 @@ void GSSoundEngine::stopSourceGroup(int sourceGroupId) {
     if (!functioning_ || sourceGroupId < 0 || sourceGroupId >= static_cast<int>(_sourceGroupTotal)) return;
     const _sourceGroup& group = _sourceGroups[sourceGroupId];
     for (int j = 0; j < group.totalSources; ++j)
-        alSourceStop(_sources[group.sourceStatuses[j] >> 1].sourceId);
+        AudioDevice::stopSource(_sources[group.sourceStatuses[j] >> 1].sourceId);
     alGetError();
 }
 
@@ -137,7 +137,7 @@ ALuint GSSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     alGetError();
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourceStop(source);
+    if (state == AL_PLAYING) AudioDevice::stopSource(source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(source, AL_PITCH, pitch);
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -156,13 +156,13 @@ ALuint GSSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
 
 void GSSoundEngine::stopSound(ALuint sourceId) {
     if (!functioning_ || _sourceIndexOf(sourceId) < 0) return;
-    alSourceStop(sourceId);
+    AudioDevice::stopSource(sourceId);
     alGetError();
 }
 
 void GSSoundEngine::pauseSound(ALuint sourceId) {
     if (!functioning_ || _sourceIndexOf(sourceId) < 0) return;
-    alSourcePause(sourceId);
+    AudioDevice::pauseSource(sourceId);
     alGetError();
 }
 
@@ -177,7 +177,7 @@ void GSSoundEngine::resumeSound(ALuint sourceId) {
 void GSSoundEngine::stopAllSounds() {
     if (!functioning_) return;
     for (int i = 0; i < sourceTotal_; ++i)
-        if (_sources[i].usable) alSourceStop(_sources[i].sourceId);
+        if (_sources[i].usable) AudioDevice::stopSource(_sources[i].sourceId);
     alGetError();
 }
 
@@ -228,7 +228,7 @@ bool GSSoundEngine::_soundSourceAttachToBuffer(GSSoundSource* soundSource, int s
     ALuint source = soundSource->_sourceId;
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourceStop(source);
+    if (state == AL_PLAYING) AudioDevice::stopSource(source);
     alGetError();
     alSourcei(source, AL_BUFFER, static_cast<ALint>(_buffers[soundId].bufferId));
     lastErrorCode_ = alGetError();

@@ -91,19 +91,19 @@ bool GSSoundSource::play() {
 
 bool GSSoundSource::pause() {
     alGetError();
-    alSourcePause(_sourceId);
+    AudioDevice::pauseSource(_sourceId);
     return record();
 }
 
 bool GSSoundSource::stop() {
     alGetError();
-    alSourceStop(_sourceId);
+    AudioDevice::stopSource(_sourceId);
     return record();
 }
 
 bool GSSoundSource::rewind() {
     alGetError();
-    alSourceRewind(_sourceId);
+    AudioDevice::rewindSource(_sourceId);
     return record();
 }
 

@@ -93,7 +93,7 @@ TEST(PlainServicesTest, TheProgramsLoopStepsTheSchedulerAndEventsArrive) {
 // client: its tone is what the server's output plays.
 TEST(PlainServicesTest, MusicIsHeardOnTheSoundServer) {
     PrivateSoundServer& server = PrivateSoundServer::shared();
-    if (!server.running()) GTEST_SKIP() << "no private sound server: " << server.failure();
+    if (!server.start()) GTEST_SKIP() << "no private sound server: " << server.failure();
     TempFolder folder;
     const std::string music = folder / "tone.wav";
     SF_INFO info{};

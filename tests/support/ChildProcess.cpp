@@ -26,7 +26,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         for (const std::string& extra : extraEnvironment) replaced = replaced || nameOf(extra) == nameOf(entry);
         if (!replaced) env.push_back(entry);
     }
-    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // A name alone leaves the variable out.
+    for (const std::string& extra : extraEnvironment) {
+        if (extra.find('=') != std::string::npos) env.push_back(extra);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // A program started as a process of its own, with this process's environment
-// and some variables more (or in place of those of the same name); its output (both streams) is read through a pipe,
-// or thrown away. The destructor kills it (SIGKILL) if it still runs.
+// and some variables more (or in place of those of the same name; a name
+// alone, without "=", leaves the variable out); its output (both streams) is
+// read through a pipe, or thrown away. The destructor kills it (SIGKILL) if it still runs.
 //
 //   ChildProcess game("/path/to/game", {"SDL_VIDEODRIVER=offscreen"});
 //   ASSERT_TRUE(game.started());

@@ -1,5 +1,6 @@
 #include "support/PrivateSoundServer.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ PrivateSoundServer& PrivateSoundServer::shared() {
 }
 
 bool PrivateSoundServer::start() {
+    if (running()) return true;
+    if (_daemon) return restart();
     if (!prepare()) return false;
     ::setenv("PULSE_SERVER", address().c_str(), 1);
     if (!launch()) {
@@ -49,7 +52,7 @@ bool PrivateSoundServer::start() {
     return true;
 }
 
-bool PrivateSoundServer::prepare() {
+bool PrivateSoundServer::prepare(bool inRuntimeFolder) {
     for (const char* tool : {kDaemon, kPactl, kPacat}) {
         if (::access(tool, X_OK) != 0) {
             _failure = std::string("no ") + tool + " (the packages pulseaudio and pulseaudio-utils)";
@@ -63,7 +66,7 @@ bool PrivateSoundServer::prepare() {
         return false;
     }
     _folder = pattern;
-    _socket = _folder + "/native";
+    _socket = inRuntimeFolder ? _folder + "/run/pulse/native" : _folder + "/native";
     for (const char* sub : {"/home", "/run", "/state"}) ::mkdir((_folder + sub).c_str(), 0700);
     std::ofstream(_folder + "/server.pa") << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << _socket
                                            << "\nload-module module-null-sink sink_name=game_out\n";
@@ -72,6 +75,7 @@ bool PrivateSoundServer::prepare() {
 
 bool PrivateSoundServer::launch() {
     const std::string log = _folder + "/server.log";
+    ::mkdir(_socket.substr(0, _socket.rfind('/')).c_str(), 0700);
     _daemon = std::make_unique<ChildProcess>(
         kDaemon,
         std::vector<std::string>{"-n", "-F", _folder + "/server.pa", "--daemonize=no",
@@ -101,8 +105,18 @@ bool PrivateSoundServer::restart() {
     return false;
 }
 
+void PrivateSoundServer::suspend() const {
+    if (_daemon) ::kill(_daemon->pid(), SIGSTOP);
+}
+
+void PrivateSoundServer::resume() const {
+    if (_daemon) ::kill(_daemon->pid(), SIGCONT);
+}
+
 void PrivateSoundServer::stop() {
     if (_daemon) {
+        // A suspended daemon hears the end once it runs again.
+        resume();
         if (!_daemon->poll()) _daemon->terminate();
         _daemon.reset();
     }

@@ -32,20 +32,31 @@ public:
     ~PrivateSoundServer() { stop(); }
 
     // Starts the daemon and points this process's clients at it (and OpenAL
-    // at its PulseAudio backend); false with the reason when it cannot.
+    // at its PulseAudio backend); false with the reason when it cannot. A
+    // daemon that ended (ten seconds without a client) starts again on the
+    // same socket.
     bool start();
     // The same in two steps, for other processes' clients: the folder and
     // the socket's address (which clients may be given before the daemon
-    // runs), then the daemon.
-    bool prepare();
+    // runs), then the daemon. With `inRuntimeFolder` the socket is where
+    // libpulse looks when no server is named, in runtimeFolder() (its
+    // folder "pulse" is made as the daemon starts).
+    bool prepare(bool inRuntimeFolder = false);
     bool launch();
     // "unix:<socket>".
     std::string address() const { return "unix:" + _socket; }
+    // The daemon's XDG_RUNTIME_DIR.
+    std::string runtimeFolder() const { return _folder + "/run"; }
     void stop();
     // Kills the daemon and starts it again on the same socket, as a desktop's
     // server that crashed and came back.
     bool restart();
-    bool running() const { return static_cast<bool>(_daemon); }
+    // The daemon runs now.
+    bool running() const { return _daemon && !_daemon->poll(); }
+    // The daemon stops answering (SIGSTOP) and answers again (SIGCONT), as a
+    // server that is slow to.
+    void suspend() const;
+    void resume() const;
     const std::string& failure() const { return _failure; }
 
     // Runs pactl on the server; its exit status, with what it printed in

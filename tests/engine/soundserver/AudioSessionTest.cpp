@@ -131,8 +131,9 @@ TEST_F(AudioSessionServerTest, OnlyAudioAPersonWouldHearCountsAsOtherAudio) {
 
 TEST_F(AudioSessionServerTest, TheRouteIsTheDefaultOutput) {
     GSAudioManager* manager = GSAudioManager::sharedManager();
-    EXPECT_EQ(session->currentRoute(), "game_out");
     EXPECT_FALSE(manager->isDeviceMuted());
+    // Once the server answered (nobody waits for it).
+    EXPECT_TRUE(turnUntil([&] { return session->currentRoute() == "game_out"; })) << session->currentRoute();
 
     const int headset = server.loadModule("module-null-sink sink_name=headset");
     ASSERT_GE(headset, 0);

@@ -3,11 +3,15 @@
 // meanwhile, or waits without one, and moves to the server once it answers.
 // The game is a process of its own (ge-sound-probe, the game's audio manager
 // playing a tone as music), the server a private daemon started seconds
-// after it.
+// after it. A server that starts at login makes its socket in the runtime
+// folder: the game closes OpenAL's own output device before it connects, so
+// that the server can have the sound card.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +54,53 @@ TEST(LateServerTest, TheGameIsHeardOnAServerThatComesAfterIt) {
         heard.erase(heard.begin(), heard.begin() + static_cast<long>(heard.size() / 2));
         EXPECT_GT(toneLevel(heard, 44100, 440.0), 0.05) << game.output();
     }
+}
+
+// Whether the process `pid` has a thread named `name`.
+bool hasThread(pid_t pid, const std::string& name) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    bool found = false;
+    while (dirent* task = folder ? ::readdir(folder) : nullptr) {
+        std::ifstream comm(tasks + "/" + task->d_name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) found = true;
+    }
+    if (folder) ::closedir(folder);
+    return found;
+}
+
+TEST(LateServerTest, OpenALsOwnOutputClosesWhenAServersSocketAppears) {
+    TempFolder folder;
+    const std::string tone = writeTone(folder / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2.0, 440.0);
+    const std::string clientConfig = folder / "client.conf";
+    std::ofstream(clientConfig) << "autospawn = no\n";
+    PrivateSoundServer server;
+    if (!server.prepare(true)) GTEST_SKIP() << server.failure();
+    // No server named: libpulse looks in the runtime folder, where the
+    // daemon makes its socket (and the folder "pulse" for it) when it starts.
+    ChildProcess game(GE_SOUND_PROBE, {tone},
+                      {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG=" + clientConfig,
+                       "XDG_RUNTIME_DIR=" + server.runtimeFolder(), "ALSOFT_DRIVERS=null"});
+    ASSERT_TRUE(game.waitForLine("started", std::chrono::seconds(30))) << game.output();
+    // The sound plays through OpenAL's own output, fed by a thread of ours.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!hasThread(game.pid(), "ge-sound-feed") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(hasThread(game.pid(), "ge-sound-feed")) << game.output();
+
+    ASSERT_TRUE(server.launch()) << server.failure();
+    EXPECT_TRUE(game.waitForLine("audio: the sound moves to the sound server's output", std::chrono::seconds(30)))
+        << game.output();
+    // Both lines come from the thread of the game's stream, in order (the
+    // monitor's connection, which says "connected", has a thread of its own).
+    const std::string& said = game.output();
+    const size_t closed = said.find("OpenAL's own output");
+    const size_t moved = said.find("audio: the sound moves to the sound server's output");
+    ASSERT_NE(closed, std::string::npos) << said;
+    EXPECT_LT(closed, moved) << said;
+    EXPECT_FALSE(hasThread(game.pid(), "ge-sound-feed"));
+    EXPECT_FALSE(server.streamsOf(game.pid()).empty());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ long numberAfter(const std::string& output, const std::string& what) {
 
 TEST(RealtimeRequestTest, NeitherTheStartNorTheQuitWaitsForRtkit) {
     PrivateSoundServer& server = PrivateSoundServer::shared();
-    if (!server.running()) GTEST_SKIP() << "no private sound server: " << server.failure();
+    if (!server.start()) GTEST_SKIP() << "no private sound server: " << server.failure();
     TempFolder folder;
     PrivateBus bus(folder.path());
     if (!bus.running()) GTEST_SKIP() << bus.failure();

@@ -2,6 +2,7 @@
 // daemon): it says who plays it, follows the desktop's default output, comes
 // back after the server restarts, and ends with the application, before the
 // main run loop goes.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,10 +94,28 @@ TEST_F(SoundServerOutputTest, TheGameIsHeardAgainAfterTheServerRestarts) {
     EXPECT_TRUE(sinkPlaysTheTone("game_out"));
 }
 
-// At exit the application ends the session and the outputs before the main
-// run loop: the game leaves the server, and news from the server finds no
-// loop to post to. In a process of its own, since it is for good.
-TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
+// The descriptors of this process that are `kind` (an eventfd or an inotify
+// watch, as /proc names them).
+int openDescriptorsOf(const std::string& kind) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    int count = 0;
+    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
+        char target[256];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == kind) ++count;
+    }
+    if (folder) ::closedir(folder);
+    return count;
+}
+
+// At its end the application ends the session and the outputs before the
+// main run loop: the game leaves the server (both of its connections), and
+// news from the server finds no loop to post to. A second application in the
+// same process has the server again, and its end gives back what the first
+// one's did (the connections' socket watches and the descriptors that wake
+// their threads). In a process of its own, which makes its applications.
+TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoopAndComesBackWithTheNextApplication) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto run = [this] {
         // The child's own daemon goes with it: it would hold the test's pipe open.
@@ -115,6 +134,8 @@ TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
         server.pactl("list clients", &clients);
         if (clients.find("application.process.id = \"" + std::to_string(::getpid()) + "\"") != std::string::npos)
             fail("the game is still a client of the server");
+        const int watches = openDescriptorsOf("anon_inode:inotify");
+        const int wakers = openDescriptorsOf("anon_inode:[eventfd]");
         // Another program plays: news for a session still following the
         // server, which would make a run loop to post it to.
         std::unique_ptr<ChildProcess> other = server.play("music");
@@ -122,6 +143,20 @@ TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoop) {
         if (server.streamsOf(other->pid()).empty()) fail("the other program's stream never came");
         if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
         other.reset();
+        GSAudioManager::end();
+        {
+            PlatformApplication second("sound test");
+            playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+            session = AudioSession::getInstance();
+            if (!ownStream([](const ServerStream&) { return true; }))
+                fail("the second application's sound is not on the server");
+            if (!turnUntil([&] { return session->currentRoute() == "game_out"; }))
+                fail("the second application's session does not follow the server");
+            if (!sinkPlaysTheTone("game_out")) fail("the second application is not heard");
+            GSAudioManager::end();
+        }
+        if (openDescriptorsOf("anon_inode:inotify") != watches || openDescriptorsOf("anon_inode:[eventfd]") != wakers)
+            fail("the second application kept descriptors of its sound");
         server.stop();
         std::fprintf(stderr, "ended in order\n");
         ::_exit(0);

@@ -28,7 +28,7 @@ protected:
     static constexpr double kToneHz = 440.0;
 
     void SetUp() override {
-        if (!server.running()) GTEST_SKIP() << "no private sound server: " << server.failure();
+        if (!server.start()) GTEST_SKIP() << "no private sound server: " << server.failure();
         session = AudioSession::getInstance();
     }
     void TearDown() override {

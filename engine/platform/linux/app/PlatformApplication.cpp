@@ -42,6 +42,9 @@ PlatformApplication::~PlatformApplication() {
     // The sound server's news and the outputs end while the loop they post
     // to still exists.
     AudioSession::shutdown();
+    // Sound opened after the application (another one's, in the same
+    // process) is not held in the background this one ended in.
+    AudioDevice::setApplicationInBackground(false);
     RunLoop::destroyMain();
     _pump.reset();
     if (s_shared == this) s_shared = nullptr;

@@ -5,8 +5,10 @@
 // life cycle into the delegate's calls. Minimising is entering the
 // background (the sound output sleeps meanwhile) and restoring is returning;
 // closing the window runs the background path, then the termination call,
-// then ends the loop. Going, it ends the audio session and the sound outputs
-// before the main run loop.
+// then ends the loop. Going, it ends the audio session, the sound outputs and
+// the connection to the sound server before the main run loop (a later
+// application in the same process starts them again), and leaves the sound
+// in the foreground.
 #include <memory>
 #include <string>
 

@@ -17,40 +17,39 @@ constexpr int kMovieBuffersPerSecond = 16;  // so half a second is queued
 constexpr int kMaxPendingSeconds = 4;
 }  // namespace
 
-std::shared_ptr<MovieAudioOutput> MovieAudioOutput::open() {
-    std::shared_ptr<MovieAudioOutput> output(new MovieAudioOutput());
-    if (!output->init()) return nullptr;
-    return output;
+std::shared_ptr<MovieAudioOutput> MovieAudioOutput::create() {
+    return std::shared_ptr<MovieAudioOutput>(new MovieAudioOutput());
 }
 
-bool MovieAudioOutput::init() {
-    _device = AudioDevice::openDevice();
-    if (!_device) {
+bool MovieAudioOutput::open() {
+    void* device = AudioDevice::openDevice();
+    if (!device) {
         log("MoviePlayer: no sound output; the movie plays silent");
         return false;
     }
-    _context = AudioDevice::createContext(_device);
-    if (!_context) {
-        log("MoviePlayer: no sound context; the movie plays silent");
-        return false;
+    void* context = AudioDevice::createContext(device);
+    ALuint source = 0;
+    std::vector<ALuint> buffers(kMovieBufferCount);
+    bool made = false;
+    if (context) {
+        ThreadContextScope scope(context);
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) source = 0;
+        if (source) alGenBuffers(kMovieBufferCount, buffers.data());
+        made = source && alGetError() == AL_NO_ERROR;
+        // A movie's sound is heard as it is: never placed in space.
+        if (made) alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        if (!made) buffers.clear();
     }
-    ThreadContextScope scope(_context);
-    alGetError();
-    alGenSources(1, &_source);
-    if (alGetError() != AL_NO_ERROR) {
-        _source = 0;
-        return false;
-    }
-    _buffers.resize(kMovieBufferCount);
-    alGenBuffers(kMovieBufferCount, _buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-        _buffers.clear();
-        return false;
-    }
-    _freeBuffers = _buffers;
-    // A movie's sound is heard as it is: never placed in space.
-    alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    return true;
+    if (!made) log("MoviePlayer: no sound context; the movie plays silent");
+    std::lock_guard<std::mutex> lock(_mutex);
+    _device = device;
+    _context = context;
+    _source = source;
+    _buffers = buffers;
+    _freeBuffers = buffers;
+    return made;
 }
 
 MovieAudioOutput::~MovieAudioOutput() {
@@ -72,7 +71,11 @@ void MovieAudioOutput::push(uint64_t serial, const int16_t* samples, int frames,
     if (channels != _channels || sampleRate != _sampleRate) return;
     _pending.insert(_pending.end(), samples, samples + static_cast<size_t>(frames) * channels);
     const size_t limit = static_cast<size_t>(kMaxPendingSeconds) * _sampleRate * _channels;
-    if (_pending.size() > limit) _pending.erase(_pending.begin(), _pending.end() - static_cast<long>(limit));
+    if (_pending.size() > limit) {
+        _framesGone += static_cast<int64_t>(_pending.size() - limit) / _channels;
+        _pending.erase(_pending.begin(), _pending.end() - static_cast<long>(limit));
+    }
+    dropPassedLocked();
 }
 
 void MovieAudioOutput::endOfSound(uint64_t serial) {
@@ -87,7 +90,10 @@ void MovieAudioOutput::service() {
 }
 
 void MovieAudioOutput::serviceLocked() {
+    if (!_source) return;
     reclaimPlayedBuffers(_source, _queuedFrames, _freeBuffers);
+    dropPassedLocked();
+    if (!AudioDevice::outputReady(_device)) return;
     if (_sampleRate > 0) {
         const size_t chunk = static_cast<size_t>(_sampleRate / kMovieBuffersPerSecond) * _channels;
         while (!_freeBuffers.empty() && !_pending.empty() && (_pending.size() >= chunk || _ended)) {
@@ -99,6 +105,7 @@ void MovieAudioOutput::serviceLocked() {
             if (alGetError() != AL_NO_ERROR) break;
             _freeBuffers.pop_back();
             _queuedFrames.push_back(static_cast<int>(count) / _channels);
+            _framesGone += static_cast<int64_t>(count) / _channels;
             _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(count));
         }
     }
@@ -119,29 +126,60 @@ double MovieAudioOutput::bufferedSeconds() const {
 
 void MovieAudioOutput::setPlaying(bool playing) {
     std::lock_guard<std::mutex> lock(_mutex);
-    ThreadContextScope scope(_context);
     _playing = playing;
+    // Not open yet: the decoder's thread plays it once it is.
+    if (!_source) return;
+    ThreadContextScope scope(_context);
     if (playing) {
         serviceLocked();
     } else {
-        alSourcePause(_source);
+        AudioDevice::pauseSource(_source);
         alGetError();
     }
 }
 
-void MovieAudioOutput::flush(uint64_t serial) {
+void MovieAudioOutput::flush(uint64_t serial, int64_t from) {
     std::lock_guard<std::mutex> lock(_mutex);
-    ThreadContextScope scope(_context);
-    alSourceStop(_source);
-    alSourcei(_source, AL_BUFFER, 0);
-    alGetError();
+    if (_source) {
+        ThreadContextScope scope(_context);
+        AudioDevice::stopSource(_source);
+        alSourcei(_source, AL_BUFFER, 0);
+        alGetError();
+    }
     _queuedFrames.clear();
     _freeBuffers = _buffers;
     _serial = serial;
+    _soundStart = from;
+    _framesGone = 0;
+    _clock = -1;
     _pending.clear();
     _channels = 0;
     _sampleRate = 0;
     _ended = false;
+}
+
+void MovieAudioOutput::followClock(int64_t now) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _clock = now;
+    dropPassedLocked();
+}
+
+void MovieAudioOutput::dropPassedLocked() {
+    if (_clock < 0 || _sampleRate <= 0 || AudioDevice::outputReady(_device)) return;
+    if (!_queuedFrames.empty()) {
+        ThreadContextScope scope(_context);
+        AudioDevice::stopSource(_source);
+        alSourcei(_source, AL_BUFFER, 0);
+        alGetError();
+        _queuedFrames.clear();
+        _freeBuffers = _buffers;
+    }
+    const int64_t passed = (_clock - _soundStart) * _sampleRate / 1000000 - _framesGone;
+    const int64_t pending = static_cast<int64_t>(_pending.size()) / _channels;
+    const int64_t drop = std::min(passed, pending);
+    if (drop <= 0) return;
+    _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(drop * _channels));
+    _framesGone += drop;
 }
 
 }  // namespace ge

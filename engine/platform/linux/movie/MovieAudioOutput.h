@@ -2,11 +2,18 @@
 // The sound of a movie: 16-bit PCM that the movie's decoder thread hands in,
 // played through one OpenAL source on an output device and context of the
 // movie's own (so that the game's sound settings and interruptions leave it
-// alone). The decoder thread pushes samples and services the source (takes
-// back played buffers, queues new ones, restarts a starved source); the main
-// thread plays, pauses and flushes. Every push carries the decoder's serial
+// alone). The decoder thread opens them (which takes a moment: a context's
+// making, the stream asked of a sound server), pushes samples and services
+// the source (takes back played buffers, queues new ones, restarts a
+// starved source); the main thread plays, pauses and flushes, before the
+// output is open too. Every push carries the decoder's serial
 // number; a flush names the serial from which samples count again, so sound
 // decoded before a seek never plays after it.
+//
+// The output device's stream may come after the movie started (a sound
+// server that answers slowly): nobody waits for it. Meanwhile the sound
+// is held back and what the movie's clock has passed is dropped, so that
+// the sound joins the picture in step once the stream comes.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,9 +26,11 @@ namespace ge {
 
 class MovieAudioOutput final : public MovieSoundSink {
 public:
-    // Null when no output device can be had (the movie then plays silent).
-    static std::shared_ptr<MovieAudioOutput> open();
+    static std::shared_ptr<MovieAudioOutput> create();
     ~MovieAudioOutput();
+    // Decoder thread, before the first push: the device, its context and
+    // source; false when none can be had (the movie then plays silent).
+    bool open();
     MovieAudioOutput(const MovieAudioOutput&) = delete;
     MovieAudioOutput& operator=(const MovieAudioOutput&) = delete;
 
@@ -36,14 +45,20 @@ public:
 
     // Main thread.
     void setPlaying(bool playing);
-    // Drops every sample not yet played; samples count again from `serial`.
-    void flush(uint64_t serial);
+    // Drops every sample not yet played; samples count again from `serial`,
+    // whose sound starts at `from` (microseconds into the movie).
+    void flush(uint64_t serial, int64_t from);
+    // The movie's clock reads `now` (microseconds into the movie), once a
+    // frame while it plays.
+    void followClock(int64_t now);
 
 private:
     MovieAudioOutput() = default;
-    bool init();
     // With the lock held and the context in scope.
     void serviceLocked();
+    // With the lock held: while the device's stream is on its way, the sound
+    // the clock has passed goes (queued sound too: its place is lost).
+    void dropPassedLocked();
 
     void* _device = nullptr;
     void* _context = nullptr;
@@ -59,6 +74,11 @@ private:
     int _sampleRate = 0;
     bool _ended = false;
     bool _playing = false;
+    // Where the serial's sound starts, the frames of it queued or dropped
+    // since, and the clock as last told (-1: not yet).
+    int64_t _soundStart = 0;
+    int64_t _framesGone = 0;
+    int64_t _clock = -1;
 };
 
 }  // namespace ge

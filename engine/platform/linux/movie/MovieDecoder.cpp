@@ -34,7 +34,10 @@ void MovieDecoder::start(const std::string& location, bool network) {
     std::string error;
     std::unique_ptr<MovieMedia> media;
     if (MovieMediaFactory factory = movieModule(error)) {
-        media.reset(factory(this, _audio.get()));
+        // The sound's output opens here, off the caller's thread; without
+        // one the sound is skipped.
+        MovieSoundSink* sound = _audio && _audio->open() ? _audio.get() : nullptr;
+        media.reset(factory(this, sound));
         if (!media) error = "out of memory";
     }
     bool opened = false;
@@ -138,7 +141,7 @@ void MovieDecoder::seek(int64_t time) {
         _endTime = 0;
         ++_progress;
     }
-    if (_audio) _audio->flush(serial);
+    if (_audio) _audio->flush(serial, std::max<int64_t>(0, time));
     _wake.notify_all();
 }
 

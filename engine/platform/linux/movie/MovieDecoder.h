@@ -7,7 +7,8 @@
 // Control (seek, takeDue) comes from the main thread; the thread is stopped
 // and joined when the decoder goes. The decoding itself is the work of the
 // movie module (MovieMedia), loaded by the thread on the first movie; when it
-// cannot be loaded the movie fails like one that cannot be read.
+// cannot be loaded the movie fails like one that cannot be read. The thread
+// also opens the movie's sound output before it decodes.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

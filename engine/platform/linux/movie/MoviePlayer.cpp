@@ -51,7 +51,7 @@ MoviePlayer::MoviePlayer(const std::string& content, MovieSourceType type) : _co
     } else if (network && !isWebURL(content)) {
         _refusal = "only http and https URLs play";
     } else {
-        _audio = MovieAudioOutput::open();
+        _audio = MovieAudioOutput::create();
         _decoder = std::make_unique<MovieDecoder>(content, network, _audio);
     }
     _view = MovieView::create(this);
@@ -189,6 +189,8 @@ void MoviePlayer::removeObserver(MoviePlayerObserver* observer) {
 
 void MoviePlayer::update() {
     if (_state == MoviePlaybackState::PLAYING && _startPending) tryStart();
+    // The sound keeps to the clock while its stream is on its way.
+    if (_running && _audio) _audio->followClock(position());
     if (!_decoder) return;
     awaitDecoder([this] { return _decoder->status() != MovieDecoder::Status::OPENING; });
     if (_decoder->status() != MovieDecoder::Status::READY) return;

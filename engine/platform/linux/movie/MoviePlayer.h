@@ -12,7 +12,9 @@
 // shown at a given clock time never depends on the machine's speed. With
 // the system clock it waits a moment at most and shows the latest picture
 // decoded.
-// The sound plays through OpenAL (MovieAudioOutput).
+// The sound plays through OpenAL (MovieAudioOutput), on a stream of its own
+// that nobody waits for: the picture plays from the start, and the sound
+// joins it in step when the stream comes.
 //
 // Observers hear of state changes and of the end of playback on the main
 // thread, in the scheduler update after the change, in order; the player is

@@ -26,22 +26,19 @@ AudioSession* s_session = nullptr;
 AudioSession* AudioSession::getInstance() {
     std::lock_guard<std::mutex> lock(s_sessionMutex);
     if (!s_session) s_session = new AudioSession();
+    s_session->follow();
     return s_session;
 }
 
 void AudioSession::shutdown() {
-    AudioSession* session = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(s_sessionMutex);
-        session = s_session;
-    }
+    std::lock_guard<std::mutex> classLock(s_sessionMutex);
     AudioDevice::setOutputListener(nullptr);
-    if (session) {
+    if (s_session) {
         std::unique_ptr<SoundServerMonitor> server;
         {
-            std::lock_guard<std::mutex> lock(session->_mutex);
-            session->_ended = true;
-            server.swap(session->_server);
+            std::lock_guard<std::mutex> lock(s_session->_mutex);
+            s_session->_following = false;
+            server.swap(s_session->_server);
         }
         server.reset();
     }
@@ -56,10 +53,25 @@ const char* AudioSession::mediaRole(const std::string& category) {
 }
 
 void AudioSession::postFollowSystem() {
-    RunLoop::postToMain([] { AudioSession::getInstance()->followSystem(); });
+    // To the session as it is then: news never starts it following again.
+    RunLoop::postToMain([] {
+        AudioSession* session = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s_sessionMutex);
+            session = s_session;
+        }
+        if (session) session->followSystem();
+    });
 }
 
-AudioSession::AudioSession() {
+void AudioSession::follow() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_following) return;
+        _following = true;
+        _systemInterrupted = false;
+        _otherAudioKnown = false;
+    }
     std::string problem;
     std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
     if (!problem.empty())
@@ -135,9 +147,18 @@ void AudioSession::followSystem() {
     const bool held = AudioDevice::outputsHeld();
     const bool outputLost = !AudioDevice::outputsConnected();
     const bool interrupt = held || outputLost;
+    bool learned = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_ended || interrupt == _systemInterrupted) return;
+        if (!_following) return;
+        if (!_otherAudioKnown && _server && _server->state().connected) _otherAudioKnown = learned = true;
+    }
+    if (learned) {
+        if (AudioSessionDelegate* d = delegate()) d->otherAudioLearned();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_following || interrupt == _systemInterrupted) return;
         _systemInterrupted = interrupt;
     }
     if (interrupt) {

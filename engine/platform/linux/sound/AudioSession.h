@@ -13,13 +13,19 @@
 // news comes on other threads and is handled on the main thread's run loop.
 // Without a sound server the session answers "no other audio" and the open
 // output device as the route, and says so in one log line; it follows a
-// server that comes later.
+// server that comes later. Nobody waits for the server: until its first
+// answer the session answers the same ("no other audio", the open output
+// device), and the delegate hears when the answer comes.
 //
 // The category chooses the media role of the game's sound on the server.
 //
 // The session may be made on any thread (the sound is opened on a thread of
 // its own at the start); its state is guarded, and the interruptions, with
 // the delegate's and the players' calls, run on the main thread.
+//
+// It follows the system from its first use until shutdown(), at the
+// application's end, and again from the next use (a new application in the
+// same process).
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +41,9 @@ public:
     virtual ~AudioSessionDelegate() = default;
     virtual void beginInterruption() = 0;
     virtual void endInterruption() = 0;
+    // The session knows now whether other audio plays: the sound server's
+    // first answer since the session began following came.
+    virtual void otherAudioLearned() {}
 };
 
 class AudioSession {
@@ -44,11 +53,12 @@ public:
     static const char* const CATEGORY_PLAYBACK;
     static const char* const CATEGORY_PLAY_AND_RECORD;
 
+    // The session, following the system (again, after a shutdown).
     static AudioSession* getInstance();
-    // At exit, before the main run loop goes: the session stops following
-    // the sound server and the system outputs end (see
+    // At the application's end, before the main run loop goes: the session
+    // stops following the sound server and the system outputs end (see
     // AudioDevice::endOutputs), so that no news is posted any more and the
-    // connection's thread has ended. For good.
+    // connection's thread has ended. The next use starts them again.
     static void shutdown();
 
     // The media role a category's sound plays in, as the desktop's sound
@@ -85,8 +95,11 @@ public:
     void removePlayer(AudioPlayer* player);
 
 private:
-    AudioSession();
+    AudioSession() = default;
     ~AudioSession() = delete;
+    // Follows the sound server and the outputs, unless it does already.
+    // With the class lock held.
+    void follow();
     // Begins or ends the system's interruption as the sound server and the
     // output devices now say.
     void followSystem();
@@ -103,7 +116,9 @@ private:
     std::vector<AudioPlayer*> _interrupted;
     std::unique_ptr<SoundServerMonitor> _server;
     bool _systemInterrupted = false;
-    bool _ended = false;
+    bool _following = false;
+    // The server's first answer since following began has come.
+    bool _otherAudioKnown = false;
 };
 
 }  // namespace ge

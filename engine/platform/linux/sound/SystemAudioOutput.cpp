@@ -4,12 +4,16 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
 #include "base/Log.h"
 #include "platform/linux/sound/openal/ALCHandles.h"
+#include "platform/linux/sound/openal/ALEvents.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/openal/DeviceAudioOutput.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
@@ -23,8 +27,10 @@ namespace {
 // Half a second: long enough that the stream's buffer holds only silence
 // when it is corked, and that a pause between two clicks keeps it running.
 constexpr long kQuietFramesBeforeSleep = SystemAudioOutput::kSampleRate / 2;
-// How often the watch asks whether the sources it follows still play.
+// How often the watch asks whether the sources it follows still play, where
+// OpenAL's events do not tell.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+std::atomic<bool> s_useSourceEvents{true};
 
 const int kAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                            ALC_FREQUENCY,            SystemAudioOutput::kSampleRate, 0, 0};
@@ -67,6 +73,10 @@ Outputs& outputs() {
 
 }  // namespace
 
+const char* const SystemAudioOutput::kWatchThreadName = "ge-sound-watch";
+
+void SystemAudioOutput::setSourceEventsUsed(bool used) { s_useSourceEvents = used; }
+
 bool SystemAudioOutput::available() {
     const Functions& f = functions();
     return f.loopbackOpen && f.render && f.formatSupported && ThreadContextScope::supported();
@@ -104,6 +114,16 @@ void SystemAudioOutput::enlist() {
 
 SystemAudioOutput::~SystemAudioOutput() {
     stopWatching();
+    // Contexts left to the device: their events end before it goes.
+    while (true) {
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> watch(_watchMutex);
+            if (_eventContexts.empty()) break;
+            context = _eventContexts.front();
+        }
+        endEvents(context);
+    }
     if (_loopback) alcCloseDevice(alcDeviceOf(_loopback));
     bool wasListed = false;
     {
@@ -121,19 +141,53 @@ SystemAudioOutput::~SystemAudioOutput() {
 }
 
 void* SystemAudioOutput::createContext() {
-    std::lock_guard<std::mutex> lock(_mixMutex);
-    ALCcontext* context = alcCreateContext(alcDeviceOf(_loopback), kAttributes);
-    if (context) ++_contexts;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mixMutex);
+        context = alcCreateContext(alcDeviceOf(_loopback), kAttributes);
+        if (!context) return nullptr;
+        ++_contexts;
+    }
+    // The output itself is the events' user: it was made before the
+    // context's event thread.
+    auto ended = [](ALenum, ALuint source, ALuint state, ALsizei, const ALchar*, void* user) {
+        if (state != AL_PLAYING) static_cast<SystemAudioOutput*>(user)->sourceEnded(source);
+    };
+    bool told = false;
+    if (s_useSourceEvents) {
+        ThreadContextScope scope(context);
+        told = scope.active() && setALEvents(ended, this, kSourceStateEvents);
+    }
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    if (told) {
+        _eventContexts.push_back(context);
+    } else {
+        _polls = true;
+    }
     return context;
 }
 
+void SystemAudioOutput::endEvents(void* context) {
+    {
+        std::lock_guard<std::mutex> watch(_watchMutex);
+        auto it = std::find(_eventContexts.begin(), _eventContexts.end(), context);
+        if (it == _eventContexts.end()) return;
+        _eventContexts.erase(it);
+    }
+    // Waits for a callback under way, which may wait for the watch's lock.
+    ThreadContextScope scope(context);
+    if (scope.active()) setALEvents(nullptr, nullptr, kSourceStateEvents);
+}
+
 void SystemAudioOutput::destroyContext(void* context) {
+    endEvents(context);
     std::lock_guard<std::mutex> lock(_mixMutex);
     {
         std::lock_guard<std::mutex> watch(_watchMutex);
         _watched.erase(std::remove_if(_watched.begin(), _watched.end(),
                                       [context](const std::pair<void*, unsigned int>& w) { return w.first == context; }),
                        _watched.end());
+        _playing.store(!_watched.empty(), std::memory_order_release);
     }
     alcDestroyContext(static_cast<ALCcontext*>(context));
     --_contexts;
@@ -165,13 +219,37 @@ void SystemAudioOutput::sourceStarted(void* context, unsigned int source) {
         if (std::find(_watched.begin(), _watched.end(), entry) == _watched.end()) _watched.push_back(entry);
         _playing.store(true, std::memory_order_release);
         _started.store(true, std::memory_order_release);
-        if (!_watcher.joinable() && !_watchEnded) _watcher = std::thread(&SystemAudioOutput::watch, this);
+        if (_polls && !_watcher.joinable() && !_watchEnded) _watcher = std::thread(&SystemAudioOutput::watch, this);
     }
     _watchWake.notify_all();
     wake();
 }
 
+void SystemAudioOutput::sourceHalted(void* context, unsigned int source) {
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _watched.erase(std::remove(_watched.begin(), _watched.end(), std::pair<void*, unsigned int>(context, source)),
+                   _watched.end());
+    _playing.store(!_watched.empty(), std::memory_order_release);
+}
+
+void SystemAudioOutput::sourceEnded(unsigned int source) {
+    // The news may be older than a start since: the state tells, read under
+    // the lock that the start's sourceStarted takes after it. Each context
+    // numbers its own sources: those of that number are asked.
+    auto stopped = [source](const std::pair<void*, unsigned int>& w) {
+        if (w.second != source) return false;
+        ThreadContextScope scope(w.first);
+        ALint state = AL_STOPPED;
+        if (alIsSource(source)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state != AL_PLAYING;
+    };
+    std::lock_guard<std::mutex> watch(_watchMutex);
+    _watched.erase(std::remove_if(_watched.begin(), _watched.end(), stopped), _watched.end());
+    _playing.store(!_watched.empty(), std::memory_order_release);
+}
+
 void SystemAudioOutput::watch() {
+    pthread_setname_np(pthread_self(), kWatchThreadName);
     // Asked so that no error is raised: the error state is the context's,
     // shared with the thread that plays.
     auto stopped = [](const std::pair<void*, unsigned int>& w) {
@@ -212,6 +290,10 @@ std::string SystemAudioOutput::outputName() const {
     std::lock_guard<std::mutex> lock(_nameMutex);
     return _name;
 }
+
+bool SystemAudioOutput::ready() const { return _ready.load(std::memory_order_acquire); }
+
+void SystemAudioOutput::setReady(bool ready) { _ready.store(ready, std::memory_order_release); }
 
 void SystemAudioOutput::setName(const std::string& name) {
     std::lock_guard<std::mutex> lock(_nameMutex);

@@ -18,6 +18,10 @@
 // another thread may hold, and asks OpenAL nothing but the mix. What plays is
 // followed from the game's side: every source started through
 // AudioDevice::playSource is watched, off the mixing thread, until it stops.
+// The game tells of the sources it stops, pauses, rewinds or deletes itself
+// (AudioDevice::stopSource and the like); OpenAL's events tell of those that
+// play to their end or are paused as they play. Where OpenAL has no events, a
+// thread of the output's own asks every tenth of a second instead.
 // The output sleeps (the server's stream is corked, the device is not fed)
 // once nothing started that way has played for half a second, and while the
 // application is in the background; a source started on one of its contexts
@@ -67,10 +71,24 @@ public:
     bool held() const;
     // The name of the system output it plays on now (or played on last).
     std::string outputName() const;
+    // The mix is taken now: the stream or device runs (it may sleep). False
+    // while a stream is on its way (a slow server, the first try to connect,
+    // a server coming back); the sources of its contexts stand still
+    // meanwhile.
+    bool ready() const;
 
-    // `source`, of `context` (one of this output's), has just been started.
-    // Any thread.
+    // `source`, of `context` (one of this output's), has just been started;
+    // or stopped, paused, rewound or deleted by the game. Any thread.
     void sourceStarted(void* context, unsigned int source);
+    void sourceHalted(void* context, unsigned int source);
+
+    // The name of the thread that asks which sources still play, where
+    // OpenAL has no events (in /proc/<pid>/task/<tid>/comm).
+    static const char* const kWatchThreadName;
+    // Whether the contexts made from now on learn of stopped sources from
+    // OpenAL's events where it has them (the default), or are asked by the
+    // thread; for tests.
+    static void setSourceEventsUsed(bool used);
 
     // The output whose loopback device is `device`, or null.
     static SystemAudioOutput* ofDevice(void* device);
@@ -105,6 +123,7 @@ protected:
     // Not on a sound thread.
     void setHeld(bool held);
     void setName(const std::string& name);
+    void setReady(bool ready);
     static bool inBackground();
     static std::string mediaRole();
     // Ends the watch of the sources (before the loopback device goes).
@@ -124,6 +143,11 @@ private:
     // The watch's thread: drops the sources that stopped, every tenth of a
     // second while some are watched.
     void watch();
+    // OpenAL's event thread of one of the contexts: `source` stopped or
+    // paused as it played (unless started again meanwhile).
+    void sourceEnded(unsigned int source);
+    // Turns a context's events off (nothing when it has none).
+    void endEvents(void* context);
 
     void* _loopback = nullptr;
 
@@ -138,6 +162,10 @@ private:
     std::condition_variable _watchWake;
     std::vector<std::pair<void*, unsigned int>> _watched;
     bool _watchEnded = false;
+    // The contexts whose events tell of stopped sources; some context has
+    // none, and the thread asks.
+    std::vector<void*> _eventContexts;
+    bool _polls = false;
     std::thread _watcher;
     // What the mix reads of it: some watched source plays; one started since
     // the last mix.
@@ -146,6 +174,7 @@ private:
 
     std::atomic<bool> _connected{true};
     std::atomic<bool> _held{false};
+    std::atomic<bool> _ready{true};
     mutable std::mutex _nameMutex;
     std::string _name;
 };

@@ -55,6 +55,10 @@ public:
         if (SystemAudioOutput* output = find(handle)) return output->outputName();
         return AudioDeviceSource::deviceName(handle);
     }
+    bool outputReady(void* handle) override {
+        SystemAudioOutput* output = find(handle);
+        return !output || output->ready();
+    }
 
 private:
     // The output of an open device; it stays while the device is open.
@@ -172,6 +176,17 @@ void* AudioDevice::procAddress(const char* name) {
     return alcGetProcAddress(nullptr, name);
 }
 
+bool AudioDevice::outputReady(void* handle) {
+    std::shared_ptr<AudioDeviceSource> source;
+    {
+        DeviceRegistry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.open.find(handle);
+        if (it != r.open.end()) source = it->second;
+    }
+    return !source || source->outputReady(handle);
+}
+
 bool AudioDevice::hasOpenDevice() {
     DeviceRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -223,14 +238,48 @@ const ThreadContextFunctions& threadContextFunctions() {
 
 }  // namespace
 
+namespace {
+
+// The calling thread's context (its own, else the process's) and the system
+// output it plays on, if any.
+SystemAudioOutput* callersOutput(ALCcontext*& context) {
+    const ThreadContextFunctions& f = threadContextFunctions();
+    context = f.get ? f.get() : nullptr;
+    if (!context) context = alcGetCurrentContext();
+    return context ? SystemAudioOutput::ofDevice(alcGetContextsDevice(context)) : nullptr;
+}
+
+void tellSourceHalted(unsigned int source) {
+    ALCcontext* context = nullptr;
+    if (SystemAudioOutput* output = callersOutput(context)) output->sourceHalted(context, source);
+}
+
+}  // namespace
+
 void AudioDevice::playSource(unsigned int source) {
     alSourcePlay(source);
-    const ThreadContextFunctions& f = threadContextFunctions();
-    ALCcontext* context = f.get ? f.get() : nullptr;
-    if (!context) context = alcGetCurrentContext();
-    if (!context) return;
-    if (SystemAudioOutput* output = SystemAudioOutput::ofDevice(alcGetContextsDevice(context)))
-        output->sourceStarted(context, source);
+    ALCcontext* context = nullptr;
+    if (SystemAudioOutput* output = callersOutput(context)) output->sourceStarted(context, source);
+}
+
+void AudioDevice::stopSource(unsigned int source) {
+    alSourceStop(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::pauseSource(unsigned int source) {
+    alSourcePause(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::rewindSource(unsigned int source) {
+    alSourceRewind(source);
+    tellSourceHalted(source);
+}
+
+void AudioDevice::deleteSource(unsigned int source) {
+    alDeleteSources(1, &source);
+    tellSourceHalted(source);
 }
 
 ThreadContextScope::ThreadContextScope(void* handle) {
@@ -287,9 +336,9 @@ bool LoopbackAudioDeviceSource::render(float* out, int frames) {
 
 void deleteStreamingSource(unsigned int& source, std::vector<unsigned int>& buffers) {
     if (source) {
-        alSourceStop(source);
+        AudioDevice::stopSource(source);
         alSourcei(source, AL_BUFFER, 0);
-        alDeleteSources(1, &source);
+        AudioDevice::deleteSource(source);
         source = 0;
     }
     if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());

@@ -29,6 +29,8 @@ public:
     virtual void destroyContext(void* context);
     // The name of the output the device plays on.
     virtual std::string deviceName(void* device);
+    // Whether the device's mix is taken now (see SystemAudioOutput::ready).
+    virtual bool outputReady(void*) { return true; }
 };
 
 class AudioDevice {
@@ -51,6 +53,10 @@ public:
     // An extension function by name, or null when the implementation has none.
     static void* procAddress(const char* name);
 
+    // Whether the output behind an open device takes its mix now: false
+    // while its stream is on its way, when its sources stand still.
+    static bool outputReady(void* device);
+
     // Whether some device is open now, and the name of the latest one opened
     // (empty when none is open).
     static bool hasOpenDevice();
@@ -60,6 +66,13 @@ public:
     // error is left for the caller to read) and wakes the system output
     // that context plays on, which sleeps while nothing plays.
     static void playSource(unsigned int source);
+    // Stop, pause, rewind or delete a source of the calling thread's context
+    // (the OpenAL call of that name; the error is left for the caller to
+    // read): the system output it plays on no longer counts it as playing.
+    static void stopSource(unsigned int source);
+    static void pauseSource(unsigned int source);
+    static void rewindSource(unsigned int source);
+    static void deleteSource(unsigned int source);
 
     // False while the system output of some open device has vanished (and
     // not come back yet); true while the sound server holds one back. The

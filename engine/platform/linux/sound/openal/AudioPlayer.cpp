@@ -185,7 +185,7 @@ void AudioPlayer::postFinished() {
 }
 
 void AudioPlayer::flushQueue() {
-    alSourceStop(_source);
+    AudioDevice::stopSource(_source);
     alSourcei(_source, AL_BUFFER, 0);
     alGetError();
     _queue.clear();
@@ -244,7 +244,7 @@ void AudioPlayer::pause() {
     ThreadContextScope scope(_context);
     std::lock_guard<std::mutex> lock(_mutex);
     if (_state != State::PLAYING) return;
-    alSourcePause(_source);
+    AudioDevice::pauseSource(_source);
     alGetError();
     _state = State::PAUSED;
 }

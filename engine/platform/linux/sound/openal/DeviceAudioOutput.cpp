@@ -10,6 +10,7 @@
 
 #include "platform/linux/sound/openal/ALCHandles.h"
 #include "platform/linux/sound/openal/ALBufferQueue.h"
+#include "platform/linux/sound/openal/ALEvents.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
@@ -24,28 +25,6 @@ constexpr int kOutputBufferCount = 5;
 constexpr auto kChunkTime = std::chrono::microseconds(1000000LL * kChunkFrames / SystemAudioOutput::kSampleRate);
 constexpr auto kFirstReopen = std::chrono::milliseconds(500);
 constexpr auto kLongestReopen = std::chrono::milliseconds(5000);
-
-// The source events of OpenAL Soft (AL_SOFT_events, earlier AL_SOFTX_events),
-// whose numbers are asked for by name.
-using EventCallback = void(AL_APIENTRY*)(ALenum type, ALuint object, ALuint param, ALsizei length,
-                                         const ALchar* message, void* user);
-using EventControlFunction = void(AL_APIENTRY*)(ALsizei count, const ALenum* types, ALboolean enable);
-using EventCallbackFunction = void(AL_APIENTRY*)(EventCallback callback, void* user);
-
-
-// With the output's context current.
-bool setEvents(EventCallback callback, void* user) {
-    if (!alIsExtensionPresent("AL_SOFT_events") && !alIsExtensionPresent("AL_SOFTX_events")) return false;
-    auto control = reinterpret_cast<EventControlFunction>(alGetProcAddress("alEventControlSOFT"));
-    auto setCallback = reinterpret_cast<EventCallbackFunction>(alGetProcAddress("alEventCallbackSOFT"));
-    const ALenum types[] = {alGetEnumValue("AL_EVENT_TYPE_BUFFER_COMPLETED_SOFT"),
-                            alGetEnumValue("AL_EVENT_TYPE_SOURCE_STATE_CHANGED_SOFT")};
-    if (!control || !setCallback || types[0] == 0 || types[1] == 0) return false;
-    alGetError();
-    setCallback(callback, user);
-    control(2, types, callback ? AL_TRUE : AL_FALSE);
-    return alGetError() == AL_NO_ERROR;
-}
 
 }  // namespace
 
@@ -128,9 +107,9 @@ bool DeviceFeed::prepareOutput() {
     alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
     _freeBuffers = _buffers;
     _scratch.resize(static_cast<size_t>(kChunkFrames * SystemAudioOutput::kChannels));
-    _events = setEvents(
+    _events = setALEvents(
         [](ALenum, ALuint, ALuint, ALsizei, const ALchar*, void* user) { static_cast<DeviceFeed*>(user)->played(); },
-        this);
+        this, kBufferCompletedEvents | kSourceStateEvents);
     return true;
 }
 
@@ -139,7 +118,7 @@ void DeviceFeed::closeOutput() {
     {
         ThreadContextScope scope(_outputContext);
         if (scope.active()) {
-            if (_events) setEvents(nullptr, nullptr);
+            if (_events) setALEvents(nullptr, nullptr, kBufferCompletedEvents | kSourceStateEvents);
             deleteStreamingSource(_source, _buffers);
         }
     }

@@ -11,22 +11,24 @@
 #include "platform/linux/sound/AudioEnvironment.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
+#include "platform/linux/sound/server/ServerSocketWatch.h"
 
 namespace ge {
 
 namespace {
 
-constexpr pa_usec_t kConnectTimeout = 5 * PA_USEC_PER_SEC;
+// How long clients wait for a try before they use a device of their own.
+constexpr pa_usec_t kAwaitedTimeout = 5 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFirstRetry = PA_USEC_PER_SEC / 5;
 constexpr pa_usec_t kLongestRetry = 5 * PA_USEC_PER_SEC;
 
-// A connection once made stays allocated for the whole process (inert
-// after shutdown), so that a pointer to it never dangles. One for each
-// purpose.
-std::mutex s_mutex;
+// The application's connections, one for each purpose. One that ended
+// stays allocated for the whole process, inert, so that a pointer to it
+// never dangles.
+std::mutex s_connectionMutex;
 SoundServerConnection* s_connections[2] = {nullptr, nullptr};
-bool s_tried[2] = {false, false};
-bool s_ended = false;
+bool s_connectionTried[2] = {false, false};
+std::vector<SoundServerConnection*>* s_endedConnections = new std::vector<SoundServerConnection*>();
 
 pa_time_event* newTimer(pa_mainloop_api* api, pa_usec_t after, pa_time_event_cb_t callback, void* data) {
     struct timeval when;
@@ -67,9 +69,9 @@ void PendingOperations::cancelAll() {
 
 SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
     const size_t which = purpose == Purpose::Streams ? 0 : 1;
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_tried[which] && !s_ended) {
-        s_tried[which] = true;
+    std::lock_guard<std::mutex> lock(s_connectionMutex);
+    if (!s_connectionTried[which]) {
+        s_connectionTried[which] = true;
         auto* connection = new SoundServerConnection(purpose);
         if (connection->start()) {
             s_connections[which] = connection;
@@ -77,15 +79,18 @@ SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
             delete connection;
         }
     }
-    return s_ended ? nullptr : s_connections[which];
+    return s_connections[which];
 }
 
 void SoundServerConnection::shutdown() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_tried[0] = s_tried[1] = true;
-    s_ended = true;
-    for (SoundServerConnection* connection : s_connections) {
-        if (connection) connection->stop();
+    std::lock_guard<std::mutex> lock(s_connectionMutex);
+    for (size_t which = 0; which < 2; ++which) {
+        s_connectionTried[which] = false;
+        SoundServerConnection* connection = s_connections[which];
+        if (!connection) continue;
+        connection->stop();
+        s_endedConnections->push_back(connection);
+        s_connections[which] = nullptr;
     }
 }
 
@@ -126,7 +131,11 @@ bool SoundServerConnection::start() {
     startHandOff();
     Lock lock(this);
     _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
-    if (connectContext()) waitFor([this] { return _ready || !_context; }, kConnectTimeout);
+    _socketWatch = std::make_unique<ServerSocketWatch>();
+    if (_socketWatch->fd() >= 0)
+        _socketEvent = api()->io_new(api(), _socketWatch->fd(), PA_IO_EVENT_INPUT, onSocketWatch, this);
+    beginAwaited();
+    connectContext();
     return true;
 }
 
@@ -143,16 +152,25 @@ void SoundServerConnection::stop() {
         }
         if (_reconnectTimer) api()->time_free(_reconnectTimer);
         _reconnectTimer = nullptr;
+        if (_awaitedTimer) api()->time_free(_awaitedTimer);
+        _awaitedTimer = nullptr;
+        _awaited = false;
         if (_postEvent) api()->io_free(_postEvent);
         _postEvent = nullptr;
+        if (_socketEvent) api()->io_free(_socketEvent);
+        _socketEvent = nullptr;
         dropContext();
     }
     pa_threaded_mainloop_stop(_loop);
-    // A request still waiting for rtkit is cancelled.
+    // A request still waiting for rtkit is cancelled. What a connection that
+    // ended holds goes back to the system, but for the loop itself: a lock
+    // taken later on finds it, idle.
     _realtime.reset();
+    _socketWatch.reset();
     std::lock_guard<std::mutex> lock(_postMutex);
     _posted.clear();
-    // The loop itself stays: a lock taken later on finds it, idle.
+    ::close(_postFd);
+    _postFd = -1;
 }
 
 void SoundServerConnection::streamRuns() {
@@ -199,13 +217,48 @@ void SoundServerConnection::onReconnectTimer(pa_mainloop_api* api, pa_time_event
     auto* self = static_cast<SoundServerConnection*>(data);
     api->time_free(event);
     self->_reconnectTimer = nullptr;
+    // A socket that appeared meanwhile is news first: the clients' devices
+    // close before the try.
+    if (self->_socketWatch && self->_socketWatch->socketAppeared()) return self->socketAppeared();
     self->connectContext();
+}
+
+void SoundServerConnection::beginAwaited() {
+    if (_awaited || _stopped) return;
+    _awaited = true;
+    _awaitedTimer = newTimer(api(), kAwaitedTimeout, onAwaitedTimer, this);
+}
+
+void SoundServerConnection::endAwaited(bool absent) {
+    if (!_awaited) return;
+    _awaited = false;
+    _awaitedSocket = false;
+    if (_awaitedTimer) api()->time_free(_awaitedTimer);
+    _awaitedTimer = nullptr;
+    if (!absent) return;
+    const std::vector<SoundServerClient*> clients = _clients;
+    for (SoundServerClient* client : clients) {
+        if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverAbsent();
+    }
+}
+
+void SoundServerConnection::onAwaitedTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                                           void* data) {
+    auto* self = static_cast<SoundServerConnection*>(data);
+    api->time_free(event);
+    self->_awaitedTimer = nullptr;
+    // Said once, for the streams' connection (the monitor's waits alike).
+    if (self->_awaited && self->_purpose == Purpose::Streams)
+        handOffLog("audio: the sound server does not answer; the sound does not wait for it");
+    self->endAwaited(true);
 }
 
 void SoundServerConnection::becameReady() {
     // Said once, for the monitor's connection (the streams' connects alike).
     if (_purpose == Purpose::Monitor)
         handOffLog(_everReady ? "audio: connected to the sound server again" : "audio: connected to the sound server");
+    endAwaited(false);
+    watchSockets(false);
     _ready = true;
     _everReady = true;
     _backoff = 0;
@@ -233,8 +286,42 @@ void SoundServerConnection::failed() {
         for (SoundServerClient* client : clients) client->serverLost();
     }
     dropContext();
+    watchSockets(true);
+    if (_awaitedSocket) {
+        // The server that made the socket is still starting: soon again.
+        _backoff = 0;
+    } else {
+        endAwaited(true);
+    }
     scheduleReconnect();
     signal();
+}
+
+void SoundServerConnection::watchSockets(bool watch) {
+    if (_socketEvent) api()->io_enable(_socketEvent, watch ? PA_IO_EVENT_INPUT : PA_IO_EVENT_NULL);
+}
+
+void SoundServerConnection::onSocketWatch(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* data) {
+    auto* self = static_cast<SoundServerConnection*>(data);
+    if (self->_socketWatch->socketAppeared()) self->socketAppeared();
+}
+
+void SoundServerConnection::socketAppeared() {
+    if (_ready || _stopped) return;
+    if (_purpose == Purpose::Streams) handOffLog("audio: a sound server's socket appeared; connecting to it now");
+    const bool told = _awaited;
+    beginAwaited();
+    _awaitedSocket = true;
+    if (!told) {
+        const std::vector<SoundServerClient*> clients = _clients;
+        for (SoundServerClient* client : clients) {
+            if (std::find(_clients.begin(), _clients.end(), client) != _clients.end()) client->serverExpected();
+        }
+    }
+    _backoff = 0;
+    if (_reconnectTimer) api()->time_free(_reconnectTimer);
+    _reconnectTimer = nullptr;
+    if (!_context) connectContext();
 }
 
 void SoundServerConnection::onContextState(pa_context* context, void* data) {
@@ -273,10 +360,10 @@ void SoundServerConnection::removeClient(SoundServerClient* client) {
 }
 
 void SoundServerConnection::post(SoundServerClient* owner, std::function<void()> task) {
-    {
-        std::lock_guard<std::mutex> lock(_postMutex);
-        _posted.push_back({owner, std::move(task)});
-    }
+    std::lock_guard<std::mutex> lock(_postMutex);
+    // Nothing runs it once the connection ended.
+    if (_postFd < 0) return;
+    _posted.push_back({owner, std::move(task)});
     const uint64_t one = 1;
     (void)!::write(_postFd, &one, sizeof one);
 }

@@ -14,7 +14,8 @@
 // game started before the desktop's sound server, at login), or when the
 // server goes (restarted, crashed), it tries again with a growing pause (a
 // fifth of a second, doubling up to five seconds); clients hear of the loss
-// and of every connection made.
+// and of every connection made. Meanwhile it watches where a server's socket
+// appears (ServerSocketWatch) and tries at once when one does.
 //
 // Included by the Linux layer's sources only.
 #include <pulse/pulseaudio.h>
@@ -28,6 +29,7 @@
 namespace ge {
 
 class RealtimeRequest;
+class ServerSocketWatch;
 
 // What uses the connection. Its calls come on libpulse's thread (or on the
 // thread that adds it) with the connection locked.
@@ -40,6 +42,13 @@ public:
     virtual void serverLost() = 0;
     // A subscription event of the server.
     virtual void serverEvent(pa_subscription_event_type_t, uint32_t) {}
+    // No server answered the try that clients wait for before using a
+    // device of their own (see awaited()); tries go on.
+    virtual void serverAbsent() {}
+    // A server's socket appeared (a server is starting): the connection
+    // tries it at once, and clients close the devices of their own, so that
+    // the server can have the sound card.
+    virtual void serverExpected() {}
 };
 
 // Operations a client has running on the connection: the client cancels
@@ -59,13 +68,14 @@ class SoundServerConnection {
 public:
     enum class Purpose { Streams, Monitor };
 
-    // The connection for `purpose`, made by the first call for it, which
-    // waits up to five seconds for a server to answer or refuse (later calls
-    // do not wait); it goes on looking for one either way. Null only when
-    // libpulse's thread cannot start, or after shutdown().
+    // The connection for `purpose`, made by the first call for it (the first
+    // after a shutdown), which waits for nobody: the first try is under way
+    // when it returns, and the connection goes on looking for a server as
+    // long as there is none. Null only when libpulse's thread cannot start.
     static SoundServerConnection* shared(Purpose purpose);
-    // Ends both connections and their threads for good; clients are told of
-    // the loss first. Main thread, with no lock held.
+    // Ends both connections and their threads, at the application's end;
+    // clients are told of the loss first, and those that hold one keep an
+    // inert one. Main thread, with no lock held.
     static void shutdown();
 
     // Holds the connection's lock (libpulse's main-loop lock): needed for
@@ -92,6 +102,11 @@ public:
     // is no connection now (empty while connected).
     bool everConnected() const { return _everReady; }
     std::string problem() const { return _ready ? std::string() : _lastError; }
+    // With the lock held: a try is under way whose outcome clients wait for
+    // before they use a device of their own (the first one at the start, or
+    // the tries after a server's socket appeared): it ends connected, or with
+    // serverAbsent once it failed (the first try) or five seconds went by.
+    bool awaited() const { return _awaited; }
     pa_mainloop_api* api() const;
 
     // Any thread, without the lock (it waits for nobody): `task` runs soon
@@ -129,19 +144,36 @@ private:
     void scheduleReconnect();
     void becameReady();
     void failed();
+    // The try that clients wait for begins, or ends (without a server:
+    // they hear serverAbsent).
+    void beginAwaited();
+    void endAwaited(bool absent);
+    void socketAppeared();
+    // The watch wakes the loop only while no server is connected (what
+    // happened meanwhile is read when it watches again).
+    void watchSockets(bool watch);
     void runPosted();
 
     static void onContextState(pa_context* context, void* data);
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* data);
     static void onReconnectTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
+    static void onAwaitedTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onWaitTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data);
     static void onPosted(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
+    static void onSocketWatch(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
 
     const Purpose _purpose;
     pa_threaded_mainloop* _loop = nullptr;
     pa_context* _context = nullptr;
     pa_proplist* _properties = nullptr;
     pa_time_event* _reconnectTimer = nullptr;
+    pa_time_event* _awaitedTimer = nullptr;
+    bool _awaited = false;
+    // The try awaited began with a socket that appeared: failures are the
+    // server still starting.
+    bool _awaitedSocket = false;
+    std::unique_ptr<ServerSocketWatch> _socketWatch;
+    pa_io_event* _socketEvent = nullptr;
     bool _ready = false;
     bool _everReady = false;
     bool _stopped = false;

@@ -6,13 +6,12 @@
 #include <map>
 #include <mutex>
 
+#include "base/Log.h"
 #include "platform/linux/sound/server/SoundServerConnection.h"
 
 namespace ge {
 
 namespace {
-
-constexpr pa_usec_t kReadTimeout = 5 * PA_USEC_PER_SEC;
 
 bool propertyIs(const pa_proplist* properties, const char* key, const char* value) {
     const char* actual = pa_proplist_gets(properties, key);
@@ -170,6 +169,12 @@ struct SoundServerMonitor::Impl : SoundServerClient {
         changed();
     }
 
+    void serverAbsent() override {
+        log("audio session: no sound server (%s); other audio goes unseen and the route is the output device until "
+            "one answers",
+            connection->problem().c_str());
+    }
+
     void serverEvent(pa_subscription_event_type_t type, uint32_t index) override {
         pa_context* context = connection->context();
         const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -205,14 +210,10 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
     SoundServerConnection::Lock lock(connection);
     impl->onChange = std::move(onChange);
     connection->addClient(impl);
-    // The first reading, when a server is connected now (else it comes with
-    // the connection).
-    if (!connection->context()) {
-        if (problem) *problem = connection->problem();
-    } else if (!connection->waitFor([impl] { return impl->reported.connected || impl->pendingQueries == 0; },
-                                    kReadTimeout)) {
-        if (problem) *problem = "the sound server did not answer in time";
-    }
+    // The first reading has been asked for when a server is connected now,
+    // else it comes with the connection; nobody waits for it. While the
+    // first try to connect is under way, no server is known to be missing.
+    if (!connection->context() && !connection->awaited() && problem) *problem = connection->problem();
     return monitor;
 }
 

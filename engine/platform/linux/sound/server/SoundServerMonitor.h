@@ -31,11 +31,13 @@ struct SoundServerState {
 class SoundServerMonitor {
 public:
     // Follows the server over the monitor's connection (which looks for a
-    // server as long as there is none) and reads its state once before
-    // returning when it is connected; `problem` then says why it is not
-    // (empty when it is). Null only without any connection. `onChange` is
-    // called on libpulse's thread after each change of the state, the loss
-    // of the server and its coming included.
+    // server as long as there is none): the first reading of its state is
+    // asked for, and comes when the server answers (the state reads as not
+    // connected until then). `problem` says why no server is connected, when
+    // one is known to be missing (empty otherwise); the news of one missing
+    // later is a line of the log. Null only without any connection.
+    // `onChange` is called on libpulse's thread after each change of the
+    // state, the loss of the server and its coming included.
     static std::unique_ptr<SoundServerMonitor> connect(std::function<void()> onChange, std::string* problem);
     // No call of `onChange` comes once this returns.
     ~SoundServerMonitor();

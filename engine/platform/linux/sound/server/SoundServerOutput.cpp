@@ -19,8 +19,6 @@ constexpr pa_usec_t kLongestBufferUsec = 200 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kQuietSpellUsec = 20 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRetryUsec = 500 * PA_USEC_PER_MSEC;
-// Opening waits this long for the stream to settle.
-constexpr pa_usec_t kSettleUsec = 2 * PA_USEC_PER_SEC;
 constexpr size_t kFrameBytes = sizeof(short) * SystemAudioOutput::kChannels;
 
 const pa_sample_spec kSpec = {PA_SAMPLE_S16LE, SystemAudioOutput::kSampleRate, SystemAudioOutput::kChannels};
@@ -41,6 +39,7 @@ std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection
                                                             SoundServerConnection* monitor) {
     std::unique_ptr<SoundServerOutput> output(new SoundServerOutput(connection));
     if (!output->openLoopback()) return nullptr;
+    output->setReady(false);
     output->setName("the sound server's default output");
     if (monitor) {
         SoundServerOutput* self = output.get();
@@ -51,15 +50,17 @@ std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection
         output->_background = inBackground();
         output->_role = mediaRole();
         connection->addClient(output.get());
-        // The stream settles before the output counts among those that exist.
-        SoundServerOutput* o = output.get();
-        if (connection->context()) {
-            connection->waitFor([o] { return o->_streamReady || !o->_stream; }, kSettleUsec);
-        } else if (connection->everConnected()) {
-            // The server is being connected again: the stream comes with it.
-            output->setConnected(false);
-        } else {
-            output->startFeed();
+        // A ready connection has asked for the stream, which comes when the
+        // server answers; nobody waits for it.
+        if (!connection->context()) {
+            if (connection->everConnected()) {
+                // The server is being connected again: the stream comes with it.
+                output->setConnected(false);
+            } else if (!connection->awaited()) {
+                output->startFeed();
+            }
+            // Else the try under way brings the stream, or OpenAL's own
+            // output (serverAbsent).
         }
     }
     output->enlist();
@@ -98,6 +99,7 @@ void SoundServerOutput::startFeed() {
                              _background);
     if (_feed) {
         setName(_feed->name());
+        setReady(true);
         return;
     }
     // Nothing plays it anywhere: the route reads as none.
@@ -111,6 +113,17 @@ void SoundServerOutput::stopFeed() {
     if (!_feed) return;
     _feed.reset();
     _leftDevice = true;
+    setReady(false);
+}
+
+void SoundServerOutput::serverAbsent() {
+    if (!_feed && !_connection->everConnected()) startFeed();
+}
+
+void SoundServerOutput::serverExpected() {
+    if (!_feed) return;
+    handOffLog("audio: a sound server is starting; OpenAL's own output %s is closed for it", outputName().c_str());
+    stopFeed();
 }
 
 void SoundServerOutput::serverConnected(pa_context* context) {
@@ -168,12 +181,14 @@ void SoundServerOutput::dropStream() {
     pa_stream_unref(_stream);
     _stream = nullptr;
     _streamReady = false;
+    setReady(false);
     _corksInFlight = 0;
     if (_watch) _watch->streamIs(PA_INVALID_INDEX);
 }
 
 void SoundServerOutput::streamReady() {
     _streamReady = true;
+    setReady(true);
     const char* sink = pa_stream_get_device_name(_stream);
     if (sink) setName(sink);
     if (_leftDevice) {

@@ -35,7 +35,12 @@
 //
 // While no sound server has answered since the start, the mix plays through
 // OpenAL's own output device (a DeviceFeed; the output counts as lost when
-// there is none); the sound moves to the server once one answers.
+// there is none); the sound moves to the server once one answers. During the
+// connection's first try (see SoundServerConnection::awaited) the output
+// waits for its outcome with no device. When a server's socket appears (a
+// server starting at login) OpenAL's device is closed before the connection
+// tries it, so that the server can open the sound card; it is opened again
+// only if that server does not answer within five seconds.
 #include <memory>
 #include <string>
 
@@ -49,10 +54,10 @@ namespace ge {
 
 class SoundServerOutput : public SystemAudioOutput, private SoundServerClient {
 public:
-    // The output with its stream asked for on `connection` (it settles
-    // within a moment), or with OpenAL's own output while there is no
-    // server; null when OpenAL cannot mix for it. `monitor` (or null) tells
-    // what the server does to the stream.
+    // The output with its stream asked for on `connection` (it comes when
+    // the server answers: nobody waits for it), or with OpenAL's own output
+    // while there is no server; null when OpenAL cannot mix for it.
+    // `monitor` (or null) tells what the server does to the stream.
     static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection,
                                                    SoundServerConnection* monitor);
     ~SoundServerOutput() override;
@@ -63,6 +68,8 @@ private:
     // With the connection locked, from here on.
     void serverConnected(pa_context* context) override;
     void serverLost() override;
+    void serverAbsent() override;
+    void serverExpected() override;
 
     void createStream(pa_context* context);
     void dropStream();

@@ -1,0 +1,140 @@
+// A sound server that answers slowly (the private daemon stopped, and let go
+// a second later) holds no call of the main thread up: a movie starts and
+// plays its picture while its sound's stream is on its way, and an audio
+// session that begins meanwhile answers from what it knows and follows the
+// server's first answer when it comes.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "audio/GSAudioManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/Scheduler.h"
+#include "director/Director.h"
+#include "engine/soundserver/SoundServerTest.h"
+#include "platform/linux/movie/MoviePlayer.h"
+
+namespace ge::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The main thread waiting for the server for a second fails this clearly;
+// a loaded small machine under the sanitizers stays well within it.
+constexpr auto kLongestBlock = std::chrono::milliseconds(250);
+
+const std::string kMovie = std::string(GE_TEST_VIDEO_DIR) + "/colours.mp4";
+
+// The daemon stopped for a second from its making, and always let go.
+class SlowAnswers {
+public:
+    explicit SlowAnswers(const PrivateSoundServer& server) : _server(server) {
+        _server.suspend();
+        _resume = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            _server.resume();
+        });
+    }
+    ~SlowAnswers() {
+        _resume.join();
+        _server.resume();
+    }
+
+private:
+    const PrivateSoundServer& _server;
+    std::thread _resume;
+};
+
+// The longest of the calls timed.
+class LongestCall {
+public:
+    template <class Call>
+    void time(Call call) {
+        const Clock::time_point start = Clock::now();
+        call();
+        longest = std::max(longest, Clock::now() - start);
+    }
+    long ms() const {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count());
+    }
+
+    Clock::duration longest{};
+};
+
+using SlowServerTest = SoundServerTest;
+
+TEST_F(SlowServerTest, AMovieStartsWithoutWaitingForTheServer) {
+    playingManager();
+    ASSERT_TRUE(ownStream([](const ServerStream&) { return true; }));
+    // The frames' updates on the system clock, as the game runs them (what
+    // a frame draws has nothing of the movie's start).
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    auto frame = [scheduler] { scheduler->update(1.0f / 60); };
+    auto drain = [] { PoolManager::getInstance()->getCurrentPool()->clear(); };
+    // A first movie loads the movie module, which takes its time whatever
+    // the server does.
+    MoviePlayer* first = MoviePlayer::create(kMovie, MovieSourceType::FILE);
+    first->retain();
+    drain();
+    first->play();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (first->picturesShown() == 0 && Clock::now() < deadline) frame();
+    first->release();
+
+    MoviePlayer* movie = nullptr;
+    LongestCall mainThread;
+    {
+        SlowAnswers slow(server);
+        mainThread.time([&] {
+            movie = MoviePlayer::create(kMovie, MovieSourceType::FILE);
+            movie->retain();
+            drain();
+        });
+        mainThread.time([&] { movie->play(); });
+        // Frames until the server answers again, and a little after.
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(1300);
+        while (Clock::now() < end) {
+            mainThread.time(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_LT(mainThread.longest, kLongestBlock) << "the main thread was held up " << mainThread.ms() << " ms";
+    std::printf("the longest call of the main thread during the movie's start: %ld ms\n", mainThread.ms());
+    EXPECT_GT(movie->picturesShown(), 0);
+    // The movie's own stream comes once the server answers.
+    EXPECT_TRUE(turnUntil([&] { return server.streamsOf(::getpid()).size() >= 2; }));
+    movie->release();
+}
+
+TEST_F(SlowServerTest, ASessionBegunMeanwhileAnswersFromWhatItKnows) {
+    // A new application's session and connection, as the server is stopped.
+    GSAudioManager::end();
+    AudioSession::shutdown();
+    std::unique_ptr<ChildProcess> other = server.play("music");
+    for (int tries = 0; tries < 200 && server.streamsOf(other->pid()).empty(); ++tries) ::usleep(50000);
+    ASSERT_FALSE(server.streamsOf(other->pid()).empty());
+
+    GSAudioManager* manager = nullptr;
+    LongestCall mainThread;
+    {
+        SlowAnswers slow(server);
+        mainThread.time([&] { session = AudioSession::getInstance(); });
+        // The game's choice of its music, made before the server answered.
+        manager = GSAudioManager::sharedManager();
+        // No other audio is known yet, and the route is the game's output.
+        EXPECT_FALSE(session->isOtherAudioPlaying());
+        EXPECT_FALSE(manager->isDeviceMuted());
+        EXPECT_TRUE(manager->willPlayBackgroundMusic());
+    }
+    EXPECT_LT(mainThread.longest, kLongestBlock) << "the main thread was held up " << mainThread.ms() << " ms";
+    std::printf("the session's start with the server stopped: %ld ms\n", mainThread.ms());
+    // The server's first answer: the other program is heard, and the game's
+    // music, chosen before it came, gives way.
+    EXPECT_TRUE(turnUntil([&] { return session->isOtherAudioPlaying(); }));
+    EXPECT_TRUE(turnUntil([&] { return !manager->willPlayBackgroundMusic(); }));
+    EXPECT_EQ(manager->audioSessionCategory(), AudioSession::CATEGORY_AMBIENT);
+    EXPECT_TRUE(turnUntil([&] { return session->currentRoute() == "game_out"; })) << session->currentRoute();
+}
+
+}  // namespace
+}  // namespace ge::test
