@@ -8,8 +8,14 @@
 //   filter:  0 nearest, 1 linear
 //   target:  0 the surface, 1 a framebuffer object over an RGBA texture,
 //            2 over a BGRA texture
+//   rects:   0 the whole surface cleared and drawn at once; n > 0 the
+//            surface cut into n strips, each cleared and drawn under a
+//            scissor on its own, as a frame drawn in part is
 // "ms_per_screen" is the frame's time per layer: what one screen of pixels
-// costs in that form, with the clear. One layer: where an opaque quad
+// costs in that form, with the clear. Against the whole surface at once,
+// one strip tells what drawing under a scissor costs more per pixel (the
+// renderer's part factor), and many strips what each rectangle's clear and
+// draw call add (its weight of a draw call). One layer: where an opaque quad
 // covers what was drawn before, the software rasteriser skips the earlier
 // work. The texture (1024 x 1024, opaque, about one texel a pixel) and the
 // quad are the same in every case.
@@ -84,6 +90,7 @@ void BM_PixelCost(benchmark::State& state) {
     const bool bgraTexels = state.range(2) != 0;
     const bool linear = state.range(3) != 0;
     const int target = static_cast<int>(state.range(4));
+    const int rects = static_cast<int>(state.range(5));
     if ((bgraTexels || target == 2) && !offersBGRA()) {
         state.SkipWithError("GL_EXT_texture_format_BGRA8888 not offered");
         return;
@@ -171,8 +178,19 @@ void BM_PixelCost(benchmark::State& state) {
     gl().ClearColor(0, 0, 0, 1);
 
     auto frame = [&] {
-        gl().Clear(GL_COLOR_BUFFER_BIT);
-        gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+        if (rects == 0) {
+            gl().Clear(GL_COLOR_BUFFER_BIT);
+            gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            gl().Enable(GL_SCISSOR_TEST);
+            for (int i = 0; i < rects; ++i) {
+                const int top = s.height * (i + 1) / rects, bottom = s.height * i / rects;
+                gl().Scissor(0, bottom, s.width, top - bottom);
+                gl().Clear(GL_COLOR_BUFFER_BIT);
+                gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+            }
+            gl().Disable(GL_SCISSOR_TEST);
+        }
         gl().Finish();
     };
     frame();  // the driver builds its code for this state here
@@ -202,16 +220,18 @@ void BM_PixelCost(benchmark::State& state) {
 }
 
 // Every mix of blending, program and filter on the surface; the sprites'
-// own form (blended, tinted, bilinear) also with BGRA texels and on each
-// framebuffer object.
+// own form (blended, tinted, bilinear) also with BGRA texels, on each
+// framebuffer object, and in one and in 16 scissored strips.
 void pixelCostCases(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"blend", "program", "texels", "filter", "target"});
+    b->ArgNames({"blend", "program", "texels", "filter", "target", "rects"});
     for (int blend : {0, 1})
         for (int program : {0, 1})
-            for (int filter : {0, 1}) b->Args({blend, program, 0, filter, 0});
-    b->Args({1, 0, 1, 1, 0});
-    b->Args({1, 0, 0, 1, 1});
-    b->Args({1, 0, 0, 1, 2});
+            for (int filter : {0, 1}) b->Args({blend, program, 0, filter, 0, 0});
+    b->Args({1, 0, 1, 1, 0, 0});
+    b->Args({1, 0, 0, 1, 1, 0});
+    b->Args({1, 0, 0, 1, 2, 0});
+    b->Args({1, 0, 0, 1, 0, 1});
+    b->Args({1, 0, 0, 1, 0, 16});
 }
 
 BENCHMARK(BM_PixelCost)->Apply(pixelCostCases)->UseManualTime()->Unit(benchmark::kMillisecond);
