@@ -13,25 +13,32 @@ bool DrawCostModel::timesFramesOn(const char* glRenderer) {
     return false;
 }
 
+// A software renderer's, from the pixel-cost benchmark (BM_PixelCost, the
+// sprites' form of drawing, on 2 cores): drawn in 64 draw calls, a screen
+// took what 2,900 more pixels a call take; in 16 scissored strips, what
+// 18,000 more pixels a strip take beyond its call; under one scissor, what it
+// took at once.
 DrawCostModel::Weights DrawCostModel::startingWeights(const char* glRenderer) {
-    (void)glRenderer;
+    if (timesFramesOn(glRenderer)) return {2048, 16384, 1};
     return kStartWeights;
 }
 
 DrawCostModel::DrawCostModel(Weights start)
     : _callPixels(std::clamp(start.callPixels, kMinCallPixels, kMaxCallPixels)),
+      _rectPixels(std::max(start.rectPixels, 0.0)),
       _partFactor(std::clamp(start.partFactor, 1.0, kMaxPartFactor)) {}
 
 void DrawCostModel::addSample(double pixels, double calls, double ms) {
     if (learn(pixels, calls, ms)) ++_fullFrames;
 }
 
-void DrawCostModel::addPartSample(double pixels, double calls, double wholeCost, double ms) {
-    if (!(pixels >= 0) || !(calls >= 0) || !(ms >= 0)) return;
-    const double predicted = predictMs(partCost(pixels, calls));
+void DrawCostModel::addPartSample(double pixels, double calls, double rects, double wholeCost, double ms) {
+    if (!(pixels >= 0) || !(calls >= 0) || !(rects >= 0) || !(ms >= 0)) return;
+    const double predicted = predictMs(partCost(pixels, calls, rects));
     if (predicted > 0 && _partRatios.isOutlier(ms / predicted)) return;
-    const double inFull = _msPerPixel * cost(pixels, calls);
-    const double share = cost(pixels, calls) / wholeCost;
+    const double unweighed = cost(pixels, calls) + _rectPixels * rects;
+    const double inFull = _msPerPixel * unweighed;
+    const double share = unweighed / wholeCost;
     if (_fullFrames < kTrustAfter || !(inFull > 0) || !(share >= 0.5) || !(share <= 1)) return;
     _partMs = _partMs * kKeep + (ms - _fixedMs);
     _partInFullMs = _partInFullMs * kKeep + inFull;

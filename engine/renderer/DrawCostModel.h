@@ -1,11 +1,12 @@
 #pragma once
 // What drawing a frame costs, in pixels written: the pixels cleared and
-// covered by what is drawn there, plus a number of pixels per draw call, the
-// whole times the part factor where the frame is drawn in part (scissored to
-// rectangles). Drawing in part pays what pixels and calls do not tell: a
-// scissored clear is drawn as a quad, and the rasteriser no longer drops what
-// an opaque quad covers tile by tile. In time: a fixed cost of any frame
-// drawn, plus a time per pixel of that cost.
+// covered by what is drawn there, plus a number of pixels per draw call;
+// where the frame is drawn in part (scissored to rectangles), plus a number
+// of pixels per rectangle, the whole times the part factor. Drawing in part
+// pays what pixels and calls do not tell: a scissored clear is drawn as a
+// quad, each rectangle changes the driver's state twice, and the rasteriser
+// no longer drops what an opaque quad covers tile by tile. In time: a fixed
+// cost of any frame drawn, plus a time per pixel of that cost.
 //
 // The weights start from the renderer's own (startingWeights) and, where
 // frames are timed, are learnt from them:
@@ -16,9 +17,10 @@
 //   the fixed cost and the call's weight are kept;
 // - the part factor: how much longer the recent frames drawn in part over at
 //   least half the whole frame's cost took (their fixed cost aside) than the
-//   model predicts for them drawn in full. It counts once both kinds were
-//   timed a few times, and stays within [1, kMaxPartFactor], so that drawing
-//   in part what costs under half the whole frame is never given up;
+//   model predicts for their pixels, calls and rectangles. It counts once
+//   both kinds were timed a few times, and stays within [1, kMaxPartFactor],
+//   so that drawing in part what costs under half the whole frame is never
+//   given up;
 // - a frame that took more than kOutlier times its prediction, against the
 //   median of that ratio over the recent frames of its kind, is left out:
 //   the machine was busy with other work.
@@ -28,10 +30,11 @@ class DrawCostModel {
 public:
     struct Weights {
         double callPixels;  // a draw call, in pixels
+        double rectPixels;  // a rectangle of a frame drawn in part, in pixels
         double partFactor;  // drawing in part, times
     };
     static constexpr double kStartCallPixels = 4096;
-    static constexpr Weights kStartWeights{kStartCallPixels, 1};
+    static constexpr Weights kStartWeights{kStartCallPixels, 0, 1};
     // Where the fit may put the call's weight: at least a small square's
     // pixels and at most a quarter of a large window's.
     static constexpr double kMinCallPixels = 256;
@@ -47,21 +50,25 @@ public:
     // the pipeline between the two; the model keeps its starting weights.
     static bool timesFramesOn(const char* glRenderer);
     // The weights a renderer of that name starts from, and keeps where they
-    // are not learnt.
+    // are not learnt (a rectangle's weight never is).
     static Weights startingWeights(const char* glRenderer);
 
     explicit DrawCostModel(Weights start = kStartWeights);
 
     // One frame drawn in full: its pixels, its draw calls and its time.
     void addSample(double pixels, double calls, double ms);
-    // One frame drawn in part, with the cost of the whole frame.
-    void addPartSample(double pixels, double calls, double wholeCost, double ms);
+    // One frame drawn in part, in `rects` rectangles, with the cost of the
+    // whole frame.
+    void addPartSample(double pixels, double calls, double rects, double wholeCost, double ms);
 
     double callPixels() const { return _callPixels; }
+    double rectPixels() const { return _rectPixels; }
     double partFactor() const { return _partFactor; }
     double fixedMs() const { return _fixedMs; }
     double cost(double pixels, double calls) const { return pixels + _callPixels * calls; }
-    double partCost(double pixels, double calls) const { return cost(pixels, calls) * _partFactor; }
+    double partCost(double pixels, double calls, double rects) const {
+        return (cost(pixels, calls) + _rectPixels * rects) * _partFactor;
+    }
     // The time of a frame of that cost (cost() or partCost()) in ms;
     // negative until timed frames told it.
     double predictMs(double cost) const { return _msPerPixel > 0 ? _fixedMs + _msPerPixel * cost : -1; }
@@ -92,6 +99,7 @@ private:
         double n = 0, p = 0, k = 0, t = 0, pp = 0, pk = 0, kk = 0, pt = 0, kt = 0;
     } _sums;
     double _callPixels;
+    double _rectPixels;
     double _fixedMs = 0;
     double _msPerPixel = 0;
     RecentRatios _fullRatios, _partRatios;

@@ -189,6 +189,7 @@ private:
     struct DrawCost {
         double pixels = 0;
         double calls = 0;
+        double rects = 0;  // scissored rectangles; 0 for the whole frame
     };
     DrawCost costIn(const PixelRect& area) const;
     // Leaves the damage's rectangles, or one box around them, or the whole

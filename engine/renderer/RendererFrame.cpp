@@ -169,7 +169,7 @@ void Renderer::endFrame() {
         if (damage.full) {
             _costModel.addSample(_plan.pixels, _plan.calls, took.count());
         } else {
-            _costModel.addPartSample(_plan.pixels, _plan.calls, _wholeCost, took.count());
+            _costModel.addPartSample(_plan.pixels, _plan.calls, _plan.rects, _wholeCost, took.count());
         }
     }
     // What the commands added while they ran is not drawn this frame.
@@ -191,7 +191,8 @@ bool Renderer::planTiming(DamageTracker::Damage& damage, bool wholeAnyway) {
     if (damage.full) {
         const DrawCost& part = _partSetAsideCost;
         if (!wholeAnyway && !_partSetAside.empty() && ++_wholeOverPart >= kPartEvery &&
-            endsInTheSameRefresh(_costModel.predictMs(_costModel.partCost(part.pixels, part.calls)), wholeMs)) {
+            endsInTheSameRefresh(_costModel.predictMs(_costModel.partCost(part.pixels, part.calls, part.rects)),
+                                 wholeMs)) {
             _wholeOverPart = 0;
             damage.full = false;
             damage.rects = _partSetAside;
@@ -203,7 +204,7 @@ bool Renderer::planTiming(DamageTracker::Damage& damage, bool wholeAnyway) {
         return true;
     }
     if (++_timedSinceFull < kFullEvery) return true;
-    const double partMs = _costModel.predictMs(_costModel.partCost(_plan.pixels, _plan.calls));
+    const double partMs = _costModel.predictMs(_costModel.partCost(_plan.pixels, _plan.calls, _plan.rects));
     if (!endsInTheSameRefresh(wholeMs, partMs)) return true;
     _timedSinceFull = 0;
     damage.full = true;
@@ -353,8 +354,8 @@ Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
 }
 
 // The cheapest of the rectangles, the one box around them all, and the
-// whole frame, by the draw cost model (a draw call weighed in pixels, what
-// is drawn in part weighed by the part factor).
+// whole frame, by the draw cost model (a draw call and a rectangle weighed
+// in pixels, what is drawn in part weighed by the part factor).
 void Renderer::choosePlan(DamageTracker::Damage& damage) {
     _whole = costIn(surfaceRect());
     _plan = _whole;
@@ -370,17 +371,20 @@ void Renderer::choosePlan(DamageTracker::Damage& damage) {
         inPart.calls += cost.calls;
         box = box.united(rect);
     }
-    double best = _costModel.partCost(inPart.pixels, inPart.calls);
+    inPart.rects = static_cast<double>(damage.rects.size());
+    const auto partCost = [this](const DrawCost& c) { return _costModel.partCost(c.pixels, c.calls, c.rects); };
+    double best = partCost(inPart);
     if (damage.rects.size() > 1) {
-        const DrawCost inBox = costIn(box);
-        if (_costModel.partCost(inBox.pixels, inBox.calls) < best) {
-            best = _costModel.partCost(inBox.pixels, inBox.calls);
+        DrawCost inBox = costIn(box);
+        inBox.rects = 1;
+        if (partCost(inBox) < best) {
+            best = partCost(inBox);
             inPart = inBox;
             damage.rects.assign(1, box);
         }
     }
     if (best >= whole) {
-        if (_costModel.cost(inPart.pixels, inPart.calls) <= whole) {
+        if (best / _costModel.partFactor() <= whole) {
             _partSetAside = damage.rects;
             _partSetAsideCost = inPart;
         }

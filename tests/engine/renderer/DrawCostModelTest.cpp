@@ -1,8 +1,8 @@
 // The draw cost model: what a frame costs in time (a fixed cost and a time
 // per pixel), what a draw call weighs in pixels, learnt from timed frames of
 // different mixes of pixels and calls; what drawing in part costs beyond
-// that; frames slowed by other work left out; and where frames are timed at
-// all.
+// that; frames slowed by other work left out; where frames are timed at all,
+// and the weights a renderer starts from.
 #include <gtest/gtest.h>
 
 #include "renderer/DrawCostModel.h"
@@ -11,11 +11,13 @@ namespace ge {
 namespace {
 
 // A machine's costs: ms = fixed + perPixel * pixels + perCall * calls, and
-// drawing in part costs `inPart` times that without the fixed cost.
+// drawing in part costs perRect more a rectangle, and `inPart` times all
+// that without the fixed cost.
 struct Costs {
-    double fixed, perPixel, perCall, inPart = 1;
-    double ms(double pixels, double calls, bool part = false) const {
-        return fixed + (part ? inPart : 1) * (perPixel * pixels + perCall * calls);
+    double fixed, perPixel, perCall, inPart = 1, perRect = 0;
+    double ms(double pixels, double calls, double rects = 0) const {
+        if (rects == 0) return fixed + perPixel * pixels + perCall * calls;
+        return fixed + inPart * (perPixel * pixels + perCall * calls + perRect * rects);
     }
 };
 
@@ -94,16 +96,19 @@ TEST(DrawCostModelTest, LeavesOutAFrameSlowedByOtherWorkYetFollowsALastingChange
 }
 
 // Frames drawn in full of three screens, of 4e5, 8e5 and 1.4e6 pixels, and
-// frames of the largest drawn in part over `share` of its cost, in turn.
-DrawCostModel fedInTurn(const Costs& costs, double share, int rounds, DrawCostModel model = DrawCostModel()) {
+// frames of the largest drawn in part over `share` of its cost, in turn, in
+// 2 to 4 rectangles. The model weighs a rectangle as the machine does: 2e4
+// pixels.
+DrawCostModel fedInTurn(const Costs& costs, double share, int rounds,
+                        DrawCostModel model = DrawCostModel({DrawCostModel::kStartCallPixels, 2e4, 1})) {
     for (int i = 0; i < rounds; ++i) {
         model.addSample(4e5, 40, costs.ms(4e5, 40));
         model.addSample(8e5, 20, costs.ms(8e5, 20));
         model.addSample(1.4e6, 10, costs.ms(1.4e6, 10));
         const double whole = model.cost(1.4e6, 10);
-        const double calls = 20 + 5 * (i % 3);
-        const double pixels = share * whole * (1 - 0.02 * (i % 4)) - model.callPixels() * calls;
-        model.addPartSample(pixels, calls, whole, costs.ms(pixels, calls, true));
+        const double calls = 20 + 5 * (i % 3), rects = 2 + i % 3;
+        const double pixels = share * whole * (1 - 0.02 * (i % 4)) - model.callPixels() * calls - 2e4 * rects;
+        model.addPartSample(pixels, calls, rects, whole, costs.ms(pixels, calls, rects));
     }
     return model;
 }
@@ -125,30 +130,36 @@ TEST(DrawCostModelTest, WeighsDrawingInPartByWhatLargeFramesInPartTookAgainstThe
     };
     for (const Case& c : cases) {
         // With a fixed cost of 2 ms, which frames drawn in part pay as any
-        // frame does.
-        const DrawCostModel model = fedInTurn({2, 1e-5, 0.05, c.inPart}, c.share, c.rounds);
+        // frame does, and 0.2 ms a rectangle, which the model weighs.
+        const DrawCostModel model = fedInTurn({2, 1e-5, 0.05, c.inPart, 0.2}, c.share, c.rounds);
         EXPECT_NEAR(model.partFactor(), c.factor, 0.01) << c.what;
-        EXPECT_NEAR(model.partCost(1000, 0), 1000 * c.factor, 10) << c.what;
+        EXPECT_NEAR(model.partCost(1000, 0, 1), 21000 * c.factor, 200) << c.what;
     }
 }
 
 TEST(DrawCostModelTest, APartFactorLearntHighComesDownWhenFramesInPartGetCheaper) {
-    const DrawCostModel high = fedInTurn({2, 1e-5, 0.05, 1.8}, 0.8, 40);
+    const DrawCostModel high = fedInTurn({2, 1e-5, 0.05, 1.8, 0.2}, 0.8, 40);
     ASSERT_NEAR(high.partFactor(), 1.8, 0.01);
-    const DrawCostModel later = fedInTurn({2, 1e-5, 0.05, 1.1}, 0.8, 200, high);
+    const DrawCostModel later = fedInTurn({2, 1e-5, 0.05, 1.1, 0.2}, 0.8, 200, high);
     EXPECT_NEAR(later.partFactor(), 1.1, 0.01);
 }
 
 TEST(DrawCostModelTest, StartsFromTheWeightsItIsGivenWithinTheirBounds) {
-    const DrawCostModel given({9000, 1.5});
+    const DrawCostModel given({9000, 20000, 1.5});
     EXPECT_EQ(given.callPixels(), 9000);
+    EXPECT_EQ(given.rectPixels(), 20000);
     EXPECT_EQ(given.partFactor(), 1.5);
-    const DrawCostModel bounded({1, 7});
+    EXPECT_DOUBLE_EQ(given.partCost(1000, 2, 3), (1000 + 2 * 9000 + 3 * 20000) * 1.5);
+    const DrawCostModel bounded({1, -5, 7});
     EXPECT_EQ(bounded.callPixels(), DrawCostModel::kMinCallPixels);
+    EXPECT_EQ(bounded.rectPixels(), 0);
     EXPECT_EQ(bounded.partFactor(), DrawCostModel::kMaxPartFactor);
 }
 
-TEST(DrawCostModelTest, TimesFramesOnlyOnASoftwareRenderer) {
+// A software renderer also starts from weights of its own: there each
+// rectangle of a frame drawn in part weighs what many pixels do (on a GPU,
+// nothing to speak of).
+TEST(DrawCostModelTest, TimesFramesOnlyOnASoftwareRendererWhichStartsFromWeightsOfItsOwn) {
     struct Case {
         const char* renderer;
         bool timed;
@@ -167,6 +178,8 @@ TEST(DrawCostModelTest, TimesFramesOnlyOnASoftwareRenderer) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DrawCostModel::timesFramesOn(c.renderer), c.timed) << (c.renderer ? c.renderer : "(none)");
+        const DrawCostModel::Weights start = DrawCostModel::startingWeights(c.renderer);
+        EXPECT_EQ(start.rectPixels > 0, c.timed) << (c.renderer ? c.renderer : "(none)");
     }
 }
 

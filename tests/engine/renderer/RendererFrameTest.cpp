@@ -89,8 +89,10 @@ protected:
         keeping = KeepingGLView::create(kWidth, kHeight);
         director->setOpenGLView(keeping);
         director->setProjection(Director::Projection::_2D);
-        // What is drawn in part follows the damage alone, not the timings.
+        // What is drawn in part follows the damage alone, not the timings,
+        // weighed by the general weights.
         RendererTestAccess::setFrameTiming(*renderer, false);
+        RendererTestAccess::setCostModel(*renderer, DrawCostModel());
         scene = runScene();
     }
 
@@ -294,7 +296,7 @@ TEST_F(RendererFrameTest, FramesAreDrawnOtherwiseForTheCostModelOnlyWhereThatCos
         scene->addChild(node);
         settle();
         // A model that has timed a whole frame: it knows what one takes.
-        DrawCostModel model({DrawCostModel::kStartCallPixels, c.partFactor});
+        DrawCostModel model({DrawCostModel::kStartCallPixels, 0, c.partFactor});
         model.addSample(kWidth * kHeight, 1, 0.5);
         RendererTestAccess::setCostModel(*renderer, model);
         renderer->setFrameTime(c.frameMs);
