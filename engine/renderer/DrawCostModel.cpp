@@ -26,7 +26,8 @@ DrawCostModel::Weights DrawCostModel::startingWeights(const char* glRenderer) {
 DrawCostModel::DrawCostModel(Weights start)
     : _callPixels(std::clamp(start.callPixels, kMinCallPixels, kMaxCallPixels)),
       _rectPixels(std::max(start.rectPixels, 0.0)),
-      _partFactor(std::clamp(start.partFactor, 1.0, kMaxPartFactor)) {}
+      _startPartFactor(std::clamp(start.partFactor, 1.0, kMaxPartFactor)),
+      _partFactor(_startPartFactor) {}
 
 void DrawCostModel::addSample(double pixels, double calls, double ms) {
     if (learn(pixels, calls, ms)) ++_fullFrames;
@@ -43,6 +44,14 @@ void DrawCostModel::addPartSample(double pixels, double calls, double rects, dou
     _partMs = _partMs * kKeep + (ms - _fixedMs);
     _partInFullMs = _partInFullMs * kKeep + inFull;
     if (++_partFrames >= kTrustAfter) _partFactor = std::clamp(_partMs / _partInFullMs, 1.0, kMaxPartFactor);
+}
+
+void DrawCostModel::startNewScreen() {
+    _partRatios = RecentRatios();
+    _partMs = 0;
+    _partInFullMs = 0;
+    _partFrames = 0;
+    _partFactor = _startPartFactor;
 }
 
 bool DrawCostModel::RecentRatios::isOutlier(double ratio) {

@@ -20,7 +20,8 @@
 //   model predicts for their pixels, calls and rectangles. It counts once
 //   both kinds were timed a few times, and stays within [1, kMaxPartFactor],
 //   so that drawing in part what costs under half the whole frame is never
-//   given up;
+//   given up. A new screen starts it again from its starting value: what
+//   drawing in part cost on one screen tells little of the next;
 // - a frame that took more than kOutlier times its prediction, against the
 //   median of that ratio over the recent frames of its kind, is left out:
 //   the machine was busy with other work.
@@ -60,6 +61,10 @@ public:
     // One frame drawn in part, in `rects` rectangles, with the cost of the
     // whole frame.
     void addPartSample(double pixels, double calls, double rects, double wholeCost, double ms);
+    // The screen was replaced: the part factor starts again from its
+    // starting value, its frames forgotten. The fixed cost and the weights
+    // of a pixel and a call are the machine's, and stay.
+    void startNewScreen();
 
     double callPixels() const { return _callPixels; }
     double rectPixels() const { return _rectPixels; }
@@ -108,6 +113,7 @@ private:
     // and the model's for them drawn in full, older ones weighing less.
     double _partMs = 0, _partInFullMs = 0;
     int _partFrames = 0;
+    double _startPartFactor;
     double _partFactor;
 };
 

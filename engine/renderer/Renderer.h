@@ -98,6 +98,9 @@ public:
     // told). A frame is drawn otherwise than its cheapest way, for the cost
     // model to learn from, only where that ends in the same refresh.
     void setFrameTime(double ms) { _frameMs = ms > 0 ? ms : kRefreshMs; }
+    // The director replaced the screen: what drawing in part cost on the
+    // last one is forgotten (DrawCostModel::startNewScreen).
+    void startNewScreen();
     // Whether the last frame changed nothing on screen: it drew nothing, and
     // there is nothing new to show (the director does not swap).
     bool isLastFrameUnchanged() const { return _unchanged; }

@@ -213,6 +213,12 @@ bool Renderer::planTiming(DamageTracker::Damage& damage, bool wholeAnyway) {
     return true;
 }
 
+void Renderer::startNewScreen() {
+    _costModel.startNewScreen();
+    _partSetAside.clear();
+    _wholeOverPart = 0;
+}
+
 bool Renderer::endsInTheSameRefresh(double ms, double cheapestMs) const {
     if (!(ms >= 0) || !(cheapestMs >= 0)) return false;
     const double elapsed =

@@ -144,6 +144,26 @@ TEST(DrawCostModelTest, APartFactorLearntHighComesDownWhenFramesInPartGetCheaper
     EXPECT_NEAR(later.partFactor(), 1.1, 0.01);
 }
 
+// On a new screen the part factor the last one taught is forgotten: the new
+// screen's own frames in part make it from its starting value, while what a
+// frame, a pixel and a call cost is the machine's and stays.
+TEST(DrawCostModelTest, ANewScreenLearnsItsPartFactorAfreshAndKeepsTheTimes) {
+    DrawCostModel model =
+        fedInTurn({2, 1e-5, 0.05, 1.8, 0.2}, 0.8, 40, DrawCostModel({DrawCostModel::kStartCallPixels, 2e4, 1.2}));
+    ASSERT_NEAR(model.partFactor(), 1.8, 0.01);
+    const double callPixels = model.callPixels(), fixedMs = model.fixedMs();
+    const double predicted = model.predictMs(model.cost(1e6, 40));
+    model.startNewScreen();
+    EXPECT_EQ(model.partFactor(), 1.2);
+    EXPECT_EQ(model.callPixels(), callPixels);
+    EXPECT_EQ(model.fixedMs(), fixedMs);
+    EXPECT_EQ(model.predictMs(model.cost(1e6, 40)), predicted);
+    // As few frames in part as it takes to trust them tell the new factor,
+    // unmixed with the last screen's.
+    model = fedInTurn({2, 1e-5, 0.05, 1.4, 0.2}, 0.8, DrawCostModel::kTrustAfter, model);
+    EXPECT_NEAR(model.partFactor(), 1.4, 0.01);
+}
+
 TEST(DrawCostModelTest, StartsFromTheWeightsItIsGivenWithinTheirBounds) {
     const DrawCostModel given({9000, 20000, 1.5});
     EXPECT_EQ(given.callPixels(), 9000);

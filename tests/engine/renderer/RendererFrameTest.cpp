@@ -319,5 +319,23 @@ TEST_F(RendererFrameTest, FramesAreDrawnOtherwiseForTheCostModelOnlyWhereThatCos
     renderer->setFrameTime(1000.0 / 60);
 }
 
+// What drawing in part cost on one screen is forgotten when the director
+// replaces it: the part factor starts again from its starting value.
+TEST_F(RendererFrameTest, ReplacingTheScreenForgetsWhatDrawingInPartCostOnTheLastOne) {
+    // Two whole frames of different sizes, then large frames in part that
+    // took twice what the model predicts for them.
+    DrawCostModel model;
+    model.addSample(4e5, 40, 6);
+    model.addSample(1.4e6, 10, 15);
+    for (int i = 0; i < DrawCostModel::kTrustAfter; ++i) model.addPartSample(1.2e6, 10, 2, model.cost(1.4e6, 10), 30);
+    ASSERT_GT(model.partFactor(), 1.5);
+    RendererTestAccess::setCostModel(*renderer, model);
+    pass();
+    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), model.partFactor()) << "a frame of the same screen";
+    director->replaceScene(Scene::create());
+    pass();
+    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), 1);
+}
+
 }  // namespace
 }  // namespace ge::test
