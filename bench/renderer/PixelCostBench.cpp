@@ -8,14 +8,24 @@
 //   filter:  0 nearest, 1 linear
 //   target:  0 the surface, 1 a framebuffer object over an RGBA texture,
 //            2 over a BGRA texture
+//   rects:   0 the whole surface cleared and drawn at once; n > 0 the
+//            surface cut into n strips, each cleared and drawn under a
+//            scissor on its own, as a frame drawn in part is
+//   calls:   0 one draw call; n > 0 the quad cut into n strips, each drawn
+//            with a draw call of its own
 // "ms_per_screen" is the frame's time per layer: what one screen of pixels
-// costs in that form, with the clear. One layer: where an opaque quad
+// costs in that form, with the clear. Against the whole surface at once,
+// one scissored strip tells what drawing under a scissor costs more per
+// pixel (the renderer's part factor), many what each rectangle's clear and
+// draw call add, and many draw calls what a draw call adds (the renderer's
+// weight of a draw call). One layer: where an opaque quad
 // covers what was drawn before, the software rasteriser skips the earlier
 // work. The texture (1024 x 1024, opaque, about one texel a pixel) and the
 // quad are the same in every case.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +94,8 @@ void BM_PixelCost(benchmark::State& state) {
     const bool bgraTexels = state.range(2) != 0;
     const bool linear = state.range(3) != 0;
     const int target = static_cast<int>(state.range(4));
+    const int rects = static_cast<int>(state.range(5));
+    const int calls = static_cast<int>(state.range(6));
     if ((bgraTexels || target == 2) && !offersBGRA()) {
         state.SkipWithError("GL_EXT_texture_format_BGRA8888 not offered");
         return;
@@ -122,19 +134,24 @@ void BM_PixelCost(benchmark::State& state) {
         }
     }
 
-    // One screen-sized quad per layer, opaque white (the tint changes nothing).
+    // One screen-sized quad per layer, or the screen in `calls` strips,
+    // opaque white (the tint changes nothing).
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     const float u = w / kTextureSize, v = h / kTextureSize;
     const Color4B white(255, 255, 255, 255);
-    std::vector<V3F_C4B_T2F_Quad> quads(kLayers);
-    for (V3F_C4B_T2F_Quad& q : quads) {
-        q.tl = {Vec3(0, h, 0), white, {0, 0}};
-        q.bl = {Vec3(0, 0, 0), white, {0, v}};
-        q.tr = {Vec3(w, h, 0), white, {u, 0}};
-        q.br = {Vec3(w, 0, 0), white, {u, v}};
+    const int quadCount = calls > 0 ? calls : kLayers;
+    std::vector<V3F_C4B_T2F_Quad> quads(static_cast<std::size_t>(quadCount));
+    for (int i = 0; i < quadCount; ++i) {
+        const float bottom = calls > 0 ? h * static_cast<float>(i) / static_cast<float>(calls) : 0;
+        const float top = calls > 0 ? h * static_cast<float>(i + 1) / static_cast<float>(calls) : h;
+        V3F_C4B_T2F_Quad& q = quads[static_cast<std::size_t>(i)];
+        q.tl = {Vec3(0, top, 0), white, {0, v * (1 - top / h)}};
+        q.bl = {Vec3(0, bottom, 0), white, {0, v * (1 - bottom / h)}};
+        q.tr = {Vec3(w, top, 0), white, {u, v * (1 - top / h)}};
+        q.br = {Vec3(w, bottom, 0), white, {u, v * (1 - bottom / h)}};
     }
-    std::vector<GLushort> indices(static_cast<std::size_t>(kLayers) * 6);
-    fillQuadIndices(indices.data(), kLayers);
+    std::vector<GLushort> indices(static_cast<std::size_t>(quadCount) * 6);
+    fillQuadIndices(indices.data(), quadCount);
     GLuint buffers[2] = {0, 0};
     gl().GenBuffers(2, buffers);
     gl().BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -171,8 +188,25 @@ void BM_PixelCost(benchmark::State& state) {
     gl().ClearColor(0, 0, 0, 1);
 
     auto frame = [&] {
-        gl().Clear(GL_COLOR_BUFFER_BIT);
-        gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+        if (calls > 0) {
+            gl().Clear(GL_COLOR_BUFFER_BIT);
+            for (int i = 0; i < calls; ++i) {
+                gl().DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i) * 6 * sizeof(GLushort)));
+            }
+        } else if (rects == 0) {
+            gl().Clear(GL_COLOR_BUFFER_BIT);
+            gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            gl().Enable(GL_SCISSOR_TEST);
+            for (int i = 0; i < rects; ++i) {
+                const int top = s.height * (i + 1) / rects, bottom = s.height * i / rects;
+                gl().Scissor(0, bottom, s.width, top - bottom);
+                gl().Clear(GL_COLOR_BUFFER_BIT);
+                gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
+            }
+            gl().Disable(GL_SCISSOR_TEST);
+        }
         gl().Finish();
     };
     frame();  // the driver builds its code for this state here
@@ -202,16 +236,20 @@ void BM_PixelCost(benchmark::State& state) {
 }
 
 // Every mix of blending, program and filter on the surface; the sprites'
-// own form (blended, tinted, bilinear) also with BGRA texels and on each
-// framebuffer object.
+// own form (blended, tinted, bilinear) also with BGRA texels, on each
+// framebuffer object, in one and in 16 scissored strips, and in 64 draw
+// calls.
 void pixelCostCases(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"blend", "program", "texels", "filter", "target"});
+    b->ArgNames({"blend", "program", "texels", "filter", "target", "rects", "calls"});
     for (int blend : {0, 1})
         for (int program : {0, 1})
-            for (int filter : {0, 1}) b->Args({blend, program, 0, filter, 0});
-    b->Args({1, 0, 1, 1, 0});
-    b->Args({1, 0, 0, 1, 1});
-    b->Args({1, 0, 0, 1, 2});
+            for (int filter : {0, 1}) b->Args({blend, program, 0, filter, 0, 0, 0});
+    b->Args({1, 0, 1, 1, 0, 0, 0});
+    b->Args({1, 0, 0, 1, 1, 0, 0});
+    b->Args({1, 0, 0, 1, 2, 0, 0});
+    b->Args({1, 0, 0, 1, 0, 1, 0});
+    b->Args({1, 0, 0, 1, 0, 16, 0});
+    b->Args({1, 0, 0, 1, 0, 0, 64});
 }
 
 BENCHMARK(BM_PixelCost)->Apply(pixelCostCases)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 // told, a resize, a new projection).
 //
 // Main thread only.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -93,6 +94,13 @@ public:
     // The back buffer's pixels are lost (a window shown anew): the next
     // frame is drawn in full.
     void redrawNextFrameInFull() { _damage.reset(); }
+    // The time a frame has, in ms (the display link's interval; 60 Hz until
+    // told). A frame is drawn otherwise than its cheapest way, for the cost
+    // model to learn from, only where that ends in the same refresh.
+    void setFrameTime(double ms) { _frameMs = ms > 0 ? ms : kRefreshMs; }
+    // The director replaced the screen: what drawing in part cost on the
+    // last one is forgotten (DrawCostModel::startNewScreen).
+    void startNewScreen();
     // Whether the last frame changed nothing on screen: it drew nothing, and
     // there is nothing new to show (the director does not swap).
     bool isLastFrameUnchanged() const { return _unchanged; }
@@ -111,6 +119,8 @@ public:
         int changedTiles = 0;
         int totalTiles = 0;
         bool listed = false;        // listed for the damage tracker (not when everything moves)
+        bool timed = false;         // timed for the cost model
+        bool forModel = false;      // drawn otherwise than its cheapest way, for the cost model
         double trackingMs = 0;      // CPU time of listing the frame and finding what changed
     };
     // Whether a node of that content size drawn with that model-view matrix
@@ -182,22 +192,48 @@ private:
     struct DrawCost {
         double pixels = 0;
         double calls = 0;
+        double rects = 0;  // scissored rectangles; 0 for the whole frame
     };
     DrawCost costIn(const PixelRect& area) const;
     // Leaves the damage's rectangles, or one box around them, or the whole
     // frame (full), whichever costs least; notes its cost in _plan.
     void choosePlan(DamageTracker::Damage& damage);
+    // Whether the frame is timed for the cost model; now and then changes
+    // how it is drawn, for the model to learn from (see RendererFrame.cpp).
+    bool planTiming(DamageTracker::Damage& damage, bool wholeAnyway);
+    // Whether a frame drawn in `ms` ends in the refresh that one drawn its
+    // cheapest way, in `cheapestMs`, ends in (by the model's predictions).
+    bool endsInTheSameRefresh(double ms, double cheapestMs) const;
     DrawCostModel _costModel;
+    DrawCostModel::Weights _startWeights = DrawCostModel::kStartWeights;
     DrawCost _plan;
+    DrawCost _whole;        // the frame drawn whole
     double _wholeCost = 0;  // of the frame drawn whole, by the model
-    // Whether frames are timed for the model (DrawCostModel::timesFramesOn).
+    // The rectangles the part factor had drawn in full (their cost at most
+    // the whole frame's), and their cost.
+    std::vector<PixelRect> _partSetAside;
+    DrawCost _partSetAsideCost;
+    // Whether frames are timed for the model (DrawCostModel::timesFramesOn,
+    // and GE_DRAW_COST not "fixed").
     bool _timeFrames = false;
-    // One frame in kTimedEvery drawn is timed (glFinish before and after).
+    // Of the frames drawn in part, one in kTimedEvery is timed (glFinish
+    // before and after); those drawn whole anyway (the first, a resize, a
+    // new screen, everything changed) all are.
     static constexpr int kTimedEvery = 4;
     int _framesSinceTimed = 0;
-    // One timed frame in kFullEvery is drawn in full whatever it changed.
+    // One timed frame in kFullEvery is drawn in full whatever it changed,
+    // and one in kPartEvery of those the part factor has drawn in full is
+    // drawn in part: where that ends in the same refresh.
     static constexpr int kFullEvery = 8;
+    static constexpr int kPartEvery = 8;
     int _timedSinceFull = 0;
+    int _wholeOverPart = 0;
+    static constexpr double kRefreshMs = 1000.0 / 60.0;
+    // Of a frame's time, what drawing may take: the rest is the scene's
+    // update before it and the present after it.
+    static constexpr double kDrawShare = 0.75;
+    double _frameMs = kRefreshMs;
+    std::chrono::steady_clock::time_point _frameStart;
     void usePass(const Pass& pass, bool push);
     void collectFrame();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);

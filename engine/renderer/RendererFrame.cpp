@@ -2,6 +2,7 @@
 // changed since the frame the back buffer holds.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -16,6 +17,7 @@ namespace ge {
 // ---- keeping the frame ---------------------------------------------------------
 
 void Renderer::beginFrame(GLbitfield clearMask) {
+    _frameStart = std::chrono::steady_clock::now();
     _inFrame = true;
     _unchanged = false;
     _eachPassAtOnce = false;
@@ -127,26 +129,20 @@ void Renderer::endFrame() {
         }
     }
     _stats.listed = tracked;
+    const bool wholeAnyway = damage.full;
     // Drawn in part only where that costs less than drawing it whole.
     if (tracked) choosePlan(damage);
     if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
     _stats.surfacePixels = static_cast<double>(surfaceRect().area());
     _stats.changedTiles = damage.changedTiles;
     _stats.totalTiles = damage.totalTiles;
-    // Some frames drawn are timed, to learn what a draw call and drawing in
-    // part cost (on a software renderer only).
+    // Some frames drawn are timed, to learn what a frame, a draw call and
+    // drawing in part cost (on a software renderer only).
     const bool timed =
-        _timeFrames && tracked && (damage.full || !damage.rects.empty()) && ++_framesSinceTimed >= kTimedEvery;
+        _timeFrames && tracked && (damage.full || !damage.rects.empty()) && planTiming(damage, wholeAnyway);
+    _stats.timed = timed;
     std::chrono::steady_clock::time_point drawStart;
     if (timed) {
-        _framesSinceTimed = 0;
-        // Frames drawn in part alone would not tell pixels from calls: now
-        // and then a timed one is drawn in full.
-        if (++_timedSinceFull >= kFullEvery && !damage.full) {
-            damage.full = true;
-            _plan = costIn(surfaceRect());
-        }
-        if (damage.full) _timedSinceFull = 0;
         gl().Finish();
         drawStart = std::chrono::steady_clock::now();
     }
@@ -173,11 +169,64 @@ void Renderer::endFrame() {
         if (damage.full) {
             _costModel.addSample(_plan.pixels, _plan.calls, took.count());
         } else {
-            _costModel.addPartSample(_plan.pixels, _plan.calls, _wholeCost, took.count());
+            _costModel.addPartSample(_plan.pixels, _plan.calls, _plan.rects, _wholeCost, took.count());
         }
     }
     // What the commands added while they ran is not drawn this frame.
     clean();
+}
+
+// Frames drawn in part alone would not tell pixels from calls, nor frames
+// drawn in full alone what drawing in part costs more: now and then a timed
+// frame drawn in part is drawn in full, and one the part factor has drawn in
+// full is drawn in part (so that the factor can come down again), each only
+// where the model predicts it ends in the refresh its cheapest way would:
+// no frame misses its beat for the model's sake.
+bool Renderer::planTiming(DamageTracker::Damage& damage, bool wholeAnyway) {
+    if (!wholeAnyway) {
+        if (++_framesSinceTimed < kTimedEvery) return false;
+        _framesSinceTimed = 0;
+    }
+    const double wholeMs = _costModel.predictMs(_wholeCost);
+    if (damage.full) {
+        const DrawCost& part = _partSetAsideCost;
+        if (!wholeAnyway && !_partSetAside.empty() && ++_wholeOverPart >= kPartEvery &&
+            endsInTheSameRefresh(_costModel.predictMs(_costModel.partCost(part.pixels, part.calls, part.rects)),
+                                 wholeMs)) {
+            _wholeOverPart = 0;
+            damage.full = false;
+            damage.rects = _partSetAside;
+            _plan = part;
+            _stats.forModel = true;
+        } else {
+            _timedSinceFull = 0;
+        }
+        return true;
+    }
+    if (++_timedSinceFull < kFullEvery) return true;
+    const double partMs = _costModel.predictMs(_costModel.partCost(_plan.pixels, _plan.calls, _plan.rects));
+    if (!endsInTheSameRefresh(wholeMs, partMs)) return true;
+    _timedSinceFull = 0;
+    damage.full = true;
+    _plan = _whole;
+    _stats.forModel = true;
+    return true;
+}
+
+void Renderer::startNewScreen() {
+    _costModel.startNewScreen();
+    _partSetAside.clear();
+    _wholeOverPart = 0;
+}
+
+bool Renderer::endsInTheSameRefresh(double ms, double cheapestMs) const {
+    if (!(ms >= 0) || !(cheapestMs >= 0)) return false;
+    const double elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _frameStart).count();
+    // The refresh a frame that draws until `at` is shown at.
+    const double spare = _frameMs * (1 - kDrawShare);
+    const auto refresh = [&](double at) { return std::max(1.0, std::ceil((at + spare) / _frameMs)); };
+    return refresh(elapsed + ms) <= refresh(elapsed + cheapestMs);
 }
 
 void Renderer::noteChangedEverywhere(const DamageTracker::Damage& damage) {
@@ -311,12 +360,14 @@ Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
 }
 
 // The cheapest of the rectangles, the one box around them all, and the
-// whole frame, by the draw cost model (a draw call weighed in pixels, what
-// is drawn in part weighed by the part factor).
+// whole frame, by the draw cost model (a draw call and a rectangle weighed
+// in pixels, what is drawn in part weighed by the part factor).
 void Renderer::choosePlan(DamageTracker::Damage& damage) {
-    _plan = costIn(surfaceRect());
+    _whole = costIn(surfaceRect());
+    _plan = _whole;
     const double whole = _costModel.cost(_plan.pixels, _plan.calls);
     _wholeCost = whole;
+    _partSetAside.clear();
     if (damage.full || damage.rects.empty()) return;
     DrawCost inPart;
     PixelRect box = damage.rects.front();
@@ -326,16 +377,23 @@ void Renderer::choosePlan(DamageTracker::Damage& damage) {
         inPart.calls += cost.calls;
         box = box.united(rect);
     }
-    double best = _costModel.partCost(inPart.pixels, inPart.calls);
+    inPart.rects = static_cast<double>(damage.rects.size());
+    const auto partCost = [this](const DrawCost& c) { return _costModel.partCost(c.pixels, c.calls, c.rects); };
+    double best = partCost(inPart);
     if (damage.rects.size() > 1) {
-        const DrawCost inBox = costIn(box);
-        if (_costModel.partCost(inBox.pixels, inBox.calls) < best) {
-            best = _costModel.partCost(inBox.pixels, inBox.calls);
+        DrawCost inBox = costIn(box);
+        inBox.rects = 1;
+        if (partCost(inBox) < best) {
+            best = partCost(inBox);
             inPart = inBox;
             damage.rects.assign(1, box);
         }
     }
     if (best >= whole) {
+        if (best / _costModel.partFactor() <= whole) {
+            _partSetAside = damage.rects;
+            _partSetAsideCost = inPart;
+        }
         damage.full = true;
         return;
     }

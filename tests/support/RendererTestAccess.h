@@ -31,8 +31,21 @@ struct RendererTestAccess {
     static double partFactor(const Renderer& renderer) { return renderer._costModel.partFactor(); }
     // Off, no frame is timed: the cost model keeps the weights it has (its
     // starting ones in a new renderer), whatever the machine's timings, and
-    // no frame is drawn in full for it.
+    // no frame is drawn otherwise for it. The tests' environment has it off
+    // (GE_DRAW_COST=fixed, tests/support/TestMain.cpp).
     static void setFrameTiming(Renderer& renderer, bool on) { renderer._timeFrames = on; }
+    // The cost model back at the renderer's starting weights, with what it
+    // counted towards its timed frames: each benchmark case starts alike,
+    // whatever the cases before it learnt.
+    static void restartCostModel(Renderer& renderer) {
+        renderer._costModel = DrawCostModel(renderer._startWeights);
+        renderer._framesSinceTimed = 0;
+        renderer._timedSinceFull = 0;
+        renderer._wholeOverPart = 0;
+    }
+    static const DrawCostModel& costModel(const Renderer& renderer) { return renderer._costModel; }
+    static void setCostModel(Renderer& renderer, const DrawCostModel& model) { renderer._costModel = model; }
+    static double frameMs(const Renderer& renderer) { return renderer._frameMs; }
     static std::size_t renderPasses(const Renderer& renderer) { return renderer._renderPasses; }
     static bool isGLViewAssigned(const Renderer& renderer) { return renderer._glViewAssigned; }
 };

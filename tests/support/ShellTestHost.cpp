@@ -69,8 +69,8 @@ void ShellTestHost::shutDown(const std::function<void()>& beforeTheShell) {
     PlatformApplication::setMainScreenSize(Size::ZERO);
 }
 
-void ShellTestHost::followWallClock() {
-    _wallClock = true;
+void ShellTestHost::followWallClock(bool on) {
+    _wallClock = on;
     _wallStart = std::chrono::steady_clock::now();
     _clockStart = static_cast<int64_t>(_clock.now.seconds) * 1000000 + _clock.now.microseconds;
 }

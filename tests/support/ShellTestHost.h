@@ -67,7 +67,8 @@ public:
     // From now on the clock follows the wall clock: frame() waits until the
     // display link's time has come, and a frame that comes late finds the
     // clock at the time of now, as a display link on a busy machine does.
-    void followWallClock();
+    // Off, the clock is moved by frame() and the steps alone again.
+    void followWallClock(bool on = true);
     // One turn of the run loop at the current time.
     void pump();
     // With a timer, each frame of frame() is timed: its wall time, the GL

@@ -4,7 +4,9 @@
 // tracker must see (a view over the game drawing something else in the same
 // box, a quad whose texture coordinates leave the texture), and frames that
 // change everywhere, drawn in full without listing them; a rectangle of a
-// frame drawn in part gets only the quads of a command that touch it.
+// frame drawn in part gets only the quads of a command that touch it; and
+// frames drawn otherwise for the cost model only where that costs no
+// refresh.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -87,8 +89,10 @@ protected:
         keeping = KeepingGLView::create(kWidth, kHeight);
         director->setOpenGLView(keeping);
         director->setProjection(Director::Projection::_2D);
-        // What is drawn in part follows the damage alone, not the timings.
+        // What is drawn in part follows the damage alone, not the timings,
+        // weighed by the general weights.
         RendererTestAccess::setFrameTiming(*renderer, false);
+        RendererTestAccess::setCostModel(*renderer, DrawCostModel());
         scene = runScene();
     }
 
@@ -262,6 +266,75 @@ TEST_F(RendererFrameTest, ARectangleGetsOnlyTheQuadsOfACommandThatTouchIt) {
     EXPECT_EQ(pixelAt(42, 4), kRed);
     EXPECT_EQ(renderer->getSceneVertices(), 6);  // one quad's indices
     expectTheFrameDrawnInFull("one quad of three changed");
+}
+
+// Where frames are timed for the cost model, now and then one is drawn
+// otherwise than its cheapest way, for the model to see other mixes: one
+// drawn in part is drawn whole, and one the part factor has drawn whole is
+// drawn in part. Only where the model predicts it ends in the same refresh:
+// with no time to spare, never. Either way the frame is right.
+TEST_F(RendererFrameTest, FramesAreDrawnOtherwiseForTheCostModelOnlyWhereThatCostsNoRefresh) {
+    struct Case {
+        const char* what;
+        Rect changing;      // a quad that changes colour every frame
+        double partFactor;  // what the model starts from
+        double frameMs;
+        int drawnOtherwise;  // 0: never; 1: whole now and then; 2: in part now and then
+    };
+    const Case cases[] = {
+        {"small change, time to spare: drawn whole now and then", Rect(2, 2, 4, 4), 1, 1e6, 1},
+        {"small change, no time: always in part", Rect(2, 2, 4, 4), 1, 1e-6, 0},
+        // Half the tiles, and their draw call: by a part factor of 2, dearer
+        // than the whole frame.
+        {"large change drawn whole, time to spare: in part now and then", Rect(0, 0, 60, 20), 2, 1e6, 2},
+        {"large change drawn whole, no time: always whole", Rect(0, 0, 60, 20), 2, 1e-6, 0},
+    };
+    RendererTestAccess::setFrameTiming(*renderer, true);
+    const GLuint white = makeSolidTexture({255, 255, 255, 255});
+    for (const Case& c : cases) {
+        QuadNode* node = QuadNode::create(white, makeQuad(c.changing));
+        scene->addChild(node);
+        settle();
+        // A model that has timed a whole frame: it knows what one takes.
+        DrawCostModel model({DrawCostModel::kStartCallPixels, 0, c.partFactor});
+        model.addSample(kWidth * kHeight, 1, 0.5);
+        RendererTestAccess::setCostModel(*renderer, model);
+        renderer->setFrameTime(c.frameMs);
+        int timed = 0, otherwise = 0;
+        for (int i = 0; i < 80; ++i) {
+            node->colourFor = [i](Camera*) { return i % 2 ? Color4B::RED : Color4B::GREEN; };
+            pass();
+            const Renderer::FrameStats& stats = RendererTestAccess::lastFrameStats(*renderer);
+            timed += stats.timed ? 1 : 0;
+            if (!stats.forModel) continue;
+            // The first such frame: what the model learns from it may
+            // change what is cheapest after it.
+            if (otherwise++ == 0) EXPECT_EQ(stats.full, c.drawnOtherwise == 1) << c.what;
+            expectTheFrameDrawnInFull(c.what);
+        }
+        EXPECT_GT(timed, 10) << c.what;
+        EXPECT_EQ(otherwise > 0, c.drawnOtherwise != 0) << c.what;
+        node->removeFromParent();
+    }
+    renderer->setFrameTime(1000.0 / 60);
+}
+
+// What drawing in part cost on one screen is forgotten when the director
+// replaces it: the part factor starts again from its starting value.
+TEST_F(RendererFrameTest, ReplacingTheScreenForgetsWhatDrawingInPartCostOnTheLastOne) {
+    // Two whole frames of different sizes, then large frames in part that
+    // took twice what the model predicts for them.
+    DrawCostModel model;
+    model.addSample(4e5, 40, 6);
+    model.addSample(1.4e6, 10, 15);
+    for (int i = 0; i < DrawCostModel::kTrustAfter; ++i) model.addPartSample(1.2e6, 10, 2, model.cost(1.4e6, 10), 30);
+    ASSERT_GT(model.partFactor(), 1.5);
+    RendererTestAccess::setCostModel(*renderer, model);
+    pass();
+    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), model.partFactor()) << "a frame of the same screen";
+    director->replaceScene(Scene::create());
+    pass();
+    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), 1);
 }
 
 }  // namespace
