@@ -198,6 +198,7 @@ TEST_P(RapidResizeTest, TheGameLivesThroughEveryResizeAndShowsTheWholeFrameAfter
     reader = std::make_unique<WindowReader>(x.display());
     ASSERT_TRUE(reader->open());
 
+    recordIntroSeen();
     ScriptedRun run({});
     ASSERT_TRUE(run.run("launch 511 682\n until MenuScene 60\n")) << run.error();
     const ge::GEEAGLView* surface = run.host()->surface();
@@ -220,12 +221,20 @@ TEST_P(RapidResizeTest, TheGameLivesThroughEveryResizeAndShowsTheWholeFrameAfter
         << run.error();
     // Turns played while the window changes under the taps: a tap that
     // misses its cell is a turn not played.
+    int turns = 0, failedTurns = 0;
     resizeWhile(
         run,
         [&] {
-            if (!run.run("play-turns 1\n")) ASSERT_TRUE(run.run("frames 4\n")) << run.error();
+            if (run.run("play-turns 1\n")) {
+                ++turns;
+            } else {
+                ++failedTurns;
+                ASSERT_TRUE(run.run("frames 4\n")) << run.error();
+            }
         },
         "a game");
+    std::printf("%s: %d turns during the resizes (%d more that found no move)\n", GetParam().name, turns,
+                failedTurns);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11PresentPaths, RapidResizeTest, ::testing::ValuesIn(kPresentPaths),
