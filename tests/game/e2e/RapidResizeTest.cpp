@@ -26,6 +26,7 @@
 #include "E2ETestSupport.h"
 #include "WindowReader.h"
 #include "director/Director.h"
+#include "model/Board.h"
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GEES2Renderer.h"
 #include "platform/linux/window/SDLGLWindow.h"
@@ -220,12 +221,16 @@ TEST_P(RapidResizeTest, TheGameLivesThroughEveryResizeAndShowsTheWholeFrameAfter
                         " if GuideGameScene button 1\n until GameScene 5\n seed 5\n"))
         << run.error();
     // Turns played while the window changes under the taps: a tap that
-    // misses its cell is a turn not played.
+    // misses its cell is a turn not played. Once the board is full the game
+    // ends, and its frames go on.
     int turns = 0, failedTurns = 0;
     resizeWhile(
         run,
         [&] {
-            if (run.run("play-turns 1\n")) {
+            const Board* playing = run.board();
+            if (playing && playing->getEmptyGridCount() == 0) {
+                ASSERT_TRUE(run.run("frames 1\n")) << run.error();
+            } else if (run.run("play-turns 1\n")) {
                 ++turns;
             } else {
                 ++failedTurns;
