@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps play test bench kill-test tsan build-release build-test unity-proof clean
+.PHONY: deps play test bench kill-test resize-test tsan build-release build-test unity-proof clean
 
 deps:
 	@scripts/install-deps
@@ -37,6 +37,11 @@ test: build-test
 # scripted run, started again after each (make test runs 3).
 kill-test: build-test
 	cd build/test && GE_KILL_ROUNDS=50 ./tests/test_game_e2e --gtest_filter='KillTest.TheGame*'
+
+# The rapid resizes' full count: 300 on each screen of each X11 present path
+# (make test runs 60).
+resize-test: build-test
+	cd build/test && GE_RESIZES=300 ./tests/test_game_e2e --gtest_filter='X11PresentPaths/RapidResizeTest.*'
 
 # ThreadSanitizer over the tests of the threads of the sound, the motion
 # sensors and the image preloader, in a build of its own (build/tsan); any

@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 set(GE_PKG_MODULES
-  sdl2 egl glesv2 xcb openal sndfile libpulse libudev
+  sdl2 egl glesv2 xcb x11 openal sndfile libpulse libudev
   alsa
   libcurl zlib libpng libjpeg libtiff-4 libwebp
   freetype2 fontconfig pangocairo pangoft2 cairo gio-2.0 dbus-1

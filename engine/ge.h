@@ -115,6 +115,7 @@
 #include "gl/Configuration.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
+#include "gl/SoftwareRenderer.h"
 #include "math/AffineTransform.h"
 #include "math/Geometry.h"
 #include "math/Mat4.h"

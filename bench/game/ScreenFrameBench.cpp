@@ -7,7 +7,8 @@
 // is measured on three surfaces (support/ScreenSurface.h): "/pbuffer",
 // "/x11" and "/wayland", the two windows with the swap in each frame's
 // time. The "/full:1" cases draw every frame in full, as with partial
-// redraw off.
+// redraw off. The menu also in the X11 window with EGL forced ("/x11_egl"),
+// which is to cost what the X11 window costs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -69,6 +70,7 @@ void still(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_MenuFrame, pbuffer, bench::Surface::PBUFFER)->Apply(moving);
 BENCHMARK_CAPTURE(BM_MenuFrame, x11, bench::Surface::X11)->Apply(moving);
 BENCHMARK_CAPTURE(BM_MenuFrame, wayland, bench::Surface::WAYLAND)->Apply(moving);
+BENCHMARK_CAPTURE(BM_MenuFrame, x11_egl, bench::Surface::X11_EGL)->Apply(moving);
 BENCHMARK_CAPTURE(BM_ArenaFrame, pbuffer, bench::Surface::PBUFFER)->Apply(moving);
 BENCHMARK_CAPTURE(BM_ArenaFrame, x11, bench::Surface::X11)->Apply(moving);
 BENCHMARK_CAPTURE(BM_ArenaFrame, wayland, bench::Surface::WAYLAND)->Apply(moving);

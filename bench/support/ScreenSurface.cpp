@@ -25,7 +25,8 @@ const WestonServer& compositor() {
 
 const char* driverOf(Surface surface) {
     switch (surface) {
-        case Surface::X11: return "x11";
+        case Surface::X11:
+        case Surface::X11_EGL: return "x11";
         case Surface::WAYLAND: return "wayland";
         case Surface::PBUFFER: break;
     }
@@ -35,6 +36,7 @@ const char* driverOf(Surface surface) {
 }  // namespace
 
 const char* surfaceName(Surface surface) {
+    if (surface == Surface::X11_EGL) return "x11_egl";
     return surface == Surface::PBUFFER ? "pbuffer" : driverOf(surface);
 }
 
@@ -46,7 +48,8 @@ SurfaceEnvironment::SurfaceEnvironment(Surface surface) : _surface(surface) {
         return;
     }
     _display.set("DISPLAY", xServer().display());
-    if (surface == Surface::X11) return;
+    if (surface == Surface::X11_EGL) _forcedEGL.set("SDL_VIDEO_X11_FORCE_EGL", "1");
+    if (surface == Surface::X11 || surface == Surface::X11_EGL) return;
     if (!compositor().started()) {
         _problem = compositor().problem() + ": no wayland window";
         return;

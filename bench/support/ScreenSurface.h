@@ -7,7 +7,11 @@
 //    Mesa's software driver hands each frame to the server at the swap
 //    (through GLX: see SDLGLWindow.cpp);
 //  - "wayland": a window under a compositor of their own (weston with its
-//    X11 back-end, nested in that Xvfb).
+//    X11 back-end, nested in that Xvfb);
+//  - "x11_egl": the X11 window with EGL forced by SDL's environment
+//    (SDL_VIDEO_X11_FORCE_EGL=1), as an X server with DRI3 has it: the
+//    window is to find EGL's driver a software one and be drawn through
+//    GLX as on "x11".
 // The servers start with the first case that needs them and stay for the
 // process; started under taskset, they run on the same cores.
 #include <benchmark/benchmark.h>
@@ -22,7 +26,7 @@ class ShellTestHost;
 
 namespace ge::bench {
 
-enum class Surface { PBUFFER, X11, WAYLAND };
+enum class Surface { PBUFFER, X11, WAYLAND, X11_EGL };
 
 const char* surfaceName(Surface surface);
 
@@ -48,7 +52,7 @@ public:
 private:
     Surface _surface;
     std::string _problem;
-    test::ScopedEnvironment _driver, _display, _waylandDisplay, _runtime;
+    test::ScopedEnvironment _driver, _display, _waylandDisplay, _runtime, _forcedEGL;
 };
 
 }  // namespace ge::bench

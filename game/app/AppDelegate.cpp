@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gl/Configuration.h"
+#include "gl/SoftwareRenderer.h"
 #include "director/Director.h"
 #include "base/Log.h"
 #include "app/GameContext.h"
@@ -20,9 +21,7 @@ void logRenderer() {
     const ge::Configuration* configuration = ge::Configuration::getInstance();
     const std::string renderer = configuration->getValue("gl.renderer").asString();
     if (renderer.empty()) return;
-    const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                          renderer.find("softpipe") != std::string::npos ||
-                          renderer.find("swrast") != std::string::npos;
+    const bool software = ge::softwareRendererIn(renderer.c_str()) != nullptr;
     ge::log("GL: %s, %s%s", renderer.c_str(), configuration->getValue("gl.version").asString().c_str(),
             software ? " (software rendering)" : "");
 }

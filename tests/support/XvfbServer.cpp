@@ -34,7 +34,7 @@ bool onPath(const std::string& program) {
 
 // Xvfb takes the first free display number and writes it to the pipe
 // (-displayfd); its own output goes nowhere.
-XvfbServer::XvfbServer(const std::string& screen) {
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& arguments) {
     if (!onPath("Xvfb")) {
         _problem = "no Xvfb here: install the package xvfb";
         return;
@@ -45,6 +45,7 @@ XvfbServer::XvfbServer(const std::string& screen) {
         return;
     }
     std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -15,8 +15,10 @@ namespace ge::test {
 
 class XvfbServer {
 public:
-    // `screen`: Xvfb's "WIDTHxHEIGHTxDEPTH".
-    explicit XvfbServer(const std::string& screen = "1280x1024x24");
+    // `screen`: Xvfb's "WIDTHxHEIGHTxDEPTH"; `arguments`: more of Xvfb's
+    // own (e.g. {"-extension", "MIT-SHM"}: a server without shared memory,
+    // as a remote client finds it).
+    explicit XvfbServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& arguments = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

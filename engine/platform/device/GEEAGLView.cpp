@@ -161,30 +161,29 @@ int GEEAGLView::bufferAge() const {
 std::string GEEAGLView::preparePartialRedraw(bool wanted) {
     if (!_renderer) return {};
     if (!wanted) return "off (GE_PARTIAL_REDRAW=0): every frame is drawn in full";
+    // An X11 window also says through which interface it is drawn, and why.
+    const std::string& x11 = _renderer->context()->x11Interface();
+    const std::string why = x11.empty() ? std::string() : "; the window is " + x11;
     switch (_renderer->context()->backBuffer()) {
         case SDLGLWindow::BackBuffer::ONE_BUFFER:
             return "in the offscreen surface's one buffer, which keeps the frame";
         case SDLGLWindow::BackBuffer::AGED:
-            return "in the window's back buffer, by its age (EGL_EXT_buffer_age)";
+            return "in the window's back buffer, by its age (EGL_EXT_buffer_age)" + why;
         case SDLGLWindow::BackBuffer::PRESERVED:
-            return "in the window's back buffer, preserved by the swap (the window gives no buffer age)";
+            return "in the window's back buffer, preserved by the swap (the window gives no buffer age)" + why;
         case SDLGLWindow::BackBuffer::SHOWN_BY_COPY:
             return "in the window's back buffer, never swapped: only what changed is copied to the window "
-                   "(GLX_MESA_copy_sub_buffer; the X server has no DRI3, so the window is drawn through GLX, "
-                   "whose software copy shares memory with the X server)";
+                   "(GLX_MESA_copy_sub_buffer)" +
+                   why;
         case SDLGLWindow::BackBuffer::UNKNOWN:
             break;
     }
     if (_renderer->keepFrame()) {
-        if (_renderer->context()->drawsThroughGLX()) {
-            return "in a frame kept offscreen and copied to the window at each swap (the X server has no DRI3: the "
-                   "window is drawn through GLX, whose software swap shares memory with the X server, where "
-                   "EGL's would send each frame through the connection; neither gives a buffer age)";
-        }
-        return "in a frame kept offscreen and copied to the window at each swap (the window gives no buffer age and "
-               "cannot preserve its back buffer)";
+        return "in a frame kept offscreen and copied to the window at each swap (the window gives no buffer age, "
+               "cannot preserve its back buffer and copies no part of it)" +
+               why;
     }
-    return "off: the window keeps no frame and none can be kept offscreen; every frame is drawn in full";
+    return "off: the window keeps no frame and none can be kept offscreen; every frame is drawn in full" + why;
 }
 
 void GEEAGLView::setFrameDamage(bool full, const std::vector<Rect>& rects) {

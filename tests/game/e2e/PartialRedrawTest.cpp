@@ -29,10 +29,7 @@
 #include "support/RendererTestAccess.h"
 #include "support/ShellTestHost.h"
 #include "support/XvfbServer.h"
-
-// Last: its macros would clash with names of the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "WindowReader.h"
 
 namespace game_test {
 namespace {
@@ -71,64 +68,6 @@ std::string difference(const std::vector<uint8_t>& seen, const std::vector<uint8
     return std::to_string(pixels) + " pixels differ in (" + std::to_string(x0) + ", " + std::to_string(y0) +
            ") - (" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
 }
-
-// What an X11 window shows, as RGBA pixels bottom row first (alpha 255).
-class WindowReader {
-public:
-    // A request that fails (a window gone) answers nothing, not the end of
-    // the process.
-    explicit WindowReader(const std::string& display)
-        : _display(XOpenDisplay(display.c_str())), _handler(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
-    ~WindowReader() {
-        if (_display) XCloseDisplay(_display);
-        XSetErrorHandler(_handler);
-    }
-    bool open() const { return _display != nullptr; }
-    bool hasSize(unsigned long window, int width, int height) const {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(_display, window, &attributes) != 0 && attributes.width == width &&
-               attributes.height == height && attributes.map_state == IsViewable;
-    }
-
-    const std::vector<uint8_t>& read(unsigned long window, int width, int height) {
-        XSync(_display, False);
-        XImage* image = XGetImage(_display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        std::vector<uint8_t>& pixels = _pixels;
-        pixels.clear();
-        if (!image) return pixels;
-        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-        // The X server's usual 24-bit layout is read as it lies; others
-        // pixel by pixel.
-        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                            image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                unsigned long p = 0;
-                if (direct) {
-                    uint32_t word = 0;
-                    std::memcpy(&word, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, 4);
-                    p = word;
-                } else {
-                    p = XGetPixel(image, x, y);
-                }
-                uint8_t* out = &pixels[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-                                        static_cast<std::size_t>(x)) * 4u];
-                out[0] = static_cast<uint8_t>((p & image->red_mask) >> 16);
-                out[1] = static_cast<uint8_t>((p & image->green_mask) >> 8);
-                out[2] = static_cast<uint8_t>(p & image->blue_mask);
-                out[3] = 255;
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
-    }
-
-private:
-    Display* _display;
-    XErrorHandler _handler;
-    std::vector<uint8_t> _pixels;  // the last read, kept for the next
-};
 
 class PartialRedrawTest : public E2ETest {
 protected:

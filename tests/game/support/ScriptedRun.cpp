@@ -12,6 +12,7 @@
 #include "OnlineFakes.h"
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
+#include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
 #include "base/Base64.h"
 #include "director/Director.h"
@@ -22,6 +23,7 @@
 #include "model/Board.h"
 #include "model/GuideBoard.h"
 #include "model/Piece.h"
+#include "model/User.h"
 #include "network/HttpClient.h"
 #include "panels/ArenaTime.h"
 #include "panels/TalkingLabel.h"
@@ -130,6 +132,15 @@ bool isAtRest(const Board* board) {
         if (state != PieceState::IDLE && state != PieceState::BURIED && state != PieceState::STOOD_UP) return false;
     }
     return true;
+}
+
+void recordIntroSeen() {
+    // The game's own record, written by the game's services on the bundle
+    // the build made, as the intro's end writes it.
+    ge::FileUtils::destroyInstance();
+    ge::FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
+    const app::GameContext context;
+    if (User* user = context.getUser()) user->setFirstVideo(false);
 }
 
 bool writeFramePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {

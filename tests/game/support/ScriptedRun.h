@@ -147,6 +147,11 @@ ge::ui::Widget* findTopWidget(ge::Node* root, int tag);
 // bubble or selected).
 bool isAtRest(const Board* board);
 
+// The player's record in the data home (XDG_DATA_HOME) as the first run
+// leaves it once the intro video has played: the loading screen leads to the
+// menu at once, as in every later run. Before a launch.
+void recordIntroSeen();
+
 // Writes width x height RGBA pixels as GL reads them (bottom row first) as a
 // PNG file.
 bool writeFramePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);

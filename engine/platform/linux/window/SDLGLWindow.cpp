@@ -10,16 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
+#include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
-#include "platform/linux/window/CopyBoxes.h"
+#include "gl/SoftwareRenderer.h"
+#include "platform/linux/window/X11ErrorTrap.h"
 
 namespace ge {
 
 namespace {
 
 int g_videoUsers = 0;
+int g_openWindows = 0;
 std::string g_lastFailure;
 
 // One line on standard error, kept as the last failure.
@@ -113,21 +117,100 @@ private:
     xcb_connection_t* _connection;
 };
 
-// The GL interface of an X11 window. On an X server without DRI3 (Xvfb, a
-// virtual machine's display, a remote desktop) Mesa's EGL draws with its
-// software driver and gives no buffer age, and its swap sends
-// the whole frame through the X connection, in pieces as large as the
-// socket takes, each waiting for the server to read it: tens of
-// milliseconds at 1022 x 1363 where the two share cores. GLX's software
-// path hands the frame over in memory shared with the server (MIT-SHM).
-// So such a window is made through GLX (SDL falls back to EGL where GLX
-// offers no OpenGL ES 2.0 context). SDL reads the hints as its video
-// starts; they outrank nothing that the environment sets
-// (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER).
+// How an X11 window is drawn and shown where GE_X11_PRESENT names it
+// ("glx-copy", "glx-swap", "egl"); else chosen by chooseX11Interface.
+enum class X11Present { CHOSEN, GLX_COPY, GLX_SWAP, EGL };
+
+struct X11PresentName {
+    const char* name;
+    X11Present present;
+};
+constexpr X11PresentName kX11Presents[] = {
+    {"glx-copy", X11Present::GLX_COPY}, {"glx-swap", X11Present::GLX_SWAP}, {"egl", X11Present::EGL}};
+
+X11Present x11PresentAsked() {
+    const char* asked = environmentValue("GE_X11_PRESENT");
+    if (!asked) return X11Present::CHOSEN;
+    for (const X11PresentName& known : kX11Presents) {
+        if (std::strcmp(asked, known.name) == 0) return known.present;
+    }
+    static bool told = false;
+    if (!told) {
+        told = true;
+        log("window: GE_X11_PRESENT=%s is none of glx-copy, glx-swap, egl; the X11 window's interface is chosen as "
+            "usual",
+            asked);
+    }
+    return X11Present::CHOSEN;
+}
+
+// What the last choice saw: whether the X server offers DRI3; and the
+// software rasteriser EGL was found drawing with, for which X11 windows are
+// made through GLX from then on (empty while none was found).
+bool g_serverHasDRI3 = false;
+std::string g_softwareEGL;
+
+// The GL interface of an X11 window. With a GPU (an X server that offers
+// DRI3), EGL, which tells the back buffer's age. Where Mesa's EGL draws with
+// its software driver (no DRI3: Xvfb, a virtual machine's display, a remote
+// desktop; or a software driver on a server with DRI3), it gives no buffer
+// age, and its swap sends the whole frame through the X connection, in
+// pieces as large as the socket takes, each waiting for the server to read
+// it: tens of milliseconds at 1022 x 1363 where the two share cores. GLX's
+// software path hands the frame over in memory shared with the server
+// (MIT-SHM) and copies parts of it (GLX_MESA_copy_sub_buffer). So without
+// DRI3 the window is made through GLX (SDL falls back to EGL where GLX
+// offers no OpenGL ES 2.0 context); with DRI3 through EGL, and made again
+// through GLX once EGL is seen drawing in software (SDLGLWindow::create):
+// that costs nothing on a GPU, where the first window's renderer is read
+// anyway. SDL reads the hints as its video starts. The choice outranks
+// nothing that the environment sets (SDL_VIDEO_X11_FORCE_EGL,
+// SDL_OPENGL_ES_DRIVER), except where GE_X11_PRESENT names the interface or
+// EGL was seen drawing in software.
 void chooseX11Interface(const X11Probe& probe) {
-    const bool egl = probe.hasDRI3();
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0");
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0");
+    g_serverHasDRI3 = probe.hasDRI3();
+    const X11Present asked = x11PresentAsked();
+    if (asked != X11Present::CHOSEN || !g_softwareEGL.empty()) {
+        const char* egl = asked == X11Present::EGL ? "1" : "0";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, egl, SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, egl, SDL_HINT_OVERRIDE);
+        return;
+    }
+    const char* egl = g_serverHasDRI3 ? "1" : "0";
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl);
+}
+
+// Why an X11 window is drawn through the interface it is, for the start's
+// line.
+std::string describeX11Interface(bool throughGLX) {
+    const std::string through = throughGLX ? "drawn through GLX" : "drawn through EGL";
+    const X11Present asked = x11PresentAsked();
+    for (const X11PresentName& known : kX11Presents) {
+        if (known.present == asked) return through + ", as GE_X11_PRESENT=" + known.name + " asks";
+    }
+    if (throughGLX && !g_softwareEGL.empty()) {
+        return through + ": EGL's driver here is a software one (" + g_softwareEGL +
+               "), whose swap sends each frame through the X connection, where GLX's shares memory with a local X "
+               "server";
+    }
+    if (throughGLX && !g_serverHasDRI3) {
+        return through + ": the X server has no DRI3 (no GPU), and EGL's software swap would send each frame "
+                         "through the X connection, where GLX's shares memory with a local X server";
+    }
+    if (!throughGLX && g_serverHasDRI3) return through + ": the X server offers DRI3, and EGL's driver draws on a GPU";
+    return through + ", as the environment asks (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER)";
+}
+
+// SDL's video started again on the X11 driver, with the interface chosen
+// anew, where a display connection holds it (the next window starts it
+// anew otherwise). No window may be open.
+void restartX11Video() {
+    if (g_videoUsers == 0) return;
+    X11Probe probe;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    chooseX11Interface(probe);
+    if (!initVideoOn("x11")) failed("video init failed: " + std::string(SDL_GetError()));
 }
 
 bool acquireVideo(bool headless) {
@@ -135,6 +218,9 @@ bool acquireVideo(bool headless) {
         ++g_videoUsers;
         return true;
     }
+    // What an earlier start chose outranks nothing now.
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
+    SDL_ResetHint(SDL_HINT_OPENGL_ES_DRIVER);
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     g_displayProblem.clear();
     g_triedDrivers = driversToTry(headless);
@@ -170,7 +256,11 @@ bool acquireVideo(bool headless) {
 }
 
 void releaseVideo() {
-    if (g_videoUsers > 0 && --g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_videoUsers > 0 && --g_videoUsers == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The next start may be on another display.
+        g_softwareEGL.clear();
+    }
 }
 
 
@@ -202,6 +292,41 @@ DisplayConnection::~DisplayConnection() {
 void* SDLGLWindow::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config) {
+    std::unique_ptr<SDLGLWindow> window = open(config);
+    const char* software = window ? window->softwareEGL() : nullptr;
+    if (!software) return window;
+    // Once: the interface is chosen by it from now on.
+    if (g_openWindows > 1) {
+        log("window: EGL draws with a software driver here (%s), but another window is open; this one stays on EGL",
+            software);
+        return window;
+    }
+    log("window: EGL draws with a software driver here (%s), whose swap sends each frame through the X connection; "
+        "the window is made again through GLX",
+        software);
+    window.reset();
+    g_softwareEGL = software;
+    restartX11Video();
+    return open(config);
+}
+
+const char* SDLGLWindow::softwareEGL() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (_throughGLX || !driver || std::strcmp(driver, "x11") != 0 || x11PresentAsked() != X11Present::CHOSEN) {
+        return nullptr;
+    }
+    if (const char* name = softwareRendererIn(reinterpret_cast<const char*>(gl().GetString(GL_RENDERER)))) return name;
+    EGLDisplay display = eglGetCurrentDisplay();
+    if (display == EGL_NO_DISPLAY || !extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
+        return nullptr;
+    }
+    using DriverName = const char* (*)(EGLDisplay);
+    auto driverName = reinterpret_cast<DriverName>(eglGetProcAddress("eglGetDisplayDriverName"));
+    const char* name = driverName ? driverName(display) : nullptr;
+    return name && std::strstr(name, "swrast") ? "swrast" : nullptr;
+}
+
+std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) {
     if (!acquireVideo(config.headless)) {
         if (!g_displayProblem.empty()) failed(g_displayProblem);
         return nullptr;
@@ -241,6 +366,7 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
         return nullptr;
     }
     self->_window = window;
+    ++g_openWindows;
     // A display paces its windows' swaps; the offscreen driver's have none.
     self->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -255,14 +381,20 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config
         failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
     }
+    if (x11) {
+        self->_x11Interface = describeX11Interface(self->_throughGLX);
+        self->_x11Display = X11ErrorTrap::displayOf(window);
+    }
     return self;
 }
 
 SDLGLWindow::~SDLGLWindow() {
     _pacer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    _copyPresenter.reset();
     if (_window) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+        --g_openWindows;
         releaseVideo();
     }
 }
@@ -275,42 +407,11 @@ bool SDLGLWindow::makeCurrent() {
     return true;
 }
 
-// GLX's entry points that a window drawn through GLX presents with, taken
-// through SDL (which loaded GLX's library), with GLX's own types as plain
-// ones: a Display*, an X drawable.
-struct GLXCopy {
-    using GetCurrentDisplay = void* (*)();
-    using GetCurrentDrawable = unsigned long (*)();
-    using GetCurrentContext = void* (*)();
-    using QueryContext = int (*)(void*, void*, int, int*);
-    using QueryExtensionsString = const char* (*)(void*, int);
-    using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
-    static constexpr int kScreen = 0x800C;  // GLX_SCREEN
-
-    // glXCopySubBufferMESA where the current context's screen offers
-    // GLX_MESA_copy_sub_buffer; null otherwise.
-    static void* find(void*& display, unsigned long& drawable) {
-        auto currentDisplay = reinterpret_cast<GetCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
-        auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
-        auto currentContext = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
-        auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
-        auto extensions = reinterpret_cast<QueryExtensionsString>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-        if (!currentDisplay || !currentDrawable || !currentContext || !queryContext || !extensions) return nullptr;
-        display = currentDisplay();
-        drawable = currentDrawable();
-        void* context = currentContext();
-        int screen = 0;
-        if (!display || !drawable || !context || queryContext(display, context, kScreen, &screen) != 0) return nullptr;
-        if (!extensionListHas(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
-        return SDL_GL_GetProcAddress("glXCopySubBufferMESA");
-    }
-};
-
 void SDLGLWindow::probeSurface() {
     if (_probed) return;
     _probed = true;
     if (_throughGLX) {
-        _copySubBuffer = GLXCopy::find(_glxDisplay, _glxDrawable);
+        if (x11PresentAsked() != X11Present::GLX_SWAP) _copyPresenter = GLXCopyPresenter::find(_window);
         return;
     }
     EGLDisplay display = eglGetCurrentDisplay();
@@ -337,7 +438,7 @@ SDLGLWindow::BackBuffer SDLGLWindow::backBuffer() {
     probeSurface();
     if (_offscreen) return BackBuffer::ONE_BUFFER;
     if (_hasBufferAge) return BackBuffer::AGED;
-    if (_copySubBuffer) {
+    if (_copyPresenter) {
         _showsByCopy = true;
         return BackBuffer::SHOWN_BY_COPY;
     }
@@ -367,6 +468,7 @@ int SDLGLWindow::bufferAge() {
     // A pbuffer has one buffer, which swaps leave alone.
     if (_offscreen) return _swaps > 0 ? 1 : 0;
     if (_hasBufferAge) {
+        if (_frameLost) return 0;
         EGLint age = 0;
         if (eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT, &age) !=
             EGL_TRUE) {
@@ -374,46 +476,46 @@ int SDLGLWindow::bufferAge() {
         }
         return age;
     }
-    if (_showsByCopy) return _keptByCopy ? 1 : 0;
-    return _preservesBuffer && _swaps > 0 ? 1 : 0;
+    if (_showsByCopy) return _copyPresenter->holdsFrame() ? 1 : 0;
+    return _preservesBuffer && _swaps > 0 && !_frameLost ? 1 : 0;
 }
 
 void SDLGLWindow::swapBuffers() {
     probeSurface();
-    using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
-    const int width = widthInPixels(), height = heightInPixels();
-    if (_showsByCopy && (width != _shownWidth || height != _shownHeight)) {
-        // GLX learns the window's size anew only after a swap (a copy
-        // outside the back buffer it knows is an X error): the first frame
-        // and the first at a new size are swapped, and the back buffer
-        // holds nothing known after.
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
-        _shownWidth = width;
-        _shownHeight = height;
-        _keptByCopy = false;
-    } else if (_showsByCopy) {
-        // The back buffer is copied to the window where it changed, and
-        // never swapped: it keeps the frame.
-        auto copy = reinterpret_cast<GLXCopy::CopySubBuffer>(_copySubBuffer);
-        const std::vector<int> boxes =
-            _swapDamage.empty() ? std::vector<int>{0, 0, width, height} : joinCopyBoxes(_swapDamage);
-        for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
-            // Inside the window, whatever the damage said.
-            const int x0 = std::max(boxes[i], 0), y0 = std::max(boxes[i + 1], 0);
-            const int x1 = std::min(boxes[i] + boxes[i + 2], width), y1 = std::min(boxes[i + 1] + boxes[i + 3], height);
-            if (x1 > x0 && y1 > y0) copy(_glxDisplay, _glxDrawable, x0, y0, x1 - x0, y1 - y0);
-        }
-        _keptByCopy = true;
-    } else if (_swapWithDamage && !_swapDamage.empty()) {
-        reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
-                                                          _swapDamage.data(),
-                                                          static_cast<EGLint>(_swapDamage.size() / 4));
+    if (_showsByCopy) {
+        _copyPresenter->present(_swapDamage);
     } else {
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+        // An X error of the swap is caught; the next frame is then drawn whole.
+        std::optional<X11ErrorTrap> trap;
+        if (_x11Display) trap.emplace(_x11Display);
+        using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
+        if (_swapWithDamage && !_swapDamage.empty()) {
+            reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
+                                                              _swapDamage.data(),
+                                                              static_cast<EGLint>(_swapDamage.size() / 4));
+        } else {
+            SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+        }
+        _frameLost = trap && trap->failed();
+        if (_frameLost && _swapCounts.refused++ == 0) {
+            log("window: the X server refused a swap of the window (%s); the next frame is drawn whole",
+                trap->error().c_str());
+        }
+        ++_swapCounts.swaps;
     }
     _swapDamage.clear();
     ++_swaps;
     if (_offscreen) _pacer.frameSwapped();
+}
+
+SDLGLWindow::PresentCounts SDLGLWindow::presentCounts() const {
+    PresentCounts counts = _swapCounts;
+    if (_copyPresenter) {
+        counts.copies += _copyPresenter->counts().copies;
+        counts.swaps += _copyPresenter->counts().swaps;
+        counts.refused += _copyPresenter->counts().refused;
+    }
+    return counts;
 }
 
 // GLX without a swap control extension (Mesa's software driver) never waits.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/window/FramePacer.h"
+#include "platform/linux/window/GLXCopyPresenter.h"
 
 namespace ge {
 
@@ -104,6 +105,13 @@ public:
     // Whether the X11 window's context is GLX's (see SDLGLWindow.cpp): the
     // window then tells neither a buffer age nor a preserved back buffer.
     bool drawsThroughGLX() const { return _throughGLX; }
+    // For an X11 window: through which interface it is drawn and why
+    // ("drawn through GLX: the X server has no DRI3 ..."); empty otherwise.
+    const std::string& x11Interface() const { return _x11Interface; }
+    // What the presents of an X11 window did: copies, swaps, and those the
+    // X server refused (an X error, caught; the next frame is drawn whole).
+    using PresentCounts = GLXCopyPresenter::Counts;
+    PresentCounts presentCounts() const;
     // Whether swaps wait for the frame before (surfaces of the offscreen
     // driver; known after the first swap).
     bool pacesFrames() const { return _pacer.pacing(); }
@@ -127,6 +135,11 @@ public:
 
 private:
     SDLGLWindow() = default;
+    // Opens the window and its context (create, once).
+    static std::unique_ptr<SDLGLWindow> open(const SDLGLWindowConfig& config);
+    // The software rasteriser that an X11 window's EGL draws with, where
+    // GE_X11_PRESENT does not name the interface; null for another driver.
+    const char* softwareEGL() const;
     void* _window = nullptr;
     void* _context = nullptr;
     void probeSurface();
@@ -141,14 +154,14 @@ private:
     bool _hasBufferAge = false;
     bool _preservesBuffer = false;
     void* _swapWithDamage = nullptr;  // eglSwapBuffersWithDamageKHR or EXT
-    // glXCopySubBufferMESA, with the display and drawable it copies on;
-    // presents take it once backBuffer() answered SHOWN_BY_COPY.
-    void* _copySubBuffer = nullptr;
-    void* _glxDisplay = nullptr;
-    unsigned long _glxDrawable = 0;
+    // Where GLX copies parts of the back buffer to the window; presents go
+    // through it once backBuffer() answered SHOWN_BY_COPY.
+    std::unique_ptr<GLXCopyPresenter> _copyPresenter;
     bool _showsByCopy = false;
-    bool _keptByCopy = false;  // the back buffer holds the frame last shown
-    int _shownWidth = 0, _shownHeight = 0;  // the size of the last swap
+    std::string _x11Interface;
+    _XDisplay* _x11Display = nullptr;  // an X11 window's: its presents' errors are caught
+    PresentCounts _swapCounts;  // of the presents that swap
+    bool _frameLost = false;  // the X server refused the last present
     long long _swaps = 0;
     std::vector<int> _swapDamage;
 };

@@ -1,0 +1,143 @@
+#include "platform/linux/window/GLXCopyPresenter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "base/Log.h"
+#include "gl/ExtensionList.h"
+#include "platform/linux/window/CopyBoxes.h"
+#include "platform/linux/window/X11ErrorTrap.h"
+
+// Last: Xlib's macros would clash with names of the headers above.
+#include <X11/Xlib.h>
+
+namespace ge {
+
+namespace {
+
+// GLX's entry points, taken through SDL (which loaded GLX's library), with
+// GLX's own types as plain ones.
+using GetCurrentDrawable = unsigned long (*)();
+using GetCurrentContext = void* (*)();
+using QueryContext = int (*)(Display*, void*, int, int*);
+using QueryExtensionsString = const char* (*)(Display*, int);
+using CopySubBuffer = void (*)(Display*, unsigned long, int, int, int, int);
+constexpr int kGLXScreen = 0x800C;  // GLX_SCREEN
+
+// A size change of the window that SDL has not read yet: a ConfigureNotify
+// with another size than the one shown, in the connection's queue.
+struct PendingSize {
+    Window window;
+    int width, height;
+    bool found;
+};
+
+// Looks at every queued event, takes none (SDL reads them).
+Bool notesOtherSize(Display*, XEvent* event, XPointer argument) {
+    auto* pending = reinterpret_cast<PendingSize*>(argument);
+    const XConfigureEvent& configure = event->xconfigure;
+    if (event->type == ConfigureNotify && configure.window == pending->window &&
+        (configure.width != pending->width || configure.height != pending->height)) {
+        pending->found = true;
+    }
+    return False;
+}
+
+}  // namespace
+
+std::unique_ptr<GLXCopyPresenter> GLXCopyPresenter::find(void* sdlWindow) {
+    Display* display = X11ErrorTrap::displayOf(sdlWindow);
+    auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    auto currentContext = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+    auto extensions = reinterpret_cast<QueryExtensionsString>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!display || !currentDrawable || !currentContext || !queryContext || !extensions) return nullptr;
+    const unsigned long drawable = currentDrawable();
+    void* context = currentContext();
+    int screen = 0;
+    if (!drawable || !context || queryContext(display, context, kGLXScreen, &screen) != 0) return nullptr;
+    if (!extensionListHas(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
+    void* copy = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    if (!copy) return nullptr;
+    std::unique_ptr<GLXCopyPresenter> presenter(new GLXCopyPresenter());
+    presenter->_window = sdlWindow;
+    presenter->_windowId = SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow));
+    presenter->_display = display;
+    presenter->_drawable = drawable;
+    presenter->_copy = copy;
+    SDL_AddEventWatch(&GLXCopyPresenter::onEvent, presenter.get());
+    return presenter;
+}
+
+GLXCopyPresenter::~GLXCopyPresenter() { SDL_DelEventWatch(&GLXCopyPresenter::onEvent, this); }
+
+int GLXCopyPresenter::onEvent(void* self, SDL_Event* event) {
+    auto* presenter = static_cast<GLXCopyPresenter*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == presenter->_windowId &&
+        (event->window.event == SDL_WINDOWEVENT_RESIZED || event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        ++presenter->_sizeChanges;
+    }
+    return 0;
+}
+
+bool GLXCopyPresenter::sizeHeld(int width, int height) {
+    if (!_swapped || width != _swappedWidth || height != _swappedHeight || _sizeChanges != _sizeChangesAtSwap) {
+        return false;
+    }
+    // Every event the X server has sent until now, into the queue.
+    XSync(_display, False);
+    PendingSize pending{_drawable, width, height, false};
+    XEvent event;
+    XCheckIfEvent(_display, &event, &notesOtherSize, reinterpret_cast<XPointer>(&pending));
+    return !pending.found;
+}
+
+void GLXCopyPresenter::present(const std::vector<int>& damage) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &width, &height);
+    if (!sizeHeld(width, height)) {
+        swap(width, height);
+        return;
+    }
+    const std::vector<int> boxes = damage.empty() ? std::vector<int>{0, 0, width, height} : joinCopyBoxes(damage);
+    auto copy = reinterpret_cast<CopySubBuffer>(_copy);
+    X11ErrorTrap trap(_display);
+    for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
+        // Inside the back buffer, whatever the damage said.
+        const int x0 = std::max(boxes[i], 0), y0 = std::max(boxes[i + 1], 0);
+        const int x1 = std::min(boxes[i] + boxes[i + 2], width), y1 = std::min(boxes[i + 1] + boxes[i + 3], height);
+        if (x1 > x0 && y1 > y0) copy(_display, _drawable, x0, y0, x1 - x0, y1 - y0);
+    }
+    if (trap.failed()) {
+        // Taken as a size change the window had meanwhile.
+        if (_counts.refused++ == 0) {
+            log("window: the X server refused a copy to the window (%s); the next frame is swapped and drawn whole",
+                trap.error().c_str());
+        }
+        _swapped = false;
+        _holdsFrame = false;
+        return;
+    }
+    ++_counts.copies;
+    _holdsFrame = true;
+}
+
+void GLXCopyPresenter::swap(int width, int height) {
+    X11ErrorTrap trap(_display);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+    const bool refused = trap.failed();
+    if (refused && _counts.refused++ == 0) {
+        log("window: the X server refused a swap of the window (%s); the next frame is swapped again",
+            trap.error().c_str());
+    }
+    ++_counts.swaps;
+    _swapped = !refused;
+    _swappedWidth = width;
+    _swappedHeight = height;
+    _sizeChangesAtSwap = _sizeChanges;
+    _holdsFrame = false;
+}
+
+}  // namespace ge
