@@ -177,14 +177,15 @@ void Renderer::initGLView() {
     }
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
-        // GE_DRAW_COST=fixed keeps the cost model at the renderer's starting
-        // weights: no frame is timed, and where a frame is drawn in part
-        // depends on what changed alone.
+        // The cost model keeps the renderer's starting weights (calibrated per
+        // renderer, drawing as fast as learnt ones on the screens measured):
+        // no frame is timed, and where a frame is drawn in part depends on
+        // what changed alone. GE_DRAW_COST=learn times frames and learns.
         const char* glRenderer = reinterpret_cast<const char*>(gl().GetString(GL_RENDERER));
         const char* drawCost = std::getenv("GE_DRAW_COST");
         _startWeights = DrawCostModel::startingWeights(glRenderer);
         _costModel = DrawCostModel(_startWeights);
-        _timeFrames = DrawCostModel::timesFramesOn(glRenderer) && !(drawCost && std::strcmp(drawCost, "fixed") == 0);
+        _timeFrames = DrawCostModel::timesFramesOn(glRenderer) && drawCost && std::strcmp(drawCost, "learn") == 0;
         setupBuffer();
     } else {
         log("Renderer: GL is not loaded; no GL buffers were made");

@@ -214,7 +214,7 @@ private:
     std::vector<PixelRect> _partSetAside;
     DrawCost _partSetAsideCost;
     // Whether frames are timed for the model (DrawCostModel::timesFramesOn,
-    // and GE_DRAW_COST not "fixed").
+    // and GE_DRAW_COST=learn).
     bool _timeFrames = false;
     // Of the frames drawn in part, one in kTimedEvery is timed (glFinish
     // before and after); those drawn whole anyway (the first, a resize, a
