@@ -140,14 +140,7 @@ void MovieAudioOutput::setPlaying(bool playing) {
 
 void MovieAudioOutput::flush(uint64_t serial, int64_t from) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_source) {
-        ThreadContextScope scope(_context);
-        AudioDevice::stopSource(_source);
-        alSourcei(_source, AL_BUFFER, 0);
-        alGetError();
-    }
-    _queuedFrames.clear();
-    _freeBuffers = _buffers;
+    emptyQueueLocked();
     _serial = serial;
     _soundStart = from;
     _framesGone = 0;
@@ -158,6 +151,17 @@ void MovieAudioOutput::flush(uint64_t serial, int64_t from) {
     _ended = false;
 }
 
+void MovieAudioOutput::emptyQueueLocked() {
+    if (_source) {
+        ThreadContextScope scope(_context);
+        AudioDevice::stopSource(_source);
+        alSourcei(_source, AL_BUFFER, 0);
+        alGetError();
+    }
+    _queuedFrames.clear();
+    _freeBuffers = _buffers;
+}
+
 void MovieAudioOutput::followClock(int64_t now) {
     std::lock_guard<std::mutex> lock(_mutex);
     _clock = now;
@@ -166,14 +170,7 @@ void MovieAudioOutput::followClock(int64_t now) {
 
 void MovieAudioOutput::dropPassedLocked() {
     if (_clock < 0 || _sampleRate <= 0 || AudioDevice::outputReady(_device)) return;
-    if (!_queuedFrames.empty()) {
-        ThreadContextScope scope(_context);
-        AudioDevice::stopSource(_source);
-        alSourcei(_source, AL_BUFFER, 0);
-        alGetError();
-        _queuedFrames.clear();
-        _freeBuffers = _buffers;
-    }
+    if (!_queuedFrames.empty()) emptyQueueLocked();
     const int64_t passed = (_clock - _soundStart) * _sampleRate / 1000000 - _framesGone;
     const int64_t pending = static_cast<int64_t>(_pending.size()) / _channels;
     const int64_t drop = std::min(passed, pending);

@@ -59,6 +59,8 @@ private:
     // With the lock held: while the device's stream is on its way, the sound
     // the clock has passed goes (queued sound too: its place is lost).
     void dropPassedLocked();
+    // Stops the source and takes every buffer back from it.
+    void emptyQueueLocked();
 
     void* _device = nullptr;
     void* _context = nullptr;
