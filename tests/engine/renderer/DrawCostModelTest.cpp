@@ -121,7 +121,7 @@ TEST(DrawCostModelTest, WeighsDrawingInPartByWhatLargeFramesInPartTookAgainstThe
         double factor;
     };
     const Case cases[] = {
-        {"in part 1.25 times dearer", 1.25, 0.8, 40, 1.25},
+        {"partial frames 1.25 times dearer", 1.25, 0.8, 40, 1.25},
         {"in part as dear as in full", 1, 0.8, 40, 1},
         {"in part cheaper than in full", 0.8, 0.9, 40, 1},
         {"in part far dearer: no more than the bound", 3, 0.6, 40, DrawCostModel::kMaxPartFactor},
