@@ -9,20 +9,6 @@ namespace ge {
 
 namespace {
 
-// Whether every texture coordinate of the quad lies in [0, 1]. Beyond it the
-// texture repeats, or its edge is drawn on (clamped) across the rest of the
-// quad: what its texels say of the quad's parts no longer holds.
-bool insideTexture(const V3F_C4B_T2F_Quad& q) {
-    constexpr float kSlack = 1e-5f;
-    for (const V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
-        if (!(v->texCoords.u >= -kSlack && v->texCoords.u <= 1 + kSlack && v->texCoords.v >= -kSlack &&
-              v->texCoords.v <= 1 + kSlack)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The unclear part in s, t across the quad for its texture coordinates:
 // what unclearPart answers but for the corners. Sprites of one frame share
 // it, so the last answer is kept (for one frame's listing: coverages change
@@ -66,6 +52,17 @@ int texturePart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, Text
 
 }  // namespace
 
+bool texCoordsInsideTexture(const V3F_C4B_T2F_Quad& q) {
+    constexpr float kSlack = 1e-5f;
+    for (const V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+        if (!(v->texCoords.u >= -kSlack && v->texCoords.u <= 1 + kSlack && v->texCoords.v >= -kSlack &&
+              v->texCoords.v <= 1 + kSlack)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 PixelRect toPixels(const Rect& r) {
     const int x0 = static_cast<int>(std::floor(r.origin.x)), y0 = static_cast<int>(std::floor(r.origin.y));
     const int x1 = static_cast<int>(std::ceil(r.origin.x + r.size.width));
@@ -74,7 +71,7 @@ PixelRect toPixels(const Rect& r) {
 }
 
 int unclearPart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, Vec3 corners[4]) {
-    if (!insideTexture(q)) return -1;
+    if (!texCoordsInsideTexture(q)) return -1;
     auto near = [](float a, float b, float scale) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(scale)); };
     const Vec3 &p0 = q.tl.vertices, &ps = q.tr.vertices, &pt = q.bl.vertices, &p3 = q.br.vertices;
     const float span = std::fabs(ps.x - p0.x) + std::fabs(ps.y - p0.y) + std::fabs(pt.x - p0.x) + std::fabs(pt.y - p0.y);
@@ -106,7 +103,7 @@ void forgetLastTexturePart() { g_lastTexturePart = TexturePart{}; }
 
 bool shapeOf(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, GLuint texture, const float* o,
              const float* a, const float* b, const float* d, DamageTracker::Shape& shape) {
-    if (!insideTexture(q)) return false;
+    if (!texCoordsInsideTexture(q)) return false;
     const float span = std::fabs(a[0] - o[0]) + std::fabs(a[1] - o[1]) + std::fabs(b[0] - o[0]) + std::fabs(b[1] - o[1]);
     const float tolerance = 1e-3f * (1.0f + span);
     if (std::fabs(d[0] - (a[0] + b[0] - o[0])) > tolerance || std::fabs(d[1] - (a[1] + b[1] - o[1])) > tolerance) {

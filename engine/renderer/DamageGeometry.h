@@ -20,6 +20,11 @@ inline Rect toRect(const PixelRect& r) {
                 static_cast<float>(r.height));
 }
 
+// Whether every texture coordinate of the quad lies in [0, 1]. Beyond it the
+// texture repeats, or its edge is drawn on (clamped) across the rest of the
+// quad: what its texels say of the quad's parts no longer holds.
+bool texCoordsInsideTexture(const V3F_C4B_T2F_Quad& q);
+
 // The pixels a rectangle touches.
 PixelRect toPixels(const Rect& r);
 

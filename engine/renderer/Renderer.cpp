@@ -13,6 +13,7 @@
 #include "gl/Configuration.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/DamageGeometry.h"
 #include "renderer/FrameSurface.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -22,6 +23,9 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadPieces.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 
@@ -300,6 +304,7 @@ void Renderer::render() {
 
 void Renderer::drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent) {
     _drawQueues = &queues;
+    _piecesOf = nullptr;
     visitRenderQueue(queues[0]);
     flush();
     if (!transparent.empty()) {
@@ -359,7 +364,7 @@ void Renderer::visitCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::BATCH:
             flush();
-            static_cast<BatchCommand*>(command)->execute();
+            if (!drawBatchInPieces(static_cast<BatchCommand*>(command))) static_cast<BatchCommand*>(command)->execute();
             break;
         case RenderCommand::Type::PRIMITIVE:
             flush();
@@ -375,6 +380,71 @@ void Renderer::visitCommand(RenderCommand* command) {
         default:
             break;
     }
+}
+
+// What the batch's own draw does (BatchCommand::execute), with its quads
+// cut where the texture is clear: a batch of large, mostly clear sprites
+// (light beams, glows) shades only where they can give colour. Only where
+// the batch's transformation keeps the pieces' shared edges on the same
+// lines on screen: no rotation, no perspective across the plane.
+bool Renderer::drawBatchInPieces(BatchCommand* batch) {
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    GLProgram* program = batch->getGLProgram();
+    if (!atlas || atlas->getTotalQuads() <= 0 || !program || !clearDrawsNothing(program, batch->getBlendType())) {
+        return false;
+    }
+    const Texture2D* texture = atlas->getTexture();
+    const TextureCoverage* coverage = textureCoverage(batch->getTextureID());
+    if (!texture || texture->hasMipmaps() || !coverage) return false;
+    const Mat4 mvp = Services::getInstance()->getMatrix(Services::MatrixStackType::PROJECTION) * batch->getModelView();
+    if (mvp.m[1] != 0 || mvp.m[4] != 0 || mvp.m[3] != 0 || mvp.m[7] != 0) return false;
+    // A frame drawn in part draws the batch once per rectangle: it is cut
+    // once, and each rectangle gets the pieces that touch it.
+    if (_piecesOf != batch) {
+        _piecesOf = batch;
+        _pieces.clear();
+        _piecesCut = false;
+        const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        for (std::ptrdiff_t i = 0; i < atlas->getTotalQuads(); ++i) {
+            if (cutIntoPieces(quads[i], *coverage, _pieces)) {
+                _piecesCut = true;
+            } else {
+                _pieces.push_back(quads[i]);
+            }
+        }
+        _pieceBoxes.clear();
+        if (_piecesCut && _partRect) {
+            GLint viewport[4] = {0, 0, 0, 0};
+            gl().GetIntegerv(GL_VIEWPORT, viewport);
+            BoundsBuilder bounds(mvp, {viewport[0], viewport[1], viewport[2], viewport[3]}, surfaceRect());
+            for (const V3F_C4B_T2F_Quad& piece : _pieces) {
+                bounds.reset();
+                for (const V3F_C4B_T2F* v : {&piece.tl, &piece.bl, &piece.tr, &piece.br}) {
+                    bounds.add(v->vertices.x, v->vertices.y, v->vertices.z);
+                }
+                _pieceBoxes.push_back(bounds.bounds());
+            }
+        }
+    }
+    if (!_piecesCut || _pieces.size() > static_cast<std::size_t>(MAX_QUADS)) return false;
+    program->use();
+    program->setUniformsForBuiltins(batch->getModelView());
+    GL::bindTexture2D(batch->getTextureID());
+    GL::blendFunc(batch->getBlendType().src, batch->getBlendType().dst);
+    const std::vector<V3F_C4B_T2F_Quad>* pieces = &_pieces;
+    if (_partRect && _pieceBoxes.size() == _pieces.size()) {
+        _piecesIn.clear();
+        for (std::size_t i = 0; i < _pieces.size(); ++i) {
+            if (_pieceBoxes[i].intersects(*_partRect)) _piecesIn.push_back(_pieces[i]);
+        }
+        pieces = &_piecesIn;
+    }
+    if (pieces->empty()) return true;
+    bindBatchVertices(_useVAO, _quadVAO, _quadbuffersVBO[0], pieces->data(), pieces->size() * kQuadBytes);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    drawElements(static_cast<std::ptrdiff_t>(pieces->size()) * 6, 0);
+    unbindBatchBuffers(_useVAO);
+    return true;
 }
 
 // A group never stands for the default queue, which holds it.

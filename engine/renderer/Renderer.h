@@ -295,6 +295,12 @@ private:
     // plain program, a blend that gives the source where its alpha is one,
     // every vertex fully opaque and every texel of the texture too.
     bool drawsOpaque(const QuadCommand* command) const;
+    // Whether a clear texel drawn with the program and blend leaves the
+    // pixel as it was.
+    bool clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const;
+    // Draws a batch with its quads cut into the pieces where its texture is
+    // not clear (QuadPieces.h); false when it is better drawn as it is.
+    bool drawBatchInPieces(BatchCommand* batch);
 
     std::deque<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -317,6 +323,15 @@ private:
     GLuint _quadVAO = 0;
     GLuint _quadbuffersVBO[2] = {0, 0};  // vertices, indices
     int _numberQuads = 0;
+    // The batch last cut by drawBatchInPieces, its pieces (its quads where
+    // not cut) and whether any was; forgotten at each drawing of queues and
+    // of a frame in part.
+    const BatchCommand* _piecesOf = nullptr;
+    std::vector<V3F_C4B_T2F_Quad> _pieces;
+    bool _piecesCut = false;
+    std::vector<PixelRect> _pieceBoxes;        // the pieces' pixels, in a frame drawn in part
+    std::vector<V3F_C4B_T2F_Quad> _piecesIn;  // those of them in the rectangle drawn
+    const PixelRect* _partRect = nullptr;      // the rectangle of a frame drawn in part being drawn
 
     bool _glViewAssigned = false;
     bool _useVAO = false;

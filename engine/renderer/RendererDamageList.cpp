@@ -29,14 +29,12 @@ constexpr int kMaxGroupDepth = 64;
 
 bool isBlended(const BlendFunc& blend) { return !(blend.src == GL_ONE && blend.dst == GL_ZERO); }
 
-// Whether a clear texel drawn with the program and blend leaves the pixel.
-bool clearDrawsNothing(const GLProgram* program, const GLProgram* plain, const GLProgram* plainNoMVP,
-                       const BlendFunc& blend) {
-    return program && (program == plain || program == plainNoMVP) &&
+}  // namespace
+
+bool Renderer::clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const {
+    return program && (program == _plainProgram || program == _plainProgramNoMVP) &&
            (blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA);
 }
-
-}  // namespace
 
 uint64_t Renderer::materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const {
     uint64_t key = hashMix(0x51a7e5u, texture);
@@ -68,7 +66,7 @@ const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
     m.blend = blend;
     m.key = materialKey(m.texture, state, blend);
     const bool clearIsNothing =
-        state && clearDrawsNothing(state->getGLProgram(), _plainProgram, _plainProgramNoMVP, blend);
+        state && clearDrawsNothing(state->getGLProgram(), blend);
     m.coverage = clearIsNothing ? textureCoverage(m.texture) : nullptr;
     return m;
 }
@@ -143,7 +141,7 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                     key = hashMix(key, reinterpret_cast<uintptr_t>(program));
                     if (program && program->changesOnItsOwn()) key = hashMix(key, _frameNumber);
                     const bool clearIsNothing =
-                        clearDrawsNothing(program, _plainProgram, _plainProgramNoMVP, batch->getBlendType());
+                        clearDrawsNothing(program, batch->getBlendType());
                     collectQuads(pass, command, atlas->getQuads(), atlas->getTotalQuads(), batch->getModelView(), key,
                                  isBlended(batch->getBlendType()), batch->getTextureID(),
                                  clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr);

@@ -277,11 +277,13 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     FrameSurface* view = Services::getInstance()->getFrameSurface();
     gl().Enable(GL_SCISSOR_TEST);
     _sceneCalls = {};
+    _piecesOf = nullptr;
     for (const PixelRect& rect : rects) {
         gl().Scissor(rect.x, rect.y, rect.width, rect.height);
         if (view) view->setScissorLimit(toRect(rect));
         if (_clearMask) gl().Clear(_clearMask);
         if (_countPixels) countPixels(rect);
+        _partRect = &rect;
         const Calls start = callsSoFar();
         Calls sceneEnd = start;
         int current = -1;
@@ -310,6 +312,7 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
         _sceneCalls.batches += sceneEnd.batches - start.batches;
         _sceneCalls.vertices += sceneEnd.vertices - start.vertices;
     }
+    _partRect = nullptr;
     if (view) view->clearScissorLimit();
     gl().Disable(GL_SCISSOR_TEST);
 }

@@ -7,6 +7,7 @@
 
 #include "gl/GLFunctions.h"
 #include "renderer/BatchCommand.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -202,6 +203,64 @@ TEST_P(RendererDrawTest, BatchCommandDrawsTheWholeAtlas) {
     EXPECT_EQ(pixelAt(4, 4), kBlack);
     EXPECT_EQ(renderer->getDrawnBatches(), 1);
     EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    atlas->release();
+    texture->release();
+}
+
+// A batch of large, mostly clear sprites is drawn in the pieces where its
+// texture is not clear: the same pixels as drawn whole (its coverage
+// forgotten), with a filter that reaches across blocks and a blend that
+// adds; turned, it is drawn whole.
+TEST_P(RendererDrawTest, BatchCutWhereClearLooksAsDrawnWhole) {
+    constexpr int kSide = 64;
+    std::vector<RGBA> texels(kSide * kSide, RGBA{0, 0, 0, 0});
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = y / 2; x < y / 2 + 5; ++x) texels[static_cast<std::size_t>(y * kSide + x)] = {90, 160, 220, 255};
+    }
+    texels[16 * kSide + 47] = {255, 255, 255, 255};  // a block's corner texel
+    texels[31 * kSide + 48] = {200, 40, 40, 200};
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), texels.size() * 4, Texture2D::PixelFormat::RGBA8888, kSide,
+                                      kSide, Size(kSide, kSide)));
+    auto* atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture, 2));
+    const V3F_C4B_T2F_Quad quads[2] = {makeQuad(Rect(0, 0, kSide, kSide), Color4B(200, 200, 200, 255)),
+                                       makeQuad(Rect(-20, 10, kSide, kSide), Color4B(120, 120, 120, 120))};
+    atlas->updateQuad(&quads[0], 0);
+    atlas->updateQuad(&quads[1], 1);
+    GLProgram* plain = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
+
+    const auto draw = [&](const Mat4& at, bool coverageKnown) {
+        if (!coverageKnown) noteTextureContentChanged(texture->getName());
+        gl().ClearColor(0.2f, 0.3f, 0.1f, 1.0f);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        BatchCommand command;
+        command.init(0, plain, BlendFunc{GL_ONE, GL_ONE}, atlas, at);
+        renderer->addCommand(&command);
+        renderer->clearDrawStats();
+        renderer->render();
+        std::vector<RGBA> pixels(kWidth * kHeight);
+        gl().ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    Mat4 scaled;  // column-major: a scale and a move
+    scaled.m[0] = 1.37f;
+    scaled.m[5] = 1.22f;
+    scaled.m[12] = 3.25f;
+    scaled.m[13] = -5.5f;
+    const std::vector<RGBA> cut = draw(scaled, true);
+    EXPECT_GT(renderer->getDrawnVertices(), 12) << "drawn in pieces";
+    Mat4 turned = scaled;
+    turned.m[1] = 0.3f;
+    turned.m[4] = -0.3f;
+    draw(turned, true);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12) << "turned: drawn whole";
+    const std::vector<RGBA> whole = draw(scaled, false);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    int differing = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] == whole[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    gl().ClearColor(0, 0, 0, 1);
     atlas->release();
     texture->release();
 }

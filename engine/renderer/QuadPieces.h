@@ -1,0 +1,27 @@
+#pragma once
+// A textured quad cut into the pieces where its texture is not clear. A
+// light beam or a glow is mostly clear texels: drawn whole, every one of
+// them is shaded and blended for nothing when clear texels draw nothing
+// (the plain texture-and-colour programs, a blend that keeps the
+// destination for a zero source). The pieces cover every pixel that can
+// take colour from a texel that is not clear (the filter's reach of one
+// texel included), each such pixel once: drawn in place of the quad, they
+// give the same picture.
+#include <vector>
+
+#include "renderer/TextureContent.h"
+#include "renderer/VertexFormat.h"
+
+namespace ge {
+
+// Appends the pieces of `q` to `out` and answers true, none when all of it
+// is clear; false when the quad is better drawn whole: too small, or with
+// little to leave out, or not a rectangle on the texture's axes in its own
+// space and in texture space, not one colour, or with texture coordinates
+// outside the texture. The pieces share edges only along lines of constant
+// x or y in the quad's space: drawn through a transformation that keeps such
+// lines straight on screen (no rotation), no pixel falls between two pieces
+// or under both.
+bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<V3F_C4B_T2F_Quad>& out);
+
+}  // namespace ge
