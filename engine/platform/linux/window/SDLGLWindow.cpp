@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +14,8 @@
 #include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
-#include "gl/SoftwareRenderer.h"
 #include "platform/linux/window/X11ErrorTrap.h"
+#include "platform/linux/window/X11Interface.h"
 
 namespace ge {
 
@@ -88,118 +87,16 @@ std::vector<std::string> driversToTry(bool headless) {
 std::string g_displayProblem;
 std::vector<std::string> g_triedDrivers;
 
-// A connection to the X server that DISPLAY names, of its own, held until
-// SDL's video has its own: an X server whose last client leaves resets, and
-// refuses connections meanwhile.
-class X11Probe {
-public:
-    X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {}
-    ~X11Probe() {
-        if (_connection) xcb_disconnect(_connection);
+// Starts SDL's video on a driver; on the X11 driver with the interface
+// chosen (X11Interface.h).
+bool startVideoOn(const std::string& driver) {
+    std::optional<X11VideoStart> x11;
+    if (driver == "x11") {
+        x11.emplace();
+    } else {
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     }
-    X11Probe(const X11Probe&) = delete;
-    X11Probe& operator=(const X11Probe&) = delete;
-
-    // Whether the server offers DRI3, through which a GPU's driver draws and
-    // presents (and EGL tells the back buffer's age). True where it cannot
-    // be asked.
-    bool hasDRI3() const {
-        if (!_connection || xcb_connection_has_error(_connection)) return true;
-        static const char kName[] = "DRI3";
-        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-            _connection, xcb_query_extension(_connection, sizeof kName - 1, kName), nullptr);
-        const bool present = !reply || reply->present;
-        std::free(reply);
-        return present;
-    }
-
-private:
-    xcb_connection_t* _connection;
-};
-
-// How an X11 window is drawn and shown where GE_X11_PRESENT names it
-// ("glx-copy", "glx-swap", "egl"); else chosen by chooseX11Interface.
-enum class X11Present { CHOSEN, GLX_COPY, GLX_SWAP, EGL };
-
-struct X11PresentName {
-    const char* name;
-    X11Present present;
-};
-constexpr X11PresentName kX11Presents[] = {
-    {"glx-copy", X11Present::GLX_COPY}, {"glx-swap", X11Present::GLX_SWAP}, {"egl", X11Present::EGL}};
-
-X11Present x11PresentAsked() {
-    const char* asked = environmentValue("GE_X11_PRESENT");
-    if (!asked) return X11Present::CHOSEN;
-    for (const X11PresentName& known : kX11Presents) {
-        if (std::strcmp(asked, known.name) == 0) return known.present;
-    }
-    static bool told = false;
-    if (!told) {
-        told = true;
-        log("window: GE_X11_PRESENT=%s is none of glx-copy, glx-swap, egl; the X11 window's interface is chosen as "
-            "usual",
-            asked);
-    }
-    return X11Present::CHOSEN;
-}
-
-// What the last choice saw: whether the X server offers DRI3; and the
-// software rasteriser EGL was found drawing with, for which X11 windows are
-// made through GLX from then on (empty while none was found).
-bool g_serverHasDRI3 = false;
-std::string g_softwareEGL;
-
-// The GL interface of an X11 window. With a GPU (an X server that offers
-// DRI3), EGL, which tells the back buffer's age. Where Mesa's EGL draws with
-// its software driver (no DRI3: Xvfb, a virtual machine's display, a remote
-// desktop; or a software driver on a server with DRI3), it gives no buffer
-// age, and its swap sends the whole frame through the X connection, in
-// pieces as large as the socket takes, each waiting for the server to read
-// it: tens of milliseconds at 1022 x 1363 where the two share cores. GLX's
-// software path hands the frame over in memory shared with the server
-// (MIT-SHM) and copies parts of it (GLX_MESA_copy_sub_buffer). So without
-// DRI3 the window is made through GLX (SDL falls back to EGL where GLX
-// offers no OpenGL ES 2.0 context); with DRI3 through EGL, and made again
-// through GLX once EGL is seen drawing in software (SDLGLWindow::create):
-// that costs nothing on a GPU, where the first window's renderer is read
-// anyway. SDL reads the hints as its video starts. The choice outranks
-// nothing that the environment sets (SDL_VIDEO_X11_FORCE_EGL,
-// SDL_OPENGL_ES_DRIVER), except where GE_X11_PRESENT names the interface or
-// EGL was seen drawing in software.
-void chooseX11Interface(const X11Probe& probe) {
-    g_serverHasDRI3 = probe.hasDRI3();
-    const X11Present asked = x11PresentAsked();
-    if (asked != X11Present::CHOSEN || !g_softwareEGL.empty()) {
-        const char* egl = asked == X11Present::EGL ? "1" : "0";
-        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, egl, SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, egl, SDL_HINT_OVERRIDE);
-        return;
-    }
-    const char* egl = g_serverHasDRI3 ? "1" : "0";
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, egl);
-}
-
-// Why an X11 window is drawn through the interface it is, for the start's
-// line.
-std::string describeX11Interface(bool throughGLX) {
-    const std::string through = throughGLX ? "drawn through GLX" : "drawn through EGL";
-    const X11Present asked = x11PresentAsked();
-    for (const X11PresentName& known : kX11Presents) {
-        if (known.present == asked) return through + ", as GE_X11_PRESENT=" + known.name + " asks";
-    }
-    if (throughGLX && !g_softwareEGL.empty()) {
-        return through + ": EGL's driver here is a software one (" + g_softwareEGL +
-               "), whose swap sends each frame through the X connection, where GLX's shares memory with a local X "
-               "server";
-    }
-    if (throughGLX && !g_serverHasDRI3) {
-        return through + ": the X server has no DRI3 (no GPU), and EGL's software swap would send each frame "
-                         "through the X connection, where GLX's shares memory with a local X server";
-    }
-    if (!throughGLX && g_serverHasDRI3) return through + ": the X server offers DRI3, and EGL's driver draws on a GPU";
-    return through + ", as the environment asks (SDL_VIDEO_X11_FORCE_EGL, SDL_OPENGL_ES_DRIVER)";
+    return initVideoOn(driver.c_str());
 }
 
 // SDL's video started again on the X11 driver, with the interface chosen
@@ -207,10 +104,8 @@ std::string describeX11Interface(bool throughGLX) {
 // anew otherwise). No window may be open.
 void restartX11Video() {
     if (g_videoUsers == 0) return;
-    X11Probe probe;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    chooseX11Interface(probe);
-    if (!initVideoOn("x11")) failed("video init failed: " + std::string(SDL_GetError()));
+    if (!startVideoOn("x11")) failed("video init failed: " + std::string(SDL_GetError()));
 }
 
 bool acquireVideo(bool headless) {
@@ -226,14 +121,7 @@ bool acquireVideo(bool headless) {
     g_triedDrivers = driversToTry(headless);
     std::vector<std::string> unopened;
     for (const std::string& driver : g_triedDrivers) {
-        std::unique_ptr<X11Probe> probe;
-        if (driver == "x11") {
-            probe = std::make_unique<X11Probe>();
-            chooseX11Interface(*probe);
-        } else {
-            SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-        }
-        if (initVideoOn(driver.c_str())) {
+        if (startVideoOn(driver)) {
             g_videoUsers = 1;
             return true;
         }
@@ -258,8 +146,7 @@ bool acquireVideo(bool headless) {
 void releaseVideo() {
     if (g_videoUsers > 0 && --g_videoUsers == 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // The next start may be on another display.
-        g_softwareEGL.clear();
+        x11VideoEnded();
     }
 }
 
@@ -293,37 +180,11 @@ void* SDLGLWindow::getProcAddress(const char* name) { return SDL_GL_GetProcAddre
 
 std::unique_ptr<SDLGLWindow> SDLGLWindow::create(const SDLGLWindowConfig& config) {
     std::unique_ptr<SDLGLWindow> window = open(config);
-    const char* software = window ? window->softwareEGL() : nullptr;
-    if (!software) return window;
-    // Once: the interface is chosen by it from now on.
-    if (g_openWindows > 1) {
-        log("window: EGL draws with a software driver here (%s), but another window is open; this one stays on EGL",
-            software);
-        return window;
-    }
-    log("window: EGL draws with a software driver here (%s), whose swap sends each frame through the X connection; "
-        "the window is made again through GLX",
-        software);
-    window.reset();
-    g_softwareEGL = software;
-    restartX11Video();
-    return open(config);
-}
-
-const char* SDLGLWindow::softwareEGL() const {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (_throughGLX || !driver || std::strcmp(driver, "x11") != 0 || x11PresentAsked() != X11Present::CHOSEN) {
-        return nullptr;
-    }
-    if (const char* name = softwareRendererIn(reinterpret_cast<const char*>(gl().GetString(GL_RENDERER)))) return name;
-    EGLDisplay display = eglGetCurrentDisplay();
-    if (display == EGL_NO_DISPLAY || !extensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
-        return nullptr;
-    }
-    using DriverName = const char* (*)(EGLDisplay);
-    auto driverName = reinterpret_cast<DriverName>(eglGetProcAddress("eglGetDisplayDriverName"));
-    const char* name = driverName ? driverName(display) : nullptr;
-    return name && std::strstr(name, "swrast") ? "swrast" : nullptr;
+    if (!window || videoDriver() != "x11") return window;
+    window = settleX11Interface(
+        std::move(window), g_openWindows > 1, [&config] { return open(config); }, &restartX11Video);
+    if (window) window->_x11Interface = describeX11Interface(*window);
+    return window;
 }
 
 std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) {
@@ -381,10 +242,7 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) 
         failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
     }
-    if (x11) {
-        self->_x11Interface = describeX11Interface(self->_throughGLX);
-        self->_x11Display = X11ErrorTrap::displayOf(window);
-    }
+    if (x11) self->_x11Display = X11ErrorTrap::displayOf(window);
     return self;
 }
 

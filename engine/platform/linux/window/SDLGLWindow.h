@@ -102,11 +102,12 @@ public:
     // RGBA8 pixels of the given rectangle of the back buffer, bottom row first.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height) const;
     bool isHeadless() const { return _headless; }
-    // Whether the X11 window's context is GLX's (see SDLGLWindow.cpp): the
+    // Whether the X11 window's context is GLX's (see X11Interface.h): the
     // window then tells neither a buffer age nor a preserved back buffer.
     bool drawsThroughGLX() const { return _throughGLX; }
-    // For an X11 window: through which interface it is drawn and why
-    // ("drawn through GLX: the X server has no DRI3 ..."); empty otherwise.
+    // For an X11 window: through which interface it is drawn, what draws
+    // behind it and why ("drawn through GLX, whose renderer (...) draws in
+    // software, on an X server without DRI3: ..."); empty otherwise.
     const std::string& x11Interface() const { return _x11Interface; }
     // What the presents of an X11 window did: copies, swaps, and those the
     // X server refused (an X error, caught; the next frame is drawn whole).
@@ -137,9 +138,6 @@ private:
     SDLGLWindow() = default;
     // Opens the window and its context (create, once).
     static std::unique_ptr<SDLGLWindow> open(const SDLGLWindowConfig& config);
-    // The software rasteriser that an X11 window's EGL draws with, where
-    // GE_X11_PRESENT does not name the interface; null for another driver.
-    const char* softwareEGL() const;
     void* _window = nullptr;
     void* _context = nullptr;
     void probeSurface();
