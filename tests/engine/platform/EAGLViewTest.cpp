@@ -13,6 +13,7 @@
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GLViewImpl.h"
 #include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/app/RunLoop.h"
 #include "platform/linux/window/PlatformView.h"
 #include "support/FrameTestSupport.h"
 
@@ -21,7 +22,12 @@ namespace {
 
 class EAGLViewTest : public ::testing::Test {
 protected:
-    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
+    void TearDown() override {
+        // A layout posted meanwhile holds its view: run, it lets the view
+        // (and its window) close with the test, not with the program.
+        RunLoop::main()->runOnce(0);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
     GEEAGLView* makeView(GLenum depth) {
         GEEAGLView* view =
             GEEAGLView::viewWithFrame(Rect(0, 0, 320, 568), GEEAGLView::kColorFormatRGBA8, depth, false, nullptr, false, 0);

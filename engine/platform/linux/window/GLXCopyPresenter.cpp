@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "platform/linux/window/CopyBoxes.h"
-#include "platform/linux/window/X11ErrorTrap.h"
+#include "platform/linux/window/X11ErrorCatcher.h"
 
 // Last: Xlib's macros would clash with names of the headers above.
 #include <X11/Xlib.h>
@@ -48,7 +47,7 @@ Bool notesOtherSize(Display*, XEvent* event, XPointer argument) {
 }  // namespace
 
 std::unique_ptr<GLXCopyPresenter> GLXCopyPresenter::find(void* sdlWindow) {
-    Display* display = X11ErrorTrap::displayOf(sdlWindow);
+    Display* display = X11ErrorCatcher::displayOf(sdlWindow);
     auto currentDrawable = reinterpret_cast<GetCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
     auto currentContext = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
     auto queryContext = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
@@ -86,8 +85,9 @@ bool GLXCopyPresenter::sizeHeld(int width, int height) {
     if (!_swapped || width != _swappedWidth || height != _swappedHeight || _sizeChanges != _sizeChangesAtSwap) {
         return false;
     }
-    // Every event the X server has sent until now, into the queue.
-    XSync(_display, False);
+    // The events queued in the connection, and those read from it now
+    // without waiting: the back buffer took its size from an answer this
+    // connection read, after every event the X server had sent before it.
     PendingSize pending{_drawable, width, height, false};
     XEvent event;
     XCheckIfEvent(_display, &event, &notesOtherSize, reinterpret_cast<XPointer>(&pending));
@@ -103,40 +103,28 @@ void GLXCopyPresenter::present(const std::vector<int>& damage) {
     }
     const std::vector<int> boxes = damage.empty() ? std::vector<int>{0, 0, width, height} : joinCopyBoxes(damage);
     auto copy = reinterpret_cast<CopySubBuffer>(_copy);
-    X11ErrorTrap trap(_display);
     for (std::size_t i = 0; i + 3 < boxes.size(); i += 4) {
         // Inside the back buffer, whatever the damage said.
         const int x0 = std::max(boxes[i], 0), y0 = std::max(boxes[i + 1], 0);
         const int x1 = std::min(boxes[i] + boxes[i + 2], width), y1 = std::min(boxes[i + 1] + boxes[i + 3], height);
         if (x1 > x0 && y1 > y0) copy(_display, _drawable, x0, y0, x1 - x0, y1 - y0);
     }
-    if (trap.failed()) {
-        // Taken as a size change the window had meanwhile.
-        if (_counts.refused++ == 0) {
-            log("window: the X server refused a copy to the window (%s); the next frame is swapped and drawn whole",
-                trap.error().c_str());
-        }
-        _swapped = false;
-        _holdsFrame = false;
-        return;
-    }
     ++_counts.copies;
     _holdsFrame = true;
 }
 
 void GLXCopyPresenter::swap(int width, int height) {
-    X11ErrorTrap trap(_display);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
-    const bool refused = trap.failed();
-    if (refused && _counts.refused++ == 0) {
-        log("window: the X server refused a swap of the window (%s); the next frame is swapped again",
-            trap.error().c_str());
-    }
     ++_counts.swaps;
-    _swapped = !refused;
+    _swapped = true;
     _swappedWidth = width;
     _swappedHeight = height;
     _sizeChangesAtSwap = _sizeChanges;
+    _holdsFrame = false;
+}
+
+void GLXCopyPresenter::refused() {
+    _swapped = false;
     _holdsFrame = false;
 }
 

@@ -11,8 +11,10 @@
 // stayed what it was at the last swap through everything the X server has
 // told since: the size changes SDL has read, and those still waiting in the
 // connection. Otherwise it swaps, and the buffer takes the window's size
-// anew. An X error of a present is caught and taken as a size change: the
-// next present swaps, and the frame after it is drawn whole.
+// anew. A present the X server refused (an X error, which the window
+// catches: X11PresentErrors) is taken as a size change: the next present
+// swaps, and the frame after it is drawn whole. Nothing here waits for the
+// X server (Mesa's copy through shared memory does, once a box).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,11 +41,13 @@ public:
     // height} each in pixels with the origin at the bottom left; empty: all.
     void present(const std::vector<int>& damage);
 
+    // Takes the last present as refused by the X server (see above).
+    void refused();
+
     // What the presents did.
     struct Counts {
-        long long copies = 0;   // presents that copied
-        long long swaps = 0;    // presents that swapped (first frame, new size)
-        long long refused = 0;  // presents the X server refused (an X error caught)
+        long long copies = 0;  // presents that copied
+        long long swaps = 0;   // presents that swapped (first frame, new size)
     };
     const Counts& counts() const { return _counts; }
 

@@ -14,7 +14,6 @@
 #include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
-#include "platform/linux/window/X11ErrorTrap.h"
 #include "platform/linux/window/X11Interface.h"
 
 namespace ge {
@@ -242,7 +241,9 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) 
         failed("the GL driver lacks OpenGL ES 2.0 entry points");
         return nullptr;
     }
-    if (x11) self->_x11Display = X11ErrorTrap::displayOf(window);
+    if (_XDisplay* display = x11 ? X11ErrorCatcher::displayOf(window) : nullptr) {
+        self->_presentErrors = std::make_unique<X11PresentErrors>(display);
+    }
     return self;
 }
 
@@ -250,6 +251,7 @@ SDLGLWindow::~SDLGLWindow() {
     _pacer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     _copyPresenter.reset();
+    _presentErrors.reset();
     if (_window) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
         --g_openWindows;
@@ -325,6 +327,7 @@ int SDLGLWindow::bufferAge() {
     probeSurface();
     // A pbuffer has one buffer, which swaps leave alone.
     if (_offscreen) return _swaps > 0 ? 1 : 0;
+    noteRefusedPresent();
     if (_hasBufferAge) {
         if (_frameLost) return 0;
         EGLint age = 0;
@@ -338,14 +341,30 @@ int SDLGLWindow::bufferAge() {
     return _preservesBuffer && _swaps > 0 && !_frameLost ? 1 : 0;
 }
 
+void SDLGLWindow::noteRefusedPresent() {
+    const std::string refusal = _presentErrors ? _presentErrors->refusal() : std::string();
+    if (refusal.empty()) return;
+    if (_presentCounts.refused++ == 0) {
+        log("window: the X server refused a present of the window (%s); the next frame is drawn whole",
+            refusal.c_str());
+    }
+    _frameLost = true;
+    // Its next present swaps.
+    if (_copyPresenter) _copyPresenter->refused();
+}
+
 void SDLGLWindow::swapBuffers() {
     probeSurface();
+    // The frame shown now was drawn knowing what was refused before; a
+    // refusal read now is for the next one.
+    _frameLost = false;
+    noteRefusedPresent();
+    // Nothing here waits for the X server: an error of the present is read
+    // by the next frame at the latest.
+    if (_presentErrors) _presentErrors->presentStarts();
     if (_showsByCopy) {
         _copyPresenter->present(_swapDamage);
     } else {
-        // An X error of the swap is caught; the next frame is then drawn whole.
-        std::optional<X11ErrorTrap> trap;
-        if (_x11Display) trap.emplace(_x11Display);
         using SwapWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
         if (_swapWithDamage && !_swapDamage.empty()) {
             reinterpret_cast<SwapWithDamage>(_swapWithDamage)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
@@ -354,24 +373,19 @@ void SDLGLWindow::swapBuffers() {
         } else {
             SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
         }
-        _frameLost = trap && trap->failed();
-        if (_frameLost && _swapCounts.refused++ == 0) {
-            log("window: the X server refused a swap of the window (%s); the next frame is drawn whole",
-                trap->error().c_str());
-        }
-        ++_swapCounts.swaps;
+        ++_presentCounts.swaps;
     }
+    if (_presentErrors) _presentErrors->presentEnded();
     _swapDamage.clear();
     ++_swaps;
     if (_offscreen) _pacer.frameSwapped();
 }
 
 SDLGLWindow::PresentCounts SDLGLWindow::presentCounts() const {
-    PresentCounts counts = _swapCounts;
+    PresentCounts counts = _presentCounts;
     if (_copyPresenter) {
         counts.copies += _copyPresenter->counts().copies;
         counts.swaps += _copyPresenter->counts().swaps;
-        counts.refused += _copyPresenter->counts().refused;
     }
     return counts;
 }

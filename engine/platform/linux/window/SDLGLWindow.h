@@ -14,6 +14,7 @@
 
 #include "platform/linux/window/FramePacer.h"
 #include "platform/linux/window/GLXCopyPresenter.h"
+#include "platform/linux/window/X11PresentErrors.h"
 
 namespace ge {
 
@@ -110,8 +111,13 @@ public:
     // software, on an X server without DRI3: ..."); empty otherwise.
     const std::string& x11Interface() const { return _x11Interface; }
     // What the presents of an X11 window did: copies, swaps, and those the
-    // X server refused (an X error, caught; the next frame is drawn whole).
-    using PresentCounts = GLXCopyPresenter::Counts;
+    // X server refused (an X error, caught without waiting for the server
+    // and read by the next frame at the latest, which is then drawn whole).
+    struct PresentCounts {
+        long long copies = 0;
+        long long swaps = 0;
+        long long refused = 0;
+    };
     PresentCounts presentCounts() const;
     // Whether swaps wait for the frame before (surfaces of the offscreen
     // driver; known after the first swap).
@@ -157,9 +163,15 @@ private:
     std::unique_ptr<GLXCopyPresenter> _copyPresenter;
     bool _showsByCopy = false;
     std::string _x11Interface;
-    _XDisplay* _x11Display = nullptr;  // an X11 window's: its presents' errors are caught
-    PresentCounts _swapCounts;  // of the presents that swap
-    bool _frameLost = false;  // the X server refused the last present
+    // An X11 window's: its presents' errors are caught.
+    std::unique_ptr<X11PresentErrors> _presentErrors;
+    // Notes a present the X server refused, read by now: the next frame is
+    // drawn whole.
+    void noteRefusedPresent();
+    // Swaps and refusals; the copy presenter's copies and swaps are added.
+    PresentCounts _presentCounts;
+    // The X server refused a present: the next frame's back buffer is unknown.
+    bool _frameLost = false;
     long long _swaps = 0;
     std::vector<int> _swapDamage;
 };

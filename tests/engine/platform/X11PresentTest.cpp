@@ -1,0 +1,288 @@
+// The presents of an X11 window, on an X server of the test's own (Xvfb:
+// Mesa's software drivers), with and without memory shared with it
+// (MIT-SHM, which a remote server does not offer): the round trips to the
+// server each present path waits for, and a present the server refuses,
+// caught without one and answered by a frame drawn whole. The errors of a
+// present's requests are its own; those of other requests keep their
+// handling, whatever the order the catchers end in.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XRoundTrips.h"
+#include "gl/GLFunctions.h"
+#include "platform/linux/window/SDLGLWindow.h"
+#include "platform/linux/window/X11ErrorTrap.h"
+#include "platform/linux/window/X11PresentErrors.h"
+#include "support/ScopedEnvironment.h"
+#include "support/XvfbServer.h"
+
+// Last: Xlib's macros would clash with names of the headers above.
+#include <X11/Xlib.h>
+
+namespace ge {
+namespace {
+
+using BackBuffer = SDLGLWindow::BackBuffer;
+
+// A window asked where to present, on an X server with or without shared
+// memory.
+struct PresentPath {
+    const char* name;
+    const char* present;  // GE_X11_PRESENT
+    bool sharedMemory;
+    BackBuffer backBuffer;
+    // Round trips a present may wait for: Mesa's software put through
+    // shared memory waits for the X server once a box (the memory is
+    // written again by the next frame); nothing else may.
+    long long roundTrips;
+};
+
+std::unique_ptr<test::XvfbServer> xServer(bool sharedMemory) {
+    return std::make_unique<test::XvfbServer>(
+        "640x480x24", sharedMemory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+}
+
+// Xlib's error handler while it lives, set before SDL's video starts (SDL's
+// own handler hands it what it does not take): it keeps the serials of the
+// errors it is given, which would otherwise end the process.
+class ErrorsLeftOver {
+public:
+    ErrorsLeftOver() : _before(XSetErrorHandler(&ErrorsLeftOver::keep)) { serials().clear(); }
+    ~ErrorsLeftOver() { XSetErrorHandler(_before); }
+    ErrorsLeftOver(const ErrorsLeftOver&) = delete;
+    ErrorsLeftOver& operator=(const ErrorsLeftOver&) = delete;
+
+    static std::vector<unsigned long>& serials() {
+        static std::vector<unsigned long> kept;
+        return kept;
+    }
+
+private:
+    static int keep(Display*, XErrorEvent* error) {
+        serials().push_back(error->serial);
+        return 0;
+    }
+    XErrorHandler _before;
+};
+
+// The window of an X server of the test's own, on the path asked for.
+class PathWindow {
+public:
+    explicit PathWindow(const PresentPath& path) : _x(xServer(path.sharedMemory)) {
+        if (!_x->started()) return;
+        _driver.set("SDL_VIDEODRIVER", "x11");
+        _display.set("DISPLAY", _x->display());
+        _present.set("GE_X11_PRESENT", path.present);
+        SDLGLWindowConfig config;
+        config.visible = false;
+        window = SDLGLWindow::create(config);
+    }
+    ~PathWindow() { window.reset(); }
+    PathWindow(const PathWindow&) = delete;
+    PathWindow& operator=(const PathWindow&) = delete;
+
+    bool started() const { return _x->started(); }
+    const std::string& problem() const { return _x->problem(); }
+    const std::string& display() const { return _x->display(); }
+
+    // A frame drawn and presented with `damage`; the round trips it waited
+    // for from asking the buffer's age to the end of its present.
+    long long frame(const std::vector<int>& damage) {
+        gl().ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        const long long before = test::xRoundTrips();
+        window->bufferAge();
+        window->setSwapDamage(damage);
+        window->swapBuffers();
+        return test::xRoundTrips() - before;
+    }
+
+    std::unique_ptr<SDLGLWindow> window;
+
+private:
+    std::unique_ptr<test::XvfbServer> _x;
+    test::ScopedEnvironment _driver, _display, _present;
+};
+
+const std::vector<int> kOneBox = {16, 16, 64, 48};
+
+TEST(X11PresentTest, APresentWaitsForTheXServerOnlyWhereItsCopyThroughSharedMemoryDoes) {
+    const PresentPath paths[] = {
+        {"EGL", "egl", true, BackBuffer::PRESERVED, 0},
+        {"EGL without shared memory", "egl", false, BackBuffer::PRESERVED, 0},
+        {"GLX copy", "glx-copy", true, BackBuffer::SHOWN_BY_COPY, 1},
+        {"GLX copy without shared memory", "glx-copy", false, BackBuffer::SHOWN_BY_COPY, 0},
+        {"GLX swap", "glx-swap", true, BackBuffer::UNKNOWN, 1},
+        {"GLX swap without shared memory", "glx-swap", false, BackBuffer::UNKNOWN, 0},
+    };
+    ASSERT_EQ(SDLGLWindow::videoDriver(), "") << "SDL's video is already started";
+    for (const PresentPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        PathWindow x(path);
+        if (!x.started()) GTEST_SKIP() << x.problem();
+        ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
+        ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
+        // The count sees Xlib's waits.
+        const long long beforeSync = test::xRoundTrips();
+        XSync(X11ErrorCatcher::displayOf(x.window->sdlWindow()), False);
+        ASSERT_EQ(test::xRoundTrips() - beforeSync, 1);
+
+        x.frame({});  // the first: swapped, whole
+        constexpr int kPresents = 20;
+        long long most = 0, all = 0;
+        for (int i = 0; i < kPresents; ++i) {
+            const long long waited = x.frame(kOneBox);
+            most = std::max(most, waited);
+            all += waited;
+        }
+        std::printf("%s: %lld round trips in %d presents of one box (at most %lld in one)\n", path.name, all, kPresents,
+                    most);
+        EXPECT_LE(most, path.roundTrips);
+        const SDLGLWindow::PresentCounts counts = x.window->presentCounts();
+        EXPECT_EQ(counts.refused, 0);
+        EXPECT_EQ(counts.copies, path.backBuffer == BackBuffer::SHOWN_BY_COPY ? kPresents : 0);
+    }
+}
+
+// The X window under the game is destroyed by another client, and the
+// server refuses the presents to it that follow (on the GLX paths: Mesa's
+// EGL sets the errors of its swap aside itself).
+TEST(X11PresentTest, APresentTheXServerRefusesIsAnsweredByAWholeFrameWithoutARoundTrip) {
+    const PresentPath paths[] = {
+        {"GLX copy", "glx-copy", true, BackBuffer::SHOWN_BY_COPY, 1},
+        {"GLX copy without shared memory", "glx-copy", false, BackBuffer::SHOWN_BY_COPY, 0},
+    };
+    ASSERT_EQ(SDLGLWindow::videoDriver(), "") << "SDL's video is already started";
+    for (const PresentPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        // The requests to the destroyed window that no present sends (SDL's
+        // own, as it closes it) end here.
+        ErrorsLeftOver leftOver;
+        PathWindow x(path);
+        if (!x.started()) GTEST_SKIP() << x.problem();
+        ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
+        ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
+        x.frame({});
+        x.frame(kOneBox);
+        ASSERT_EQ(x.window->bufferAge(), 1);
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
+        xcb_connection_t* other = xcb_connect(x.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        xcb_generic_error_t* error = xcb_request_check(
+            other, xcb_destroy_window_checked(other, static_cast<xcb_window_t>(info.info.x11.window)));
+        EXPECT_EQ(error, nullptr);
+        std::free(error);
+        xcb_disconnect(other);
+
+        // Nothing drawn meanwhile: the driver would ask the window's size.
+        const long long before = test::xRoundTrips();
+        x.window->setSwapDamage(kOneBox);
+        x.window->swapBuffers();
+        int age = 1;
+        for (int i = 0; i < 200 && age != 0; ++i) {
+            age = x.window->bufferAge();
+            if (age != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_LE(test::xRoundTrips() - before, path.roundTrips);
+        EXPECT_EQ(age, 0) << "the frame after a refused present is drawn whole";
+        EXPECT_EQ(x.window->presentCounts().refused, 1);
+        const long long swaps = x.window->presentCounts().swaps;
+        x.window->swapBuffers();
+        EXPECT_EQ(x.window->presentCounts().swaps, swaps + 1) << "the present after a refused one swaps";
+        x.window.reset();
+    }
+}
+
+// A window the X server does not have: a request naming it fails
+// (BadWindow).
+constexpr Window kNoWindow = 0x7fffff;
+
+// Waits (without a round trip) until the present's error has come; empty
+// when none came within two seconds.
+std::string refusalWithin(X11PresentErrors& errors) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string refusal = errors.refusal();
+        if (!refusal.empty()) return refusal;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+TEST(X11PresentTest, AnErrorIsThePresentsWhoseRequestFailedAndOnlyThen) {
+    test::XvfbServer x("320x240x24");
+    if (!x.started()) GTEST_SKIP() << x.problem();
+    Display* display = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(display, nullptr);
+    ErrorsLeftOver leftOver;
+    {
+        X11PresentErrors errors(display);
+        const long long before = test::xRoundTrips();
+        errors.presentStarts();
+        XMapWindow(display, kNoWindow);
+        errors.presentEnded();
+        const unsigned long between = NextRequest(display);
+        XMapWindow(display, kNoWindow);  // not a present's
+        XFlush(display);
+        errors.presentStarts();
+        XNoOp(display);
+        errors.presentEnded();
+        const std::string refusal = refusalWithin(errors);
+        EXPECT_EQ(test::xRoundTrips() - before, 0);
+        EXPECT_NE(refusal.find("BadWindow"), std::string::npos) << refusal;
+        XSync(display, False);
+        EXPECT_EQ(errors.refusal(), "") << "each error is told once";
+        EXPECT_EQ(ErrorsLeftOver::serials(), std::vector<unsigned long>{between});
+
+        // An error of a present read within the next one is still its own.
+        errors.presentStarts();
+        XMapWindow(display, kNoWindow);
+        errors.presentEnded();
+        errors.presentStarts();
+        XSync(display, False);
+        errors.presentEnded();
+        EXPECT_NE(errors.refusal(), "");
+    }
+    // With the catcher gone, the errors go where they went before.
+    XMapWindow(display, kNoWindow);
+    XSync(display, False);
+    EXPECT_EQ(ErrorsLeftOver::serials().size(), 2u);
+    XCloseDisplay(display);
+}
+
+TEST(X11PresentTest, CatchersEndInAnyOrderAndTheHandlerBeforeThemComesBack) {
+    test::XvfbServer x("320x240x24");
+    if (!x.started()) GTEST_SKIP() << x.problem();
+    Display* display = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(display, nullptr);
+    ErrorsLeftOver leftOver;
+    auto errors = std::make_unique<X11PresentErrors>(display);
+    {
+        X11ErrorTrap trap(display);
+        errors.reset();  // the first made ends first
+        XMapWindow(display, kNoWindow);
+        EXPECT_TRUE(trap.failed());
+        EXPECT_NE(trap.error().find("BadWindow"), std::string::npos) << trap.error();
+    }
+    XMapWindow(display, kNoWindow);
+    XSync(display, False);
+    EXPECT_EQ(ErrorsLeftOver::serials().size(), 1u);
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace ge
