@@ -1,8 +1,11 @@
 # Quorvel Varn: set-up, build, play, test, bench. See README.md.
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
+# Where `make install` puts the game; DESTDIR, when given, is put before it.
+PREFIX ?= /usr/local
 
-.PHONY: deps play test bench kill-test resize-test tsan build-release build-test unity-proof clean
+.PHONY: deps play test bench kill-test resize-test tsan build-release build-test unity-proof clean \
+  install uninstall package
 
 deps:
 	@scripts/install-deps
@@ -14,13 +17,30 @@ build-release: deps
 play: build-release
 	./build/release/game/quorvel-varn
 
+# The player's build installed under PREFIX (dist/CMakeLists.txt lists
+# what goes where). The files it put are kept in installed-files.txt, with
+# DESTDIR before them (the install manifest lists them without it, and
+# `make package` writes a manifest of its own): `make uninstall` removes
+# them.
+install: build-release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' build/release/install_manifest.txt >build/release/installed-files.txt
+
+uninstall:
+	cmake -DMANIFEST=build/release/installed-files.txt -P dist/Uninstall.cmake
+
+# The Debian package of the player's build: build/release/quorvel-varn_<version>_<arch>.deb.
+package: build-release
+	cd build/release && cpack -G DEB
+
 build-test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON -DGE_UNITY_BUILD=ON
 	cmake --build build/test -j $(JOBS)
 
 # The test build and all its tests, and the player's build as `make play`
 # makes it (Release, every file compiled on its own), started once headless
-# to its first frame (scripts/first-frame). The player's build compiles while
+# to its first frame (scripts/first-frame), then made into its Debian package,
+# which dpkg-deb checks (scripts/check-package). The player's build compiles while
 # the tests run, in the idle scheduling class: it takes only the processor
 # time the tests leave (their servers, sounds and timers wait in real time),
 # and its output follows theirs.
@@ -32,6 +52,7 @@ test: build-test
 	  echo "make test: the player's build (make build-release), status $$built:"; cat build/release.log; \
 	  [ $$tests -eq 0 ] && [ $$built -eq 0 ]
 	scripts/first-frame build/release
+	scripts/check-package build/release
 
 # The kill test's full loop: the game killed at 50 random moments of a
 # scripted run, started again after each (make test runs 3).

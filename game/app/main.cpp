@@ -24,11 +24,16 @@
 #include "platform/linux/desktop/DesktopMessageBox.h"
 #include "platform/linux/app/PlatformApplication.h"
 #include "platform/linux/window/SDLGLWindow.h"
+#include "platform/linux/window/WindowIdentity.h"
 
 namespace {
 
-// How the game shows in the desktop's sound mixer.
-const ge::AudioIdentity kAudioIdentity{"Quorvel Varn", "quorvel-varn", "quorvel-varn"};
+// Who the game is to the desktop: its desktop entry's name (GE_APP_ID, the
+// build's), which names its installed icon too. A window carries it as its
+// class or application id, with the game's own icon from the resources; the
+// desktop's sound mixer shows the game's stream by its name and that icon.
+const ge::WindowIdentity kWindowIdentity{GE_APP_ID, "window_icon.png"};
+const ge::AudioIdentity kAudioIdentity{"Quorvel Varn", GE_APP_ID, GE_APP_ID};
 
 // A player who started the game from a desktop launcher sees no standard
 // error: the box tells them. It is shown by the game started again in its
@@ -67,9 +72,11 @@ int main(int argc, char** argv) {
     // Started again by itself to show a message box (see cannotStart).
     int boxStatus = 0;
     if (ge::runDesktopErrorBoxMode(argc, argv, &boxStatus)) return boxStatus;
-    // Before any thread starts: who the game is to the sound server, and
-    // what the sound libraries read from the environment.
+    // Before any thread starts: who the game is to the sound server and to
+    // the desktop (its windows, the video's start), and what the sound
+    // libraries read from the environment.
     ge::prepareAudioEnvironment(kAudioIdentity);
+    ge::setWindowIdentity(kWindowIdentity);
     // The game in a window needs a desktop. Headless runs ask for SDL's
     // offscreen driver themselves (SDL_VIDEODRIVER=offscreen).
     if (!ge::SDLGLWindow::displayFromEnvironment()) {

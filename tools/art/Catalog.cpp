@@ -78,6 +78,8 @@ const std::vector<ImageJob>& imageJobs() {
             {"arena_bg.png", arenaBackground},
             {"Default-Portrait~ipad.png", launchPicture},
             {"corner.png", cornerPicture},
+            // The icon the game's window carries.
+            {"window_icon.png", [] { return appIcon(128); }},
         };
         for (int i = 0; i < 7; ++i) list.push_back({"ribbon_" + std::to_string(i) + ".png", [i] { return ribbon(i); }});
         return list;

@@ -125,9 +125,13 @@ Picture shell(bool scallop) {
     return c.picture();
 }
 
-Picture appIcon() {
-    Canvas c(200, 200);
+}  // namespace
+
+Picture appIcon(int size) {
+    Canvas c(size, size);
     cairo_t* cr = c.cr();
+    // Drawn on a 200-unit square, the size of the credits' picture.
+    cairo_scale(cr, size / 200.0, size / 200.0);
     roundedRect(cr, 6, 6, 188, 188, 42);
     fillVertical(cr, 6, 194, rgb(120, 210, 255), rgb(250, 230, 170), true);
     stroke(cr, rgb(90, 140, 190), 5);
@@ -142,6 +146,8 @@ Picture appIcon() {
     drawCreature(cr, 4, q, 142, 172);
     return c.picture();
 }
+
+namespace {
 
 Picture bigStar() {
     Canvas c(240, 220);
@@ -273,7 +279,7 @@ Sheet creditSceneSheet() {
     addButton(s, "btn_oskerin", 140, 146, ButtonShape::Round, green(), icons::globe());
     addButton(s, "btn_evaluation", 300, 110, ButtonShape::Pill, yellow(),
               icons::pair(icons::star(), icons::star()));
-    s.add("credit_icon.png", appIcon(), false);
+    s.add("credit_icon.png", appIcon(200), false);
     addButton(s, "btn_app", 290, 104, ButtonShape::Pill, blue(), icons::bag());
     return s;
 }

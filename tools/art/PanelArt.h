@@ -18,4 +18,9 @@ Sheet rewardListBannerSheet();
 // A group of piece characters standing side by side.
 Picture characterGroup(int width, int height);
 
+// The game's own icon (two pieces on a rounded sky-to-sand square), drawn
+// at `size` x `size` pixels: the credits' picture at 200, the window's and
+// the desktop's icons at theirs.
+Picture appIcon(int size);
+
 }  // namespace art

@@ -1,6 +1,7 @@
 // ge-art: draws every picture of the game's bundle into a folder.
 //   ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]...
 //          [--preview DIR] [--armatures DIR [--armature-gen PROGRAM]]
+//   ge-art --icons DIR --icon-sizes N,N,...
 // --only limits the run to the named sheets and files; --preview also writes
 // each sheet's texture, as the game gets it, as a PNG on a grey ground, for
 // looking at. The tables of the sheets' and the single pictures' texture
@@ -9,6 +10,8 @@
 // --armatures writes the descriptions of the game's armatures into DIR and,
 // with --armature-gen, runs that generator on each of them, which writes the
 // armature files into the --out folder (the skins are this run's sheets).
+// --icons draws only the game's icon for the desktop, at each of the sizes,
+// as "<N>x<N>.png" (8-bit RGBA) in DIR.
 // Sprite sheets become "<name>.plist" and "<name>.pvr.gez" (enciphered with
 // the game's texture key), single pictures PNG files (opaque ones in the
 // RGB565 form of PictureFile.h where it holds). The same program
@@ -34,6 +37,7 @@
 #include "Armatures.h"
 #include "Catalog.h"
 #include "ContactSheet.h"
+#include "PanelArt.h"
 #include "PictureFile.h"
 #include "Sheet.h"
 #include "model/TextureKey.h"
@@ -42,7 +46,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: ge-art --out DIR [--contact-sheet FILE] [--jobs N] [--only NAME]... [--preview DIR]\n"
-                 "              [--armatures DIR [--armature-gen PROGRAM]]\n");
+                 "              [--armatures DIR [--armature-gen PROGRAM]]\n"
+                 "       ge-art --icons DIR --icon-sizes N,N,...\n");
     return 2;
 }
 
@@ -85,6 +90,37 @@ std::vector<std::string> makeArmatures(const art::FrameSizes& sizes, const std::
         if (!generator.empty() &&
             !run({generator, "--forms", "exportjson", "--no-sheet", "--quiet", path, out}))
             errors.push_back(a.name + ": " + generator + " failed");
+    }
+    return errors;
+}
+
+// "16,32,512": the sizes, each from 1 to 4096; empty when the list is not one.
+std::vector<int> iconSizes(const std::string& list) {
+    std::vector<int> sizes;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        char* end = nullptr;
+        const long size = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || size < 1 || size > 4096) return {};
+        sizes.push_back(static_cast<int>(size));
+        at = comma + 1;
+    }
+    return sizes;
+}
+
+// The game's icon at each size into `folder`; the errors it meets. Each
+// size is drawn with Cairo's font caches new, as the first picture of a run
+// is: its text drawn after the same text at another size came out a little
+// different.
+std::vector<std::string> writeIcons(const std::string& folder, const std::vector<int>& sizes) {
+    std::vector<std::string> errors;
+    makeFolder(folder);
+    for (int size : sizes) {
+        const std::string path = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+        if (!art::writePng(path, art::appIcon(size))) errors.push_back("cannot write the icon " + path);
+        cairo_debug_reset_static_data();
     }
     return errors;
 }
@@ -137,7 +173,8 @@ void printTextureTable(const char* kind, std::vector<art::TextureReport> reports
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, contact, preview, armatures, generator;
+    std::string out, contact, preview, armatures, generator, icons;
+    std::vector<int> iconSizeList;
     std::set<std::string> only;
     unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
@@ -157,8 +194,20 @@ int main(int argc, char** argv) {
             preview = argv[++i];
         else if (arg == "--only")
             only.insert(argv[++i]);
-        else
+        else if (arg == "--icons")
+            icons = argv[++i];
+        else if (arg == "--icon-sizes") {
+            if ((iconSizeList = iconSizes(argv[++i])).empty()) return usage();
+        } else
             return usage();
+    }
+    if (!icons.empty() || !iconSizeList.empty()) {
+        if (icons.empty() || iconSizeList.empty() || !out.empty()) return usage();
+        const std::vector<std::string> errors = writeIcons(icons, iconSizeList);
+        for (const std::string& e : errors) std::fprintf(stderr, "ge-art: %s\n", e.c_str());
+        cairo_debug_reset_static_data();
+        FcFini();
+        return errors.empty() ? 0 : 1;
     }
     if (out.empty()) return usage();
     makeFolder(out);

@@ -7,6 +7,7 @@
 
 // Last: its macros would clash with names of the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace game_test {
@@ -62,6 +63,41 @@ const std::vector<uint8_t>& WindowReader::read(unsigned long window, int width, 
     }
     XDestroyImage(image);
     return pixels;
+}
+
+namespace {
+
+// The property's items, each `format` bits, when it is of `type`.
+template <typename Item>
+std::vector<Item> property(_XDisplay* display, unsigned long window, const std::string& name, Atom type, int format) {
+    std::vector<Item> items;
+    if (!display) return items;
+    ge::X11ErrorTrap trap(display);
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, name.c_str(), True);
+    const bool read = atom != None && XGetWindowProperty(display, window, atom, 0, 1L << 24, False, type, &actualType,
+                                                         &actualFormat, &count, &after, &data) == Success;
+    if (!trap.failed() && read && data && actualType == type && actualFormat == format) {
+        // Xlib hands 32-bit items over as longs.
+        const Item* first = reinterpret_cast<const Item*>(data);
+        items.assign(first, first + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+}  // namespace
+
+std::vector<unsigned long> WindowReader::cardinals(unsigned long window, const std::string& name) {
+    return property<unsigned long>(_display, window, name, XA_CARDINAL, 32);
+}
+
+std::string WindowReader::bytes(unsigned long window, const std::string& name) {
+    const std::vector<char> items = property<char>(_display, window, name, XA_STRING, 8);
+    return std::string(items.begin(), items.end());
 }
 
 }  // namespace game_test

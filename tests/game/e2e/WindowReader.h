@@ -1,6 +1,6 @@
 #pragma once
 // What an X11 window shows, read back from the X server, for the tests that
-// compare it with what the game drew.
+// compare it with what the game drew, and the properties it carries.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +26,11 @@ public:
     // done what it was asked before; empty when the window cannot be read.
     // The vector is kept for the next read.
     const std::vector<uint8_t>& read(unsigned long window, int width, int height);
+    // The window's property of that name as the X server holds it: its
+    // 32-bit items (a CARDINAL list) or its bytes (a STRING); empty when it
+    // has none of that form.
+    std::vector<unsigned long> cardinals(unsigned long window, const std::string& property);
+    std::string bytes(unsigned long window, const std::string& property);
 
 private:
     _XDisplay* _display;

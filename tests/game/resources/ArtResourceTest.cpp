@@ -360,7 +360,7 @@ TEST(ArtGeneratorTest, RunningAgainGivesTheSameBytes) {
         EXPECT_TRUE(first == read(entry.path()));
         ++files;
     }
-    EXPECT_EQ(files, 62u * 2 + 15 + kArmatures.size());
+    EXPECT_EQ(files, 62u * 2 + 16 + kArmatures.size());
     fs::remove_all(again);
 }
 

@@ -18,7 +18,7 @@ namespace ge {
 
 struct AudioIdentity {
     std::string name;      // shown by mixers
-    std::string id;        // the application's id (its executable's name)
+    std::string id;        // the application's id (its desktop entry's name)
     std::string iconName;  // an icon of the desktop's icon theme
 };
 

@@ -14,6 +14,7 @@
 #include "base/Log.h"
 #include "gl/ExtensionList.h"
 #include "gl/GLFunctions.h"
+#include "platform/linux/window/WindowIdentity.h"
 #include "platform/linux/window/X11Interface.h"
 
 namespace ge {
@@ -64,6 +65,7 @@ std::string describe(const DesktopDisplay& display) {
 // every start names its driver itself.
 bool initVideoOn(const char* driver) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    const WaylandAppIdForVideoStart appId(driver);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -213,8 +215,8 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) 
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::strcmp(driver, "x11") == 0;
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
-    if (config.headless || !config.visible) flags |= SDL_WINDOW_HIDDEN;
+    // Shown once it has its identity, which a window manager reads as it maps it.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!config.headless) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     const int x = config.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : config.x;
@@ -227,6 +229,8 @@ std::unique_ptr<SDLGLWindow> SDLGLWindow::open(const SDLGLWindowConfig& config) 
     }
     self->_window = window;
     ++g_openWindows;
+    giveWindowIdentity(window);
+    if (!config.headless && config.visible) SDL_ShowWindow(window);
     // A display paces its windows' swaps; the offscreen driver's have none.
     self->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     SDL_GLContext context = SDL_GL_CreateContext(window);
