@@ -108,9 +108,11 @@ GSAudioManager::~GSAudioManager() {
     // A second instance going hands the session and the output back to the
     // shared manager.
     GSAudioManager* shared = s_sharedManager != this ? s_sharedManager : nullptr;
-    AudioSession* session = AudioSession::getInstance();
-    if (session->delegate() == this) session->setDelegate(shared);
-    if (!shared) audioSessionSetActive(false);
+    // The session as it is: a manager that ends after the application does
+    // not start it following the sound server again.
+    AudioSession* session = AudioSession::getInstanceIfCreated();
+    if (session && session->delegate() == this) session->setDelegate(shared);
+    if (session && !shared && session->setActive(false)) _audioSessionActive = false;
     // The channels' players go while the engine's context still exists.
     for (GSLongAudioSource* channel : audioSourceChannels_) channel->release();
     audioSourceChannels_.clear();

@@ -30,6 +30,11 @@ AudioSession* AudioSession::getInstance() {
     return s_session;
 }
 
+AudioSession* AudioSession::getInstanceIfCreated() {
+    std::lock_guard<std::mutex> lock(s_sessionMutex);
+    return s_session;
+}
+
 void AudioSession::shutdown() {
     std::lock_guard<std::mutex> classLock(s_sessionMutex);
     AudioDevice::setOutputListener(nullptr);

@@ -55,6 +55,10 @@ public:
 
     // The session, following the system (again, after a shutdown).
     static AudioSession* getInstance();
+    // The session as it is, or null before the first getInstance(): it does
+    // not begin to follow the system again (for what ends after the
+    // application did).
+    static AudioSession* getInstanceIfCreated();
     // At the application's end, before the main run loop goes: the session
     // stops following the sound server and the system outputs end (see
     // AudioDevice::endOutputs), so that no news is posted any more and the

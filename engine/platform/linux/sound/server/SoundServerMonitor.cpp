@@ -44,7 +44,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
         bool running = false;
     };
 
-    SoundServerConnection* connection = nullptr;
+    std::shared_ptr<SoundServerConnection> connection;
     std::function<void()> onChange;
     const std::string ownProcessId = std::to_string(::getpid());
     PendingOperations operations;
@@ -198,7 +198,8 @@ struct SoundServerMonitor::Impl : SoundServerClient {
 std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange,
                                                                 std::string* problem) {
     if (problem) problem->clear();
-    SoundServerConnection* connection = SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor);
+    std::shared_ptr<SoundServerConnection> connection =
+        SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor);
     if (!connection) {
         if (problem) *problem = "libpulse cannot run";
         return nullptr;
@@ -207,7 +208,7 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
     monitor->_impl = std::make_unique<Impl>();
     Impl* impl = monitor->_impl.get();
     impl->connection = connection;
-    SoundServerConnection::Lock lock(connection);
+    SoundServerConnection::Lock lock(connection.get());
     impl->onChange = std::move(onChange);
     connection->addClient(impl);
     // The first reading has been asked for when a server is connected now,
@@ -218,7 +219,7 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
 }
 
 SoundServerMonitor::~SoundServerMonitor() {
-    SoundServerConnection::Lock lock(_impl->connection);
+    SoundServerConnection::Lock lock(_impl->connection.get());
     _impl->connection->removeClient(_impl.get());
     _impl->operations.cancelAll();
 }
