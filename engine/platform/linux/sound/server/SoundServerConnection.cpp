@@ -412,6 +412,8 @@ void SoundServerConnection::onWaitTimer(pa_mainloop_api*, pa_time_event*, const 
 }
 
 bool SoundServerConnection::waitFor(const std::function<bool()>& done, pa_usec_t timeoutUsec) {
+    // An ended loop fires no timer.
+    if (_stopped) return done();
     Wait wait{this, false};
     pa_time_event* timer = newTimer(api(), timeoutUsec, onWaitTimer, &wait);
     bool ok = false;

@@ -52,6 +52,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
     // libpulse's thread writes these; state() reads them from any thread.
     mutable std::mutex mutex;
     bool connected = false;
+    bool absent = false;
     std::map<uint32_t, Stream> streams;
     std::map<uint32_t, Sink> sinks;
     std::string defaultSink;
@@ -64,6 +65,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
         std::lock_guard<std::mutex> lock(mutex);
         SoundServerState s;
         s.connected = connected;
+        s.absent = absent && !connected;
         for (const auto& entry : streams) {
             const Stream& stream = entry.second;
             if (stream.ours || !stream.audible) continue;
@@ -91,6 +93,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 connected = true;
+                absent = false;
             }
             changed();
         }
@@ -170,6 +173,12 @@ struct SoundServerMonitor::Impl : SoundServerClient {
     }
 
     void serverAbsent() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            absent = true;
+        }
+        changed();
+        connection->signal();
         log("audio session: no sound server (%s); other audio goes unseen and the route is the output device until "
             "one answers",
             connection->problem().c_str());
@@ -214,7 +223,11 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
     // The first reading has been asked for when a server is connected now,
     // else it comes with the connection; nobody waits for it. While the
     // first try to connect is under way, no server is known to be missing.
-    if (!connection->context() && !connection->awaited() && problem) *problem = connection->problem();
+    if (!connection->context() && !connection->awaited()) {
+        std::lock_guard<std::mutex> state(impl->mutex);
+        impl->absent = true;
+        if (problem) *problem = connection->problem();
+    }
     return monitor;
 }
 
@@ -225,5 +238,15 @@ SoundServerMonitor::~SoundServerMonitor() {
 }
 
 SoundServerState SoundServerMonitor::state() const { return _impl->compute(); }
+
+bool SoundServerMonitor::waitForAnswer(uint64_t timeoutUsec) const {
+    SoundServerConnection::Lock lock(_impl->connection.get());
+    return _impl->connection->waitFor(
+        [this] {
+            const SoundServerState now = _impl->compute();
+            return now.connected || now.absent;
+        },
+        timeoutUsec);
+}
 
 }  // namespace ge
