@@ -36,4 +36,5 @@ target_link_libraries(quorvel-varn-headless PRIVATE game_test_support)
 # The game's sound in a process of its own that a test or benchmark stops,
 # taps, times and ends (tests/probes/SoundTapProbe.cpp).
 add_executable(ge-sound-tap-probe "${GE_TESTS_DIR}/probes/SoundTapProbe.cpp")
+target_include_directories(ge-sound-tap-probe PRIVATE "${GE_TESTS_DIR}")
 target_link_libraries(ge-sound-tap-probe PRIVATE ge)

@@ -26,6 +26,10 @@ constexpr const char* kWillResignActive = "UIApplicationWillResignActiveNotifica
 constexpr const char* kDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
 constexpr const char* kWillTerminate = "UIApplicationWillTerminateNotification";
 
+// How long music asked for before the sound server's first reading waits
+// for it.
+constexpr int kFirstReadingWaitMs = 500;
+
 constexpr int kActivationRetries = 10;
 constexpr auto kActivationRetryDelay = std::chrono::milliseconds(500);
 
@@ -108,9 +112,11 @@ GSAudioManager::~GSAudioManager() {
     // A second instance going hands the session and the output back to the
     // shared manager.
     GSAudioManager* shared = s_sharedManager != this ? s_sharedManager : nullptr;
-    AudioSession* session = AudioSession::getInstance();
-    if (session->delegate() == this) session->setDelegate(shared);
-    if (!shared) audioSessionSetActive(false);
+    // The session as it is: a manager that ends after the application does
+    // not start it following the sound server again.
+    AudioSession* session = AudioSession::getInstanceIfCreated();
+    if (session && session->delegate() == this) session->setDelegate(shared);
+    if (session && !shared && session->setActive(false)) _audioSessionActive = false;
     // The channels' players go while the engine's context still exists.
     for (GSLongAudioSource* channel : audioSourceChannels_) channel->release();
     audioSourceChannels_.clear();
@@ -122,6 +128,7 @@ GSAudioManager::~GSAudioManager() {
 
 void GSAudioManager::setMode(int mode) {
     _mode = mode;
+    _choiceFinal = true;
     switch (mode) {
         case kAMM_FxOnly:
             _audioSessionCategory = AudioSession::CATEGORY_AMBIENT;
@@ -139,17 +146,48 @@ void GSAudioManager::setMode(int mode) {
             _audioSessionCategory = AudioSession::CATEGORY_PLAY_AND_RECORD;
             willPlayBackgroundMusic_ = true;
             break;
-        default:
-            if (isOtherAudioPlaying()) {
-                _audioSessionCategory = AudioSession::CATEGORY_AMBIENT;
-                willPlayBackgroundMusic_ = false;
-            } else {
-                _audioSessionCategory = AudioSession::CATEGORY_SOLO_AMBIENT;
-                willPlayBackgroundMusic_ = true;
-            }
+        default: {
+            // Until the session's first reading, as though nothing else played.
+            const AudioSession::OtherAudio other = AudioSession::getInstance()->otherAudio();
+            _choiceFinal = other.read;
+            chooseForOtherAudio(other.playing);
             break;
+        }
     }
     audioSessionSetCategory(_audioSessionCategory);
+}
+
+void GSAudioManager::chooseForOtherAudio(bool otherAudioPlaying) const {
+    _audioSessionCategory = otherAudioPlaying ? AudioSession::CATEGORY_AMBIENT : AudioSession::CATEGORY_SOLO_AMBIENT;
+    willPlayBackgroundMusic_ = !otherAudioPlaying;
+}
+
+void GSAudioManager::followFirstReading() const {
+    if (_choiceFinal) return;
+    AudioSession* session = AudioSession::getInstance();
+    const AudioSession::OtherAudio other = session->otherAudio();
+    if (!other.read) return;
+    _choiceFinal = true;
+    chooseForOtherAudio(other.playing);
+    // While resigned the session plays ambient; the choice is its again on
+    // becoming active.
+    if (!_resigned) session->setCategory(_audioSessionCategory);
+}
+
+void GSAudioManager::awaitFirstReading() {
+    if (_choiceFinal) return;
+    AudioSession* session = AudioSession::getInstance();
+    if (!session->otherAudio().answered) session->waitForOtherAudioAnswer(kFirstReadingWaitMs);
+}
+
+bool GSAudioManager::willPlayBackgroundMusic() const {
+    followFirstReading();
+    return willPlayBackgroundMusic_;
+}
+
+const std::string& GSAudioManager::audioSessionCategory() const {
+    followFirstReading();
+    return _audioSessionCategory;
 }
 
 bool GSAudioManager::isOtherAudioPlaying() const { return AudioSession::getInstance()->isOtherAudioPlaying(); }
@@ -198,7 +236,8 @@ void GSAudioManager::preloadBackgroundMusic(const std::string& filePath) { audio
 void GSAudioManager::playBackgroundMusic(const std::string& filePath, bool loop) {
     GSLongAudioSource* music = audioSourceLoad(filePath, kASC_Left);
     music->setNumberOfLoops(loop ? -1 : 0);
-    if (willPlayBackgroundMusic_ && !_mute) music->play();
+    awaitFirstReading();
+    if (willPlayBackgroundMusic() && !_mute) music->play();
 }
 
 void GSAudioManager::stopBackgroundMusic() {
@@ -208,7 +247,7 @@ void GSAudioManager::stopBackgroundMusic() {
 void GSAudioManager::pauseBackgroundMusic() { backgroundMusic_->pause(); }
 
 void GSAudioManager::resumeBackgroundMusic() {
-    if (!willPlayBackgroundMusic_ || _mute || !backgroundMusic_->paused()) return;
+    if (!willPlayBackgroundMusic() || _mute || !backgroundMusic_->paused()) return;
     backgroundMusic_->resume();
 }
 
@@ -268,9 +307,11 @@ void GSAudioManager::endInterruption() { audioSessionResumed(); }
 
 void GSAudioManager::otherAudioLearned() {
     // The session answers "no other audio" until the sound server's first
-    // answer: a mode that depends on other audio is chosen again with it.
-    if (_mode != kAMM_FxPlusMusicIfNoOtherAudio || !isOtherAudioPlaying()) return;
-    setMode(_mode);
+    // answer: a choice made before it follows it (unless a getter did so
+    // already), and music that started meanwhile (no server then, or one
+    // slower than the wait) gives way.
+    if (_mode != kAMM_FxPlusMusicIfNoOtherAudio) return;
+    followFirstReading();
     if (!willPlayBackgroundMusic_) stopBackgroundMusic();
 }
 

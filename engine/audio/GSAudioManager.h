@@ -3,6 +3,14 @@
 // category from its mode, owns the sound engine and two long-audio channels
 // (channel 0 is the background music), passes mute and enable on to all of
 // them, and brings the OpenAL context back after an interruption.
+//
+// The default mode's choice (music only while no other program's audio is
+// heard) follows the session's first reading of the sound server from the
+// moment the session has it: the category and willPlayBackgroundMusic()
+// choose from it when asked, before the session's news reaches the main
+// thread. Music asked for before that reading waits for it (half a second at
+// most, then plays as the default says; with no server at all it does not
+// wait), so that it never starts only to stop.
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,14 +74,14 @@ public:
     bool isDeviceMuted() const;
     bool audioSessionSetCategory(const std::string& category);
     bool audioSessionSetActive(bool active);
-    const std::string& audioSessionCategory() const { return _audioSessionCategory; }
+    const std::string& audioSessionCategory() const;
 
     GSLongAudioSource* audioSourceForChannel(int channel) const;
     GSLongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
 
     GSLongAudioSource* backgroundMusic() const { return backgroundMusic_; }
     GSSoundEngine* soundEngine() const { return soundEngine_; }
-    bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_; }
+    bool willPlayBackgroundMusic() const;
     bool isBackgroundMusicPlaying() const;
 
     bool mute() const override { return _mute; }
@@ -115,14 +123,26 @@ public:
 private:
     explicit GSAudioManager(GSAudioManagerMode mode);
     void badAlContextHandler();
+    // The default mode's category and music, with or without other audio.
+    void chooseForOtherAudio(bool otherAudioPlaying) const;
+    // A choice made before the session's first reading is made again from
+    // it, once there is one.
+    void followFirstReading() const;
+    // Before the first reading, waits for it (or for the news that there is
+    // no server), half a second at most.
+    void awaitFirstReading();
 
     GSSoundEngine* soundEngine_ = nullptr;
     GSLongAudioSource* backgroundMusic_ = nullptr;
     std::vector<GSLongAudioSource*> audioSourceChannels_;
-    std::string _audioSessionCategory;
+    // The mode's choice; made again by the getters too, once the session's
+    // first reading comes (main thread).
+    mutable std::string _audioSessionCategory;
+    mutable bool willPlayBackgroundMusic_ = false;
+    // The choice is the mode's own, or was made from the session's reading.
+    mutable bool _choiceFinal = true;
     int _mode = kAMM_FxPlusMusicIfNoOtherAudio;
     std::function<void()> backgroundMusicCompletionListener_;
-    bool willPlayBackgroundMusic_ = false;
     bool _mute = false;
     bool _resigned = false;
     bool _interrupted = false;

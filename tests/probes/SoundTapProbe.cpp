@@ -14,12 +14,9 @@
 // With the argument "unprivileged" it first gives up what lets it set
 // real-time scheduling itself (CAP_SYS_NICE and any real-time priority
 // limit), as a desktop user's game runs: it asks rtkit instead.
-#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/signalfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,27 +30,12 @@
 #include "platform/linux/app/RunLoop.h"
 #include "platform/linux/sound/AudioEnvironment.h"
 #include "platform/linux/sound/AudioSession.h"
+#include "support/RealtimeRights.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
-
-// No CAP_SYS_NICE in any of the thread's sets, and a real-time priority
-// limit of 0: sched_setscheduler(SCHED_RR) fails with EPERM from now on, in
-// this thread and in those it starts.
-bool giveUpRealtime() {
-    const struct rlimit none = {0, 0};
-    if (::setrlimit(RLIMIT_RTPRIO, &none) != 0) return false;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
-    data[CAP_SYS_NICE / 32].effective &= ~bit;
-    data[CAP_SYS_NICE / 32].permitted &= ~bit;
-    data[CAP_SYS_NICE / 32].inheritable &= ~bit;
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // One line of news, at once.
 void say(const char* what, long long value = -1) {
@@ -69,7 +51,7 @@ void say(const char* what, long long value = -1) {
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
-    if (argc > 1 && std::strcmp(argv[1], "unprivileged") == 0 && !giveUpRealtime()) {
+    if (argc > 1 && std::strcmp(argv[1], "unprivileged") == 0 && !ge::test::giveUpOwnRealtime()) {
         std::fprintf(stderr, "cannot give up real-time scheduling: %s\n", std::strerror(errno));
         return 2;
     }

@@ -67,8 +67,12 @@ void FakeRtkit::heard(DBusConnection* bus, DBusMessage* message) {
         const char *name = nullptr, *before = nullptr, *after = nullptr;
         if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
                                   DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
-            name == _asker && after && *after == '\0')
+            name == _asker && after && *after == '\0') {
+            // Thread ids are the system's: /proc knows each running one.
+            const std::string thread = "/proc/" + std::to_string(_askedThread.load());
+            _threadRanWhenAskerLeft = _askedThread != 0 && ::access(thread.c_str(), F_OK) == 0;
             _askerGone = true;
+        }
         return;
     }
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
@@ -81,7 +85,14 @@ void FakeRtkit::heard(DBusConnection* bus, DBusMessage* message) {
         dbus_bus_add_match(bus, rule.c_str(), nullptr);
         _asked = true;
     }
-    if (_answer != Answer::Never) answer(bus, message);
+    if (_answer == Answer::Never) return;
+    if (_answer == Answer::HoldsTheRequest && dbus_message_is_method_call(message, kRtkitName, "MakeThreadRealtime")) {
+        dbus_uint64_t thread = 0;
+        dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_INVALID);
+        _askedThread = thread;
+        return;
+    }
+    answer(bus, message);
 }
 
 void FakeRtkit::answer(DBusConnection* bus, DBusMessage* call) {

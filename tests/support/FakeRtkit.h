@@ -1,10 +1,11 @@
 #pragma once
 // rtkit as the tests meet it: a message bus of their own (dbus-daemon
 // --session on a socket of the test's, from the package dbus-daemon), and a
-// fake "org.freedesktop.RealtimeKit1" on it that grants, refuses, or never
-// answers at all (a hung rtkit). It notes the thread and priority asked
-// for, and whether the one that asked has left the bus since (it gave up
-// waiting, or ended).
+// fake "org.freedesktop.RealtimeKit1" on it that grants, refuses, holds the
+// request itself unanswered (a busy rtkit), or never answers at all (a hung
+// one). It notes the thread and priority asked for, and whether the one that
+// asked has left the bus since (it gave up waiting, or ended), and whether
+// the thread asked for still ran then.
 #include <dbus/dbus.h>
 
 #include <atomic>
@@ -39,7 +40,7 @@ public:
     static constexpr int kMaxPriority = 3;
     static constexpr int64_t kMaxRealtimeUsec = 200000;
 
-    enum class Answer { Grants, Refuses, Never };
+    enum class Answer { Grants, Refuses, HoldsTheRequest, Never };
 
     FakeRtkit(const std::string& address, Answer answer);
     ~FakeRtkit();
@@ -52,6 +53,8 @@ public:
     bool asked() const { return _asked; }
     // The one that called first has left the bus since.
     bool askerGone() const { return _askerGone; }
+    // When it left, the thread it asked for (named by its id) still ran.
+    bool threadRanWhenAskerLeft() const { return _threadRanWhenAskerLeft; }
     // The thread and priority asked for last (0 before).
     uint64_t thread() const { return _askedThread; }
     uint32_t priority() const { return _askedPriority; }
@@ -68,6 +71,7 @@ private:
     std::atomic<bool> _stop{false};
     std::atomic<bool> _asked{false};
     std::atomic<bool> _askerGone{false};
+    std::atomic<bool> _threadRanWhenAskerLeft{false};
     std::string _asker;
     std::atomic<uint64_t> _askedThread{0};
     std::atomic<uint32_t> _askedPriority{0};

@@ -96,9 +96,13 @@ bool PrivateSoundServer::launch() {
     return false;
 }
 
+void PrivateSoundServer::crash() {
+    if (_daemon) _daemon->kill();
+}
+
 bool PrivateSoundServer::restart() {
     if (!_daemon) return false;
-    _daemon->kill();
+    crash();
     // The socket file stays behind a killed daemon; the new one replaces it.
     if (launch()) return true;
     stop();

@@ -51,6 +51,9 @@ public:
     // Kills the daemon and starts it again on the same socket, as a desktop's
     // server that crashed and came back.
     bool restart();
+    // Kills the daemon, as a server that crashed (its socket file stays);
+    // launch() starts it again on the same socket.
+    void crash();
     // The daemon runs now.
     bool running() const { return _daemon && !_daemon->poll(); }
     // The daemon stops answering (SIGSTOP) and answers again (SIGCONT), as a

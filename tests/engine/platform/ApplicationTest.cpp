@@ -1,6 +1,7 @@
 // The application's questions about the device: the language, the
 // platform, and opening addresses with the desktop's handler.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LocaleEnvironment.h"
 #include "TempFolder.h"
@@ -78,10 +80,13 @@ protected:
     enum class Desktop { NO_BROWSER, RECORDING_BROWSER, UNINSTALLED_BROWSER };
 
     // The probe's output, for the address on that desktop; its exit status
-    // in `status` (-1 when it did not exit).
-    std::string open(const std::string& url, Desktop desktop, int* status) {
+    // in `status` (-1 when it did not exit). With `realtime`, a thread of the
+    // probe runs at real-time priority first.
+    std::string open(const std::string& url, Desktop desktop, int* status, bool realtime = false) {
         if (desktop != Desktop::NO_BROWSER) installBrowser(desktop == Desktop::RECORDING_BROWSER);
-        ChildProcess probe(GE_OPEN_URL_PROBE, {url},
+        std::vector<std::string> arguments = {url};
+        if (realtime) arguments.insert(arguments.begin(), "--realtime");
+        ChildProcess probe(GE_OPEN_URL_PROBE, arguments,
                            {"HOME=" + folder.path(), "XDG_DATA_HOME=" + folder / "data",
                             "XDG_DATA_DIRS=" + folder / "system-data", "XDG_CONFIG_HOME=" + folder / "config",
                             "XDG_CONFIG_DIRS=" + folder / "system-config", "XDG_CURRENT_DESKTOP=",
@@ -113,8 +118,10 @@ private:
     void installBrowser(bool recording) {
         const std::string script = folder / "browser";
         const std::string record = folder / "record";
-        std::ofstream(script) << "#!/bin/sh\nenv > " << record << ".environment\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                              << record << ".tmp\nmv " << record << ".tmp " << record << "\n";
+        std::ofstream(script) << "#!/bin/sh\nenv > " << record << ".environment\n"
+                              << "grep 'Max realtime timeout' /proc/self/limits > " << record << ".limits\n"
+                              << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << record << ".tmp\nmv " << record
+                              << ".tmp " << record << "\n";
         ::chmod(script.c_str(), 0755);
         folder.write("data/applications/recording-browser.desktop",
                      "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" +
@@ -138,6 +145,41 @@ TEST_F(DesktopUrlTest, TheAddressIsTheBrowsersOneArgument) {
     std::ifstream environment(folder / "record.environment");
     ASSERT_TRUE(environment.good());
     for (std::string line; std::getline(environment, line);) EXPECT_NE(line.rfind("PULSE_PROP", 0), 0u) << line;
+}
+
+// The value after `label` in the probe's output, to the end of its line.
+std::string lineAfter(const std::string& output, const std::string& label) {
+    const size_t at = output.find(label);
+    if (at == std::string::npos) return "(missing)";
+    const size_t start = at + label.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+// The game lowers its real-time CPU limit once its sound thread runs at
+// real-time priority; the browser it starts gets the limit the game started
+// with all the same, soft and hard (for a process that may set real-time
+// scheduling itself, which leaves its hard limit as it was).
+TEST_F(DesktopUrlTest, TheBrowserGetsTheLimitsTheGameStartedWith) {
+    bool allowed = false;
+    std::thread probe([&allowed] {
+        struct sched_param param{};
+        param.sched_priority = 1;
+        allowed = ::sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    probe.join();
+    if (!allowed) GTEST_SKIP() << "this process may not set real-time scheduling itself: nothing lowers the limit";
+    int status = -1;
+    const std::string output = open("https://example.com/limits", Desktop::RECORDING_BROWSER, &status, true);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(recorded(), "https://example.com/limits\n");
+    const std::string started = lineAfter(output, "started with: ");
+    // The limit was lowered when the browser started...
+    ASSERT_NE(lineAfter(output, "lowered to: "), started) << output;
+    // ...and the browser reports the one the game started with.
+    std::ifstream limits(folder / "record.limits");
+    std::string browser;
+    std::getline(limits, browser);
+    EXPECT_EQ(browser, started) << output;
 }
 
 // "No browser" (none set up, or one uninstalled) is told, and apart from an

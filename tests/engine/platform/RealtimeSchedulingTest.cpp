@@ -1,6 +1,7 @@
 // Real-time scheduling asked of rtkit the desktop's way, on a private bus
 // where a fake rtkit answers (support/FakeRtkit.h): a grant at the priority
-// rtkit allows, with the process's real-time CPU limit set first; a refusal,
+// rtkit allows, with the process's hard real-time CPU limit lowered to what
+// rtkit allows first and the soft one below it once granted; a refusal,
 // no rtkit and no bus each with the reason; a request rtkit never answers,
 // cancelled. Set by the process itself where it may, with the CPU limit that
 // moves a runaway thread back to normal scheduling.
@@ -53,15 +54,15 @@ TEST(RealtimeSchedulingTest, TheSoundThreadAsksRtkitOnTheBus) {
         EXPECT_EQ(grant.reason.rfind(c.reason, 0), 0u) << grant.reason;
         if (!rtkit) continue;
         // The lower of the priority wanted and rtkit's limit, for this
-        // thread, once the process's limit allows what rtkit asks.
+        // thread, once the process's hard limit allows what rtkit asks.
         EXPECT_EQ(rtkit->thread(), static_cast<uint64_t>(thread));
         EXPECT_EQ(rtkit->priority(), static_cast<uint32_t>(FakeRtkit::kMaxPriority));
         struct rlimit limit;
         ASSERT_EQ(::getrlimit(RLIMIT_RTTIME, &limit), 0);
         EXPECT_LE(limit.rlim_max, static_cast<rlim_t>(FakeRtkit::kMaxRealtimeUsec));
-        EXPECT_LT(limit.rlim_cur, limit.rlim_max);
         if (grant.granted) {
             EXPECT_EQ(grant.priority, FakeRtkit::kMaxPriority);
+            EXPECT_LT(limit.rlim_cur, limit.rlim_max);
         }
     }
 }

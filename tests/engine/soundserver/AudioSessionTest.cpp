@@ -62,6 +62,34 @@ TEST_F(AudioSessionServerTest, AnotherProgramsAudioHoldsTheMusicBackAndTheGamesO
     EXPECT_FALSE(server.streamsOf(::getpid()).empty());
 }
 
+// Another program plays as the game starts: from the session's first reading
+// on, the manager answers as the session does (ambient, no music), with no
+// turn of the main loop for the session's news, and the music asked for
+// before the reading waits for it instead of starting: not a note of it
+// reaches the server.
+TEST_F(AudioSessionServerTest, WithOtherAudioAtTheStartNoNoteOfTheMusicPlays) {
+    GSAudioManager::end();
+    AudioSession::shutdown();
+    const std::string music =
+        writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz);
+    std::unique_ptr<ChildProcess> other = server.play("music");
+    ASSERT_GE(streamIndexOf(server, *other), 0);
+
+    // A new application's session and manager, the music asked for at once;
+    // the main loop never turns here.
+    session = AudioSession::getInstance();
+    GSAudioManager* manager = GSAudioManager::sharedManager();
+    manager->playBackgroundMusic(music, true);
+    for (int i = 0; i < 500 && !session->isOtherAudioPlaying(); ++i) ::usleep(10000);
+    ASSERT_TRUE(session->isOtherAudioPlaying());
+    EXPECT_EQ(manager->audioSessionCategory(), AudioSession::CATEGORY_AMBIENT);
+    EXPECT_EQ(session->category(), AudioSession::CATEGORY_AMBIENT);
+    EXPECT_FALSE(manager->willPlayBackgroundMusic());
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    // The other program plays silence: the tone would be the game's music.
+    EXPECT_LT(toneLevel(server.record("game_out", 1.0), 44100, kToneHz), 0.05);
+}
+
 // Streams nobody hears: each case first has another program's stream heard,
 // then makes it one a person would not hear; the session stops counting it,
 // and a manager made then plays the music.

@@ -70,6 +70,59 @@ bool hasThread(pid_t pid, const std::string& name) {
     return found;
 }
 
+// The inotify watches that the process `pid` holds (one line "inotify wd:"
+// each in its descriptors' fdinfo).
+int inotifyWatches(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    DIR* folder = ::opendir((process + "/fdinfo").c_str());
+    int watches = 0;
+    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
+        std::ifstream info(process + "/fdinfo/" + entry->d_name);
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("inotify wd:", 0) == 0) ++watches;
+        }
+    }
+    if (folder) ::closedir(folder);
+    return watches;
+}
+
+// While the game is connected to a server it watches no folder for a
+// starting server's socket: nothing piles up for it there. Once the server
+// is lost it watches again, and finds the next server that starts there by
+// its socket.
+TEST(LateServerTest, TheSocketWatchRestsWhileConnectedAndFindsTheNextServer) {
+    TempFolder folder;
+    const std::string tone = writeTone(folder / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2.0, 440.0);
+    PrivateSoundServer server;
+    if (!server.prepare()) GTEST_SKIP() << server.failure();
+    ASSERT_TRUE(server.launch()) << server.failure();
+    ChildProcess game(GE_SOUND_PROBE, {tone}, {"PULSE_SERVER=" + server.address(), "ALSOFT_DRIVERS=null"});
+    // Both connections: the streams' (the game's stream) and the monitor's.
+    auto connected = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.streamsOf(game.pid()).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !server.streamsOf(game.pid()).empty();
+    };
+    ASSERT_TRUE(game.waitForLine("audio: connected to the sound server", std::chrono::seconds(30))) << game.output();
+    ASSERT_TRUE(connected()) << game.output();
+    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.output();
+
+    server.crash();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (inotifyWatches(game.pid()) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(inotifyWatches(game.pid()), 0) << game.output();
+    ASSERT_TRUE(server.launch()) << server.failure();
+    EXPECT_TRUE(game.waitForLine("audio: a sound server's socket appeared; connecting to it now",
+                                 std::chrono::seconds(30)))
+        << game.output();
+    ASSERT_TRUE(game.waitForLine("audio: connected to the sound server again", std::chrono::seconds(30)))
+        << game.output();
+    ASSERT_TRUE(connected()) << game.output();
+    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.output();
+}
+
 TEST(LateServerTest, OpenALsOwnOutputClosesWhenAServersSocketAppears) {
     TempFolder folder;
     const std::string tone = writeTone(folder / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2.0, 440.0);

@@ -3,20 +3,27 @@
 // set real-time scheduling itself, so that it asks rtkit as a desktop
 // user's game does) on the private sound server, with its system bus a
 // private one where rtkit is missing or hung (it takes the name and never
-// answers).
+// answers). The request ends before the thread it names.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "audio/GSAudioManager.h"
+#include "audio/GSSoundEngine.h"
 #include "engine/platform/TempFolder.h"
+#include "platform/linux/sound/AudioSession.h"
+#include "platform/linux/sound/server/SoundServerConnection.h"
 #include "support/ChildProcess.h"
 #include "support/FakeRtkit.h"
 #include "support/PrivateSoundServer.h"
+#include "support/RealtimeRights.h"
 
 namespace ge::test {
 namespace {
@@ -76,6 +83,65 @@ TEST(RealtimeRequestTest, NeitherTheStartNorTheQuitWaitsForRtkit) {
         std::printf("%s: ready %ld ms after the start, ended %.0f ms after the quit\n",
                     hung ? "rtkit hung" : "no rtkit", numberAfter(game.output(), "ready"), quitMs);
     }
+}
+
+// When the streams' connection ends, rtkit (which holds the request for the
+// sound thread unanswered) sees the game leave the bus while the thread the
+// request names still runs: the request ends first, and needs no lock of the
+// connection's loop to end, which is held meanwhile so that the loop's
+// thread cannot end before it. In a process of its own, which gives up the
+// right to set real-time scheduling itself, so that it asks rtkit.
+TEST(RealtimeRequestTest, TheRequestEndsBeforeTheThreadItNames) {
+    PrivateSoundServer& server = PrivateSoundServer::shared();
+    if (!server.start()) GTEST_SKIP() << "no private sound server: " << server.failure();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [&server] {
+        // The child's own daemons go with it: they would hold the test's
+        // pipe open.
+        TempFolder folder;
+        auto bus = std::make_unique<PrivateBus>(folder.path());
+        std::unique_ptr<FakeRtkit> rtkit;
+        auto end = [&](const char* what, int status) {
+            std::fprintf(stderr, "%s\n", what);
+            rtkit.reset();
+            bus.reset();
+            server.stop();
+            ::_exit(status);
+        };
+        auto fail = [&](const char* what) { end(what, 1); };
+        if (!bus->running()) fail(bus->failure().c_str());
+        if (!giveUpOwnRealtime()) fail("the process cannot give up real-time scheduling");
+        rtkit = std::make_unique<FakeRtkit>(bus->address(), FakeRtkit::Answer::HoldsTheRequest);
+        if (!rtkit->ready()) fail("no fake rtkit on the bus");
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().c_str(), 1);
+        // The sound plays, and its thread asks for real time.
+        GSSoundEngine* engine = GSAudioManager::sharedManager()->soundEngine();
+        std::vector<short> silence(4410, 0);
+        engine->loadBufferFromData(0, silence.data(), AL_FORMAT_MONO16, static_cast<int>(silence.size() * 2), 44100);
+        engine->playSound(0, 0, 1, 0, 1, true);
+        for (int i = 0; i < 1000 && rtkit->thread() == 0; ++i) ::usleep(10000);
+        if (rtkit->thread() == 0) fail("the sound thread never asked rtkit");
+
+        std::shared_ptr<SoundServerConnection> streams =
+            SoundServerConnection::shared(SoundServerConnection::Purpose::Streams);
+        std::thread ending;
+        {
+            SoundServerConnection::Lock lock(streams.get());
+            ending = std::thread([] { SoundServerConnection::shutdown(); });
+            // A second and a half at most: the request would give up
+            // waiting by itself after three.
+            for (int i = 0; i < 150 && !rtkit->askerGone(); ++i) ::usleep(10000);
+        }
+        ending.join();
+        for (int i = 0; i < 500 && !rtkit->askerGone(); ++i) ::usleep(10000);
+        if (!rtkit->askerGone()) fail("the request never ended");
+        if (!rtkit->threadRanWhenAskerLeft()) fail("the request ended after the thread it names");
+        streams.reset();
+        AudioSession::shutdown();
+        GSAudioManager::end();
+        end("ended in order", 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "ended in order");
 }
 
 }  // namespace

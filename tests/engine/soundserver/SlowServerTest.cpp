@@ -125,14 +125,21 @@ TEST_F(SlowServerTest, ASessionBegunMeanwhileAnswersFromWhatItKnows) {
         EXPECT_FALSE(session->isOtherAudioPlaying());
         EXPECT_FALSE(manager->isDeviceMuted());
         EXPECT_TRUE(manager->willPlayBackgroundMusic());
+        // Music asked for waits for the first answer half a second at most,
+        // then plays as the default says.
+        manager->playBackgroundMusic(
+            writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz), true);
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        EXPECT_FALSE(session->isOtherAudioPlaying());
     }
     EXPECT_LT(mainThread.longest, kLongestBlock) << "the main thread was held up " << mainThread.ms() << " ms";
     std::printf("the session's start with the server stopped: %ld ms\n", mainThread.ms());
     // The server's first answer: the other program is heard, and the game's
     // music, chosen before it came, gives way.
     EXPECT_TRUE(turnUntil([&] { return session->isOtherAudioPlaying(); }));
-    EXPECT_TRUE(turnUntil([&] { return !manager->willPlayBackgroundMusic(); }));
+    EXPECT_FALSE(manager->willPlayBackgroundMusic());
     EXPECT_EQ(manager->audioSessionCategory(), AudioSession::CATEGORY_AMBIENT);
+    EXPECT_TRUE(turnUntil([&] { return !manager->isBackgroundMusicPlaying(); }));
     EXPECT_TRUE(turnUntil([&] { return session->currentRoute() == "game_out"; })) << session->currentRoute();
 }
 

@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/soundserver/SoundServerTest.h"
 #include "platform/linux/app/PlatformApplication.h"
@@ -94,69 +97,113 @@ TEST_F(SoundServerOutputTest, TheGameIsHeardAgainAfterTheServerRestarts) {
     EXPECT_TRUE(sinkPlaysTheTone("game_out"));
 }
 
-// The descriptors of this process that are `kind` (an eventfd or an inotify
-// watch, as /proc names them).
-int openDescriptorsOf(const std::string& kind) {
-    DIR* folder = ::opendir("/proc/self/fd");
-    int count = 0;
-    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
-        char target[256];
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (length > 0 && std::string(target, static_cast<size_t>(length)) == kind) ++count;
+// What the process holds: its descriptors by kind (pipe, socket, eventfd,
+// inotify, timerfd, file, ...: what /proc/self/fd links to, without the
+// object's number or path) and its threads by name, each with its count.
+struct Holdings {
+    std::map<std::string, int> descriptors;
+    std::map<std::string, int> threads;
+
+    bool operator==(const Holdings& o) const { return descriptors == o.descriptors && threads == o.threads; }
+    std::string text() const {
+        std::string said = "descriptors:";
+        for (const auto& d : descriptors) said += " " + d.first + " " + std::to_string(d.second);
+        said += "; threads:";
+        for (const auto& t : threads) said += " " + t.first + " " + std::to_string(t.second);
+        return said;
     }
-    if (folder) ::closedir(folder);
-    return count;
+};
+
+std::string descriptorKind(const std::string& target) {
+    if (target.rfind("anon_inode:", 0) == 0) {
+        std::string kind = target.substr(11);
+        if (!kind.empty() && kind.front() == '[') kind = kind.substr(1, kind.size() - 2);
+        return kind;
+    }
+    const size_t colon = target.find(':');
+    if (target.front() != '/' && colon != std::string::npos) return target.substr(0, colon);  // pipe:[n], socket:[n]
+    return target.rfind("/memfd:", 0) == 0 ? "memfd" : "file";
+}
+
+// Each entry's name in `folder`, but for `.`, `..` and the folder's own
+// descriptor.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* entries = ::opendir(folder.c_str());
+    const std::string own = entries ? std::to_string(::dirfd(entries)) : "";
+    while (dirent* entry = entries ? ::readdir(entries) : nullptr) {
+        if (entry->d_name[0] != '.' && entry->d_name != own) names.push_back(entry->d_name);
+    }
+    if (entries) ::closedir(entries);
+    return names;
+}
+
+Holdings holdings() {
+    Holdings held;
+    for (const std::string& fd : entriesOf("/proc/self/fd")) {
+        char target[512];
+        const ssize_t length = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+        if (length > 0) ++held.descriptors[descriptorKind(std::string(target, static_cast<size_t>(length)))];
+    }
+    for (const std::string& task : entriesOf("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream("/proc/self/task/" + task + "/comm"), name);
+        ++held.threads[name];
+    }
+    return held;
 }
 
 // At its end the application ends the session and the outputs before the
 // main run loop: the game leaves the server (both of its connections), and
-// news from the server finds no loop to post to. A second application in the
-// same process has the server again, and its end gives back what the first
-// one's did (the connections' socket watches and the descriptors that wake
-// their threads). In a process of its own, which makes its applications.
+// news from the server finds no loop to post to. The next application in the
+// same process has the server again; after each of three, the process holds
+// the descriptors and threads it held before the first (the connections'
+// loops, their pipes, sockets and socket watches, the descriptors that wake
+// their threads are all given back). In a process of its own, which makes its
+// applications.
 TEST_F(SoundServerOutputTest, TheSoundEndsBeforeTheRunLoopAndComesBackWithTheNextApplication) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto run = [this] {
         // The child's own daemon goes with it: it would hold the test's pipe open.
-        auto fail = [this](const char* what) {
-            std::fprintf(stderr, "%s\n", what);
+        auto fail = [this](const std::string& what) {
+            std::fprintf(stderr, "%s\n", what.c_str());
             server.stop();
             ::_exit(1);
         };
-        {
-            PlatformApplication application("sound test");
-            playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
-            if (server.streamsOf(::getpid()).empty()) fail("the game's stream is missing");
-        }
-        if (!server.streamsOf(::getpid()).empty()) fail("the game's stream outlived the application");
-        std::string clients;
-        server.pactl("list clients", &clients);
-        if (clients.find("application.process.id = \"" + std::to_string(::getpid()) + "\"") != std::string::npos)
-            fail("the game is still a client of the server");
-        const int watches = openDescriptorsOf("anon_inode:inotify");
-        const int wakers = openDescriptorsOf("anon_inode:[eventfd]");
-        // Another program plays: news for a session still following the
-        // server, which would make a run loop to post it to.
-        std::unique_ptr<ChildProcess> other = server.play("music");
-        for (int tries = 0; tries < 600 && server.streamsOf(other->pid()).empty(); ++tries) ::usleep(50000);
-        if (server.streamsOf(other->pid()).empty()) fail("the other program's stream never came");
-        if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
-        other.reset();
-        GSAudioManager::end();
-        {
-            PlatformApplication second("sound test");
-            playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
-            session = AudioSession::getInstance();
-            if (!ownStream([](const ServerStream&) { return true; }))
-                fail("the second application's sound is not on the server");
-            if (!turnUntil([&] { return session->currentRoute() == "game_out"; }))
-                fail("the second application's session does not follow the server");
-            if (!sinkPlaysTheTone("game_out")) fail("the second application is not heard");
+        // What the process holds with no sound started (the fixture's
+        // session ended as an application's end ends it).
+        AudioSession::shutdown();
+        const Holdings before = holdings();
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            {
+                PlatformApplication application("sound test");
+                playingManager()->soundEngine()->playSound(1, 0, 1, 0, 1, true);
+                session = AudioSession::getInstance();
+                if (!ownStream([](const ServerStream&) { return true; }))
+                    fail("the application's sound is not on the server");
+                if (!turnUntil([&] { return session->currentRoute() == "game_out"; }))
+                    fail("the application's session does not follow the server");
+                if (cycle > 1 && !sinkPlaysTheTone("game_out")) fail("the next application is not heard");
+            }
+            if (!server.streamsOf(::getpid()).empty()) fail("the game's stream outlived the application");
+            std::string clients;
+            server.pactl("list clients", &clients);
+            if (clients.find("application.process.id = \"" + std::to_string(::getpid()) + "\"") != std::string::npos)
+                fail("the game is still a client of the server");
+            if (cycle == 1) {
+                // Another program plays: news for a session still following
+                // the server, which would make a run loop to post it to.
+                std::unique_ptr<ChildProcess> other = server.play("music");
+                for (int tries = 0; tries < 600 && server.streamsOf(other->pid()).empty(); ++tries) ::usleep(50000);
+                if (server.streamsOf(other->pid()).empty()) fail("the other program's stream never came");
+                if (RunLoop::mainExists()) fail("news was posted to a run loop that is gone");
+            }
             GSAudioManager::end();
+            const Holdings after = holdings();
+            std::fprintf(stderr, "before the first application: %s\nafter application %d: %s\n",
+                         before.text().c_str(), cycle, after.text().c_str());
+            if (!(after == before)) fail("the application kept descriptors or threads of its sound");
         }
-        if (openDescriptorsOf("anon_inode:inotify") != watches || openDescriptorsOf("anon_inode:[eventfd]") != wakers)
-            fail("the second application kept descriptors of its sound");
         server.stop();
         std::fprintf(stderr, "ended in order\n");
         ::_exit(0);

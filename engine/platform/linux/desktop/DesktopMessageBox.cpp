@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/app/RealtimeCpuLimit.h"
+
 extern char** environ;
 
 namespace ge {
@@ -65,7 +67,12 @@ bool showDesktopErrorBox(const std::string& title, const std::string& message) {
     char* argv[] = {program, const_cast<char*>(kBoxMode), const_cast<char*>(title.c_str()),
                     const_cast<char*>(message.c_str()), nullptr};
     pid_t child = -1;
-    const int error = ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    int error = 0;
+    {
+        // The box gets the limits the game started with.
+        StartingLimitsForChildren limits;
+        error = ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    }
     if (error != 0) {
         std::fprintf(stderr, "the message box cannot start: %s\n", std::strerror(error));
         return false;

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "base/Log.h"
+#include "platform/linux/app/RealtimeCpuLimit.h"
 
 namespace ge {
 
@@ -38,6 +40,8 @@ int startDetached(const std::vector<std::string>& argv) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno;
 
+    // The program gets the limits the game started with.
+    std::unique_ptr<StartingLimitsForChildren> limits = std::make_unique<StartingLimitsForChildren>();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
@@ -55,6 +59,7 @@ int startDetached(const std::vector<std::string>& argv) {
         }
         ::_exit(0);
     }
+    limits.reset();
     ::close(report[1]);
     if (child < 0) {
         const int error = errno;
@@ -92,7 +97,13 @@ bool openUrlWithDesktop(const std::string& url, std::string* problem) {
         return false;
     }
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return true;
+    bool launched = false;
+    {
+        // The application gets the limits the game started with.
+        StartingLimitsForChildren limits;
+        launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+    }
+    if (launched) return true;
     const std::string said = error ? error->message : "no reason given";
     // GIO finds no handler of the scheme, then none of the address's content
     // either: both end in "not supported".

@@ -67,14 +67,13 @@ void MovieAudioOutput::push(uint64_t serial, const int16_t* samples, int frames,
     if (_channels == 0) {
         _channels = channels;
         _sampleRate = sampleRate;
+        _pending.reset(static_cast<size_t>(kMaxPendingSeconds) * _sampleRate * _channels);
+        _chunk.resize(static_cast<size_t>(_sampleRate / kMovieBuffersPerSecond) * _channels);
     }
     if (channels != _channels || sampleRate != _sampleRate) return;
-    _pending.insert(_pending.end(), samples, samples + static_cast<size_t>(frames) * channels);
-    const size_t limit = static_cast<size_t>(kMaxPendingSeconds) * _sampleRate * _channels;
-    if (_pending.size() > limit) {
-        _framesGone += static_cast<int64_t>(_pending.size() - limit) / _channels;
-        _pending.erase(_pending.begin(), _pending.end() - static_cast<long>(limit));
-    }
+    // Sound the device does not take is not kept past the ring's room.
+    const size_t dropped = _pending.push(samples, static_cast<size_t>(frames) * channels);
+    _framesGone += static_cast<int64_t>(dropped) / _channels;
     dropPassedLocked();
 }
 
@@ -95,18 +94,19 @@ void MovieAudioOutput::serviceLocked() {
     dropPassedLocked();
     if (!AudioDevice::outputReady(_device)) return;
     if (_sampleRate > 0) {
-        const size_t chunk = static_cast<size_t>(_sampleRate / kMovieBuffersPerSecond) * _channels;
-        while (!_freeBuffers.empty() && !_pending.empty() && (_pending.size() >= chunk || _ended)) {
+        const size_t chunk = _chunk.size();
+        while (!_freeBuffers.empty() && _pending.size() > 0 && (_pending.size() >= chunk || _ended)) {
             const size_t count = std::min(chunk, _pending.size());
             const ALuint buffer = _freeBuffers.back();
-            alBufferData(buffer, _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, _pending.data(),
+            _pending.peek(_chunk.data(), count);
+            alBufferData(buffer, _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, _chunk.data(),
                          static_cast<ALsizei>(count * sizeof(int16_t)), _sampleRate);
             alSourceQueueBuffers(_source, 1, &buffer);
             if (alGetError() != AL_NO_ERROR) break;
             _freeBuffers.pop_back();
             _queuedFrames.push_back(static_cast<int>(count) / _channels);
             _framesGone += static_cast<int64_t>(count) / _channels;
-            _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(count));
+            _pending.drop(count);
         }
     }
     if (!_playing || _queuedFrames.empty()) return;
@@ -175,7 +175,7 @@ void MovieAudioOutput::dropPassedLocked() {
     const int64_t pending = static_cast<int64_t>(_pending.size()) / _channels;
     const int64_t drop = std::min(passed, pending);
     if (drop <= 0) return;
-    _pending.erase(_pending.begin(), _pending.begin() + static_cast<long>(drop * _channels));
+    _pending.drop(static_cast<size_t>(drop * _channels));
     _framesGone += drop;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/linux/movie/MovieMedia.h"
+#include "platform/linux/movie/SampleRing.h"
 
 namespace ge {
 
@@ -71,7 +72,11 @@ private:
 
     mutable std::mutex _mutex;
     uint64_t _serial = 0;
-    std::vector<int16_t> _pending;  // decoded, not yet in a buffer
+    // Decoded, not yet in a buffer: up to four seconds, in a ring, since the
+    // main thread takes the lock every frame; and one buffer's worth of it
+    // on its way to OpenAL.
+    SampleRing _pending;
+    std::vector<int16_t> _chunk;
     int _channels = 0;
     int _sampleRate = 0;
     bool _ended = false;

@@ -30,6 +30,11 @@ AudioSession* AudioSession::getInstance() {
     return s_session;
 }
 
+AudioSession* AudioSession::getInstanceIfCreated() {
+    std::lock_guard<std::mutex> lock(s_sessionMutex);
+    return s_session;
+}
+
 void AudioSession::shutdown() {
     std::lock_guard<std::mutex> classLock(s_sessionMutex);
     AudioDevice::setOutputListener(nullptr);
@@ -85,11 +90,31 @@ void AudioSession::follow() {
     AudioDevice::setOutputListener(postFollowSystem);
 }
 
-bool AudioSession::isOtherAudioPlaying() const {
+bool AudioSession::isOtherAudioPlaying() const { return otherAudio().playing; }
+
+AudioSession::OtherAudio AudioSession::otherAudio() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (!_server) return false;
-    SoundServerState state = _server->state();
-    return state.connected && state.otherAudioPlaying;
+    OtherAudio answer;
+    // Without libpulse there is no server to read.
+    if (!_server) {
+        answer.answered = true;
+        return answer;
+    }
+    const SoundServerState state = _server->state();
+    answer.read = state.connected;
+    answer.playing = state.connected && state.otherAudioPlaying;
+    answer.answered = state.connected || state.absent;
+    return answer;
+}
+
+bool AudioSession::waitForOtherAudioAnswer(int timeoutMs) {
+    SoundServerMonitor* server = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        server = _server.get();
+    }
+    // The monitor goes only with shutdown(), on the thread that waits here.
+    return !server || server->waitForAnswer(static_cast<uint64_t>(timeoutMs) * 1000);
 }
 
 bool AudioSession::setCategory(const std::string& category) {

@@ -55,6 +55,10 @@ public:
 
     // The session, following the system (again, after a shutdown).
     static AudioSession* getInstance();
+    // The session as it is, or null before the first getInstance(): it does
+    // not begin to follow the system again (for what ends after the
+    // application did).
+    static AudioSession* getInstanceIfCreated();
     // At the application's end, before the main run loop goes: the session
     // stops following the sound server and the system outputs end (see
     // AudioDevice::endOutputs), so that no news is posted any more and the
@@ -74,6 +78,20 @@ public:
     bool isActive() const;
 
     bool isOtherAudioPlaying() const;
+    // What the session knows of other audio, from one look at the server.
+    struct OtherAudio {
+        // The server's first reading since following began came (and the
+        // server is still connected).
+        bool read = false;
+        // Another program's audio is heard (only when read).
+        bool playing = false;
+        // There is a reading, or no server answered: nothing to wait for.
+        bool answered = false;
+    };
+    OtherAudio otherAudio() const;
+    // Main thread (the one that shuts the session down): waits for
+    // `timeoutMs` at most until otherAudio() is answered; true when it is.
+    bool waitForOtherAudioAnswer(int timeoutMs);
     // "sink" or "sink:port" of the sound server's default output; without a
     // server, the output device's name. Empty when there is none.
     std::string currentRoute() const;

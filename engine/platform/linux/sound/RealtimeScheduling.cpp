@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/Log.h"
+#include "platform/linux/app/RealtimeCpuLimit.h"
 #include "platform/linux/sound/RealtimeHandOff.h"
 
 namespace ge {
@@ -37,9 +38,8 @@ constexpr int kBusSliceMs = 20;
 // threads, above every thread of normal priority.
 constexpr int kSoundThreadPriority = 4;
 // CPU time at real-time priority without sleeping: SIGXCPU at the soft
-// limit moves the thread back to normal; the hard one ends the process.
+// limit moves the thread back to normal.
 constexpr rlim_t kSoftRealtimeUsec = 200000;
-constexpr rlim_t kHardRealtimeUsec = 1000000;
 
 struct ErrorHolder {
     DBusError error;
@@ -159,9 +159,6 @@ bool integerProperty(Bus& bus, const char* name, int64_t& value) {
 // limit's handler may move back; slots of 0 are free.
 constexpr int kRealtimeSlots = 16;
 std::atomic<pid_t> s_realtimeThreads[kRealtimeSlots];
-// The soft limit the kernel's own step (a second more at each SIGXCPU) is
-// undone to.
-std::atomic<long> s_softRealtimeUsec{0};
 
 void rememberRealtimeThread(pid_t tid) {
     for (auto& slot : s_realtimeThreads) {
@@ -183,7 +180,7 @@ void reportMovedBack(long tid, const char*) {
     std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
     std::getline(comm, name);
     log("audio: the real-time thread %s (%ld) ran %ld ms without sleeping; it runs at normal priority from now on",
-        name.empty() ? "(ended since)" : name.c_str(), tid, static_cast<long>(s_softRealtimeUsec.load() / 1000));
+        name.empty() ? "(ended since)" : name.c_str(), tid, static_cast<long>(loweredRealtimeCpuSoftLimit() / 1000));
 }
 
 // Async-signal-safe from here to the handler's end: system calls and atomics.
@@ -213,18 +210,12 @@ void onRealtimeLimit(int) {
             if (tid != 0 && runsRealtime(tid)) moveBack(tid);
         }
     }
-    struct rlimit limit;
-    if (::syscall(SYS_prlimit64, 0, RLIMIT_RTTIME, nullptr, &limit) == 0) {
-        limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(s_softRealtimeUsec.load()), limit.rlim_max);
-        ::syscall(SYS_prlimit64, 0, RLIMIT_RTTIME, &limit, nullptr);
-    }
+    // The kernel's own step (a second more at each SIGXCPU) is undone.
+    restoreLoweredRealtimeCpuSoftLimit();
     errno = savedErrno;
 }
 
-// Lowers the process's RLIMIT_RTTIME (never raises it): the hard limit to
-// `hardAllowed`, the soft one to 200 ms or half of that, and installs the
-// handler that moves a thread back at the soft limit.
-bool limitRealtimeCpu(rlim_t hardAllowed) {
+void installRealtimeLimitHandler() {
     static std::once_flag s_handler;
     std::call_once(s_handler, [] {
         startHandOff();
@@ -234,14 +225,16 @@ bool limitRealtimeCpu(rlim_t hardAllowed) {
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGXCPU, &action, nullptr);
     });
+}
+
+// A thread of the process runs at real-time priority now: the soft limit
+// goes down to 200 ms, or half of the hard one, and the handler moves a
+// thread back there (the hard limit stays as it was).
+bool limitRealtimeCpu() {
+    installRealtimeLimitHandler();
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) limit.rlim_cur = limit.rlim_max = RLIM_INFINITY;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > hardAllowed) limit.rlim_max = hardAllowed;
-    const rlim_t soft = std::min(kSoftRealtimeUsec, limit.rlim_max / 2);
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > soft) limit.rlim_cur = soft;
-    if (::setrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
-    s_softRealtimeUsec.store(static_cast<long>(limit.rlim_cur));
-    return true;
+    if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
+    return lowerRealtimeCpuSoftLimit(std::min(kSoftRealtimeUsec, limit.rlim_max / 2));
 }
 
 // Round-robin scheduling set by the process itself, where the kernel lets
@@ -249,11 +242,15 @@ bool limitRealtimeCpu(rlim_t hardAllowed) {
 // (RLIMIT_RTPRIO, the "audio" group of many desktops) or a privileged
 // process. Neither children nor the threads it starts inherit it.
 bool setOwnRealtimeScheduling(pid_t tid, int priority) {
-    // No real time without the limit.
-    if (!limitRealtimeCpu(kHardRealtimeUsec)) return false;
     struct sched_param param{};
     param.sched_priority = priority;
     if (::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) != 0) return false;
+    // No real time without the limit.
+    if (!limitRealtimeCpu()) {
+        const struct sched_param normal{};
+        ::sched_setscheduler(tid, SCHED_OTHER, &normal);
+        return false;
+    }
     rememberRealtimeThread(tid);
     return true;
 }
@@ -286,9 +283,9 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
         grant.reason = "rtkit does not answer on the system bus";
         return grant;
     }
-    // rtkit grants nothing to a process that may run for ever without
-    // sleeping: the limit goes down to what it allows, never up.
-    if (!limitRealtimeCpu(static_cast<rlim_t>(maxRealtimeUsec))) {
+    // rtkit grants nothing to a process whose hard limit is above what it
+    // allows (it reads the hard one): that goes down, never up.
+    if (!lowerRealtimeCpuHardLimit(static_cast<rlim_t>(maxRealtimeUsec))) {
         grant.reason = "the process's real-time CPU limit cannot be set";
         return grant;
     }
@@ -308,6 +305,7 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
     }
     dbus_message_unref(reply);
     rememberRealtimeThread(tid);
+    if (!limitRealtimeCpu()) log("audio: the real-time CPU limit's soft limit cannot be lowered");
     grant.granted = true;
     grant.priority = priority;
     return grant;

@@ -7,12 +7,17 @@
 // round-robin priority. Where neither is offered the thread keeps its normal
 // priority.
 //
-// Either way the process's real-time CPU limit (RLIMIT_RTTIME: CPU time at
-// real-time priority without sleeping) is set first: at the soft limit
-// (200 ms, or half of what rtkit allows) SIGXCPU moves the thread that ran
-// over back to normal scheduling, and says so in one line; the hard limit
-// above it ends the process should that fail. A runaway loop thus never
-// keeps a core of a small machine to itself.
+// Once a thread runs at real-time priority, the soft limit of the process's
+// real-time CPU limit (RLIMIT_RTTIME: CPU time at real-time priority without
+// sleeping) goes down to 200 ms, or half of the hard one: there SIGXCPU
+// moves the thread that ran over back to normal scheduling, and says so in
+// one line. A runaway loop thus never keeps a core of a small machine to
+// itself. The hard limit stays as the process started with it, but on
+// rtkit's way: rtkit grants nothing to a process whose hard limit is above
+// what it allows, so that goes down to it before the request (for the
+// process's children too, which cannot raise it again). The programs the
+// process starts get the soft limit it started with
+// (app/RealtimeCpuLimit.h).
 //
 // rtkit may be slow or never answer: the request runs on a task of its own
 // (RealtimeRequest) that no start and no lock waits for, and that a quit
@@ -33,10 +38,10 @@ struct RealtimeGrant {
 
 // Asks rtkit on the bus at `busAddress` (empty: the system bus) to make the
 // thread `tid` of this process real-time at `wanted`, or at the highest
-// priority rtkit allows when that is lower; sets this process's RLIMIT_RTTIME
-// to at most what rtkit allows beforehand. Waits a few seconds at most for
-// each answer, and returns at once (reason "cancelled") once `cancelled` is
-// set.
+// priority rtkit allows when that is lower; lowers this process's hard
+// RLIMIT_RTTIME to what rtkit allows beforehand, and the soft one once it
+// granted. Waits a few seconds at most for each answer, and returns at once
+// (reason "cancelled") once `cancelled` is set.
 RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress = std::string(),
                                         const std::atomic<bool>* cancelled = nullptr);
 
@@ -52,7 +57,8 @@ void prepareRealtimeThread();
 
 // The request for one sound thread, on a task of its own at normal priority
 // (a detached thread: a request that lives as long as the process leaves
-// no thread to join at its exit).
+// no thread to join at its exit). It ends before the thread it names: its
+// owner ends it first.
 class RealtimeRequest {
 public:
     RealtimeRequest(pid_t tid, const char* what);

@@ -84,8 +84,10 @@ bool SystemAudioOutput::available() {
 
 std::unique_ptr<SystemAudioOutput> SystemAudioOutput::open() {
     if (!available()) return nullptr;
-    if (SoundServerConnection* connection = SoundServerConnection::shared(SoundServerConnection::Purpose::Streams))
-        return SoundServerOutput::open(connection, SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor));
+    if (std::shared_ptr<SoundServerConnection> connection =
+            SoundServerConnection::shared(SoundServerConnection::Purpose::Streams))
+        return SoundServerOutput::open(connection,
+                                       SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor));
     return DeviceAudioOutput::open();
 }
 

@@ -91,7 +91,8 @@ AudioPlayer::~AudioPlayer() {
         }
         _wake.notify_all();
         _thread.join();
-        AudioSession::getInstance()->removePlayer(this);
+        // Not following the server again for it, after the application's end.
+        if (AudioSession* session = AudioSession::getInstanceIfCreated()) session->removePlayer(this);
     }
     deleteStreamingSource(_source, _buffers);
     if (_file) sf_close(_file);

@@ -7,17 +7,17 @@
 
 namespace ge {
 
-OwnStreamWatch::OwnStreamWatch(SoundServerConnection* monitor, std::function<void(bool)> held)
-    : _monitor(monitor), _held(std::move(held)) {
+OwnStreamWatch::OwnStreamWatch(std::shared_ptr<SoundServerConnection> monitor, std::function<void(bool)> held)
+    : _monitor(std::move(monitor)), _held(std::move(held)) {
     _wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    SoundServerConnection::Lock lock(_monitor);
+    SoundServerConnection::Lock lock(_monitor.get());
     if (_wakeFd >= 0) _wakeEvent = _monitor->api()->io_new(_monitor->api(), _wakeFd, PA_IO_EVENT_INPUT, onWake, this);
     _monitor->addClient(this);
 }
 
 OwnStreamWatch::~OwnStreamWatch() {
     {
-        SoundServerConnection::Lock lock(_monitor);
+        SoundServerConnection::Lock lock(_monitor.get());
         _monitor->removeClient(this);
         _operations.cancelAll();
         if (_wakeEvent) _monitor->api()->io_free(_wakeEvent);

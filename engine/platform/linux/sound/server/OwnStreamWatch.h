@@ -17,6 +17,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "platform/linux/sound/server/SoundServerConnection.h"
 
@@ -26,7 +27,7 @@ class OwnStreamWatch : private SoundServerClient {
 public:
     // `held` hears each change, on the monitor's thread (or on the calling
     // one, here).
-    OwnStreamWatch(SoundServerConnection* monitor, std::function<void(bool held)> held);
+    OwnStreamWatch(std::shared_ptr<SoundServerConnection> monitor, std::function<void(bool held)> held);
     // No call of `held` comes once this returns. Not with the streams'
     // connection locked.
     ~OwnStreamWatch();
@@ -56,7 +57,7 @@ private:
     static void onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data);
     static void onInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* data);
 
-    SoundServerConnection* _monitor;
+    std::shared_ptr<SoundServerConnection> _monitor;
     std::function<void(bool)> _held;
     int _wakeFd = -1;
     pa_io_event* _wakeEvent = nullptr;

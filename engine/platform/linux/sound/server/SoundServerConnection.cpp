@@ -22,13 +22,11 @@ constexpr pa_usec_t kAwaitedTimeout = 5 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFirstRetry = PA_USEC_PER_SEC / 5;
 constexpr pa_usec_t kLongestRetry = 5 * PA_USEC_PER_SEC;
 
-// The application's connections, one for each purpose. One that ended
-// stays allocated for the whole process, inert, so that a pointer to it
-// never dangles.
+// The application's connections, one for each purpose (never destroyed:
+// one that lives to the process's exit is left to it).
 std::mutex s_connectionMutex;
-SoundServerConnection* s_connections[2] = {nullptr, nullptr};
+std::shared_ptr<SoundServerConnection>* s_connections = new std::shared_ptr<SoundServerConnection>[2];
 bool s_connectionTried[2] = {false, false};
-std::vector<SoundServerConnection*>* s_endedConnections = new std::vector<SoundServerConnection*>();
 
 pa_time_event* newTimer(pa_mainloop_api* api, pa_usec_t after, pa_time_event_cb_t callback, void* data) {
     struct timeval when;
@@ -67,30 +65,29 @@ void PendingOperations::cancelAll() {
     _operations.clear();
 }
 
-SoundServerConnection* SoundServerConnection::shared(Purpose purpose) {
+std::shared_ptr<SoundServerConnection> SoundServerConnection::shared(Purpose purpose) {
     const size_t which = purpose == Purpose::Streams ? 0 : 1;
     std::lock_guard<std::mutex> lock(s_connectionMutex);
     if (!s_connectionTried[which]) {
         s_connectionTried[which] = true;
-        auto* connection = new SoundServerConnection(purpose);
-        if (connection->start()) {
-            s_connections[which] = connection;
-        } else {
-            delete connection;
-        }
+        std::shared_ptr<SoundServerConnection> connection(new SoundServerConnection(purpose));
+        if (connection->start()) s_connections[which] = std::move(connection);
     }
     return s_connections[which];
 }
 
 void SoundServerConnection::shutdown() {
-    std::lock_guard<std::mutex> lock(s_connectionMutex);
-    for (size_t which = 0; which < 2; ++which) {
-        s_connectionTried[which] = false;
-        SoundServerConnection* connection = s_connections[which];
-        if (!connection) continue;
-        connection->stop();
-        s_endedConnections->push_back(connection);
-        s_connections[which] = nullptr;
+    std::shared_ptr<SoundServerConnection> ended[2];
+    {
+        std::lock_guard<std::mutex> lock(s_connectionMutex);
+        for (size_t which = 0; which < 2; ++which) {
+            s_connectionTried[which] = false;
+            ended[which].swap(s_connections[which]);
+        }
+    }
+    // Each is freed here, or by the last client that still holds it.
+    for (const auto& connection : ended) {
+        if (connection) connection->stop();
     }
 }
 
@@ -131,19 +128,24 @@ bool SoundServerConnection::start() {
     startHandOff();
     Lock lock(this);
     _postEvent = api()->io_new(api(), _postFd, PA_IO_EVENT_INPUT, onPosted, this);
-    _socketWatch = std::make_unique<ServerSocketWatch>();
-    if (_socketWatch->fd() >= 0)
-        _socketEvent = api()->io_new(api(), _socketWatch->fd(), PA_IO_EVENT_INPUT, onSocketWatch, this);
+    watchSockets(true);
     beginAwaited();
     connectContext();
     return true;
 }
 
 void SoundServerConnection::stop() {
-    if (!_loop || _stopped) return;
+    if (!_loop || _stopped.exchange(true)) return;
+    // The real-time request ends first, while the thread it names still
+    // runs: no request goes out for a thread that has ended.
+    std::unique_ptr<RealtimeRequest> request;
+    {
+        std::lock_guard<std::mutex> lock(_realtimeMutex);
+        request.swap(_realtime);
+    }
+    request.reset();
     {
         Lock lock(this);
-        _stopped = true;
         std::vector<SoundServerClient*> clients;
         clients.swap(_clients);
         if (_ready) {
@@ -157,16 +159,12 @@ void SoundServerConnection::stop() {
         _awaited = false;
         if (_postEvent) api()->io_free(_postEvent);
         _postEvent = nullptr;
-        if (_socketEvent) api()->io_free(_socketEvent);
-        _socketEvent = nullptr;
+        watchSockets(false);
         dropContext();
     }
+    // The loop itself goes with the connection (a lock taken later finds it
+    // idle).
     pa_threaded_mainloop_stop(_loop);
-    // A request still waiting for rtkit is cancelled. What a connection that
-    // ended holds goes back to the system, but for the loop itself: a lock
-    // taken later on finds it, idle.
-    _realtime.reset();
-    _socketWatch.reset();
     std::lock_guard<std::mutex> lock(_postMutex);
     _posted.clear();
     ::close(_postFd);
@@ -174,7 +172,10 @@ void SoundServerConnection::stop() {
 }
 
 void SoundServerConnection::streamRuns() {
-    if (_purpose != Purpose::Streams || _realtime || _stopped) return;
+    if (_purpose != Purpose::Streams || _realtimeAsked.load(std::memory_order_relaxed)) return;
+    // Once, before the thread is real-time.
+    std::lock_guard<std::mutex> lock(_realtimeMutex);
+    if (_realtimeAsked.exchange(true) || _stopped) return;
     prepareRealtimeThread();
     _realtime = std::make_unique<RealtimeRequest>(currentThreadId(), "the sound thread");
 }
@@ -298,7 +299,16 @@ void SoundServerConnection::failed() {
 }
 
 void SoundServerConnection::watchSockets(bool watch) {
-    if (_socketEvent) api()->io_enable(_socketEvent, watch ? PA_IO_EVENT_INPUT : PA_IO_EVENT_NULL);
+    if (!watch) {
+        if (_socketEvent) api()->io_free(_socketEvent);
+        _socketEvent = nullptr;
+        _socketWatch.reset();
+        return;
+    }
+    if (_socketWatch || _stopped) return;
+    _socketWatch = std::make_unique<ServerSocketWatch>();
+    if (_socketWatch->fd() >= 0)
+        _socketEvent = api()->io_new(api(), _socketWatch->fd(), PA_IO_EVENT_INPUT, onSocketWatch, this);
 }
 
 void SoundServerConnection::onSocketWatch(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* data) {
@@ -402,6 +412,8 @@ void SoundServerConnection::onWaitTimer(pa_mainloop_api*, pa_time_event*, const 
 }
 
 bool SoundServerConnection::waitFor(const std::function<bool()>& done, pa_usec_t timeoutUsec) {
+    // An ended loop fires no timer.
+    if (_stopped) return done();
     Wait wait{this, false};
     pa_time_event* timer = newTimer(api(), timeoutUsec, onWaitTimer, &wait);
     bool ok = false;

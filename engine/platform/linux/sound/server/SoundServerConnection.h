@@ -15,11 +15,18 @@
 // server goes (restarted, crashed), it tries again with a growing pause (a
 // fifth of a second, doubling up to five seconds); clients hear of the loss
 // and of every connection made. Meanwhile it watches where a server's socket
-// appears (ServerSocketWatch) and tries at once when one does.
+// appears (ServerSocketWatch) and tries at once when one does; while a
+// server is connected that watch is closed, so nothing piles up for it.
+//
+// Clients hold the connection they use (shared ownership): one that ended
+// (at the application's end) stays inert for those that still hold it, and
+// its loop, thread, pipes and sockets go back to the system with the last
+// of them.
 //
 // Included by the Linux layer's sources only.
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,10 +79,12 @@ public:
     // after a shutdown), which waits for nobody: the first try is under way
     // when it returns, and the connection goes on looking for a server as
     // long as there is none. Null only when libpulse's thread cannot start.
-    static SoundServerConnection* shared(Purpose purpose);
-    // Ends both connections and their threads, at the application's end;
-    // clients are told of the loss first, and those that hold one keep an
-    // inert one. Main thread, with no lock held.
+    static std::shared_ptr<SoundServerConnection> shared(Purpose purpose);
+    // Ends both connections and their threads, at the application's end:
+    // the real-time request first, while the thread it names still runs;
+    // then clients are told of the loss, and those that hold one keep an
+    // inert one, freed when the last of them lets go. Main thread, with no
+    // lock held.
     static void shutdown();
 
     // Holds the connection's lock (libpulse's main-loop lock): needed for
@@ -149,8 +158,8 @@ private:
     void beginAwaited();
     void endAwaited(bool absent);
     void socketAppeared();
-    // The watch wakes the loop only while no server is connected (what
-    // happened meanwhile is read when it watches again).
+    // The watch exists only while no server is connected: made again at a
+    // loss, closed once one is connected.
     void watchSockets(bool watch);
     void runPosted();
 
@@ -176,7 +185,8 @@ private:
     pa_io_event* _socketEvent = nullptr;
     bool _ready = false;
     bool _everReady = false;
-    bool _stopped = false;
+    // Set once, by stop(); read without a lock.
+    std::atomic<bool> _stopped{false};
     std::string _lastError = "not connected yet";
     pa_usec_t _backoff = 0;
     std::vector<SoundServerClient*> _clients;
@@ -187,7 +197,11 @@ private:
     std::mutex _postMutex;
     std::vector<Task> _posted;
 
-    // The real-time request for the loop's thread, once a stream ran.
+    // The real-time request for the loop's thread, once a stream ran: made
+    // on that thread, ended by stop() before the thread (under a lock of its
+    // own, so that no lock of the loop is needed to end it).
+    std::atomic<bool> _realtimeAsked{false};
+    std::mutex _realtimeMutex;
     std::unique_ptr<RealtimeRequest> _realtime;
 };
 

@@ -44,7 +44,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
         bool running = false;
     };
 
-    SoundServerConnection* connection = nullptr;
+    std::shared_ptr<SoundServerConnection> connection;
     std::function<void()> onChange;
     const std::string ownProcessId = std::to_string(::getpid());
     PendingOperations operations;
@@ -52,6 +52,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
     // libpulse's thread writes these; state() reads them from any thread.
     mutable std::mutex mutex;
     bool connected = false;
+    bool absent = false;
     std::map<uint32_t, Stream> streams;
     std::map<uint32_t, Sink> sinks;
     std::string defaultSink;
@@ -64,6 +65,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
         std::lock_guard<std::mutex> lock(mutex);
         SoundServerState s;
         s.connected = connected;
+        s.absent = absent && !connected;
         for (const auto& entry : streams) {
             const Stream& stream = entry.second;
             if (stream.ours || !stream.audible) continue;
@@ -91,6 +93,7 @@ struct SoundServerMonitor::Impl : SoundServerClient {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 connected = true;
+                absent = false;
             }
             changed();
         }
@@ -170,6 +173,12 @@ struct SoundServerMonitor::Impl : SoundServerClient {
     }
 
     void serverAbsent() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            absent = true;
+        }
+        changed();
+        connection->signal();
         log("audio session: no sound server (%s); other audio goes unseen and the route is the output device until "
             "one answers",
             connection->problem().c_str());
@@ -198,7 +207,8 @@ struct SoundServerMonitor::Impl : SoundServerClient {
 std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<void()> onChange,
                                                                 std::string* problem) {
     if (problem) problem->clear();
-    SoundServerConnection* connection = SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor);
+    std::shared_ptr<SoundServerConnection> connection =
+        SoundServerConnection::shared(SoundServerConnection::Purpose::Monitor);
     if (!connection) {
         if (problem) *problem = "libpulse cannot run";
         return nullptr;
@@ -207,22 +217,36 @@ std::unique_ptr<SoundServerMonitor> SoundServerMonitor::connect(std::function<vo
     monitor->_impl = std::make_unique<Impl>();
     Impl* impl = monitor->_impl.get();
     impl->connection = connection;
-    SoundServerConnection::Lock lock(connection);
+    SoundServerConnection::Lock lock(connection.get());
     impl->onChange = std::move(onChange);
     connection->addClient(impl);
     // The first reading has been asked for when a server is connected now,
     // else it comes with the connection; nobody waits for it. While the
     // first try to connect is under way, no server is known to be missing.
-    if (!connection->context() && !connection->awaited() && problem) *problem = connection->problem();
+    if (!connection->context() && !connection->awaited()) {
+        std::lock_guard<std::mutex> state(impl->mutex);
+        impl->absent = true;
+        if (problem) *problem = connection->problem();
+    }
     return monitor;
 }
 
 SoundServerMonitor::~SoundServerMonitor() {
-    SoundServerConnection::Lock lock(_impl->connection);
+    SoundServerConnection::Lock lock(_impl->connection.get());
     _impl->connection->removeClient(_impl.get());
     _impl->operations.cancelAll();
 }
 
 SoundServerState SoundServerMonitor::state() const { return _impl->compute(); }
+
+bool SoundServerMonitor::waitForAnswer(uint64_t timeoutUsec) const {
+    SoundServerConnection::Lock lock(_impl->connection.get());
+    return _impl->connection->waitFor(
+        [this] {
+            const SoundServerState now = _impl->compute();
+            return now.connected || now.absent;
+        },
+        timeoutUsec);
+}
 
 }  // namespace ge

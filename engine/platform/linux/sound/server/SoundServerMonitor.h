@@ -9,6 +9,7 @@
 // a filter's or a loopback's own stream, and on an output that is running. A
 // stream is this process's own when it names this process's id (libpulse adds
 // it to every stream it makes).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +17,20 @@
 namespace ge {
 
 struct SoundServerState {
+    // The first reading of the server's state came (and it is still
+    // connected).
     bool connected = false;
+    // No server answered the try that clients wait for, and none was read
+    // since: there is no reading to wait for.
+    bool absent = false;
     // Another program's stream is heard on some output.
     bool otherAudioPlaying = false;
     // "sink" or "sink:port" of the default output; empty when there is none.
     std::string route;
 
     bool operator==(const SoundServerState& o) const {
-        return connected == o.connected && otherAudioPlaying == o.otherAudioPlaying && route == o.route;
+        return connected == o.connected && absent == o.absent && otherAudioPlaying == o.otherAudioPlaying &&
+               route == o.route;
     }
     bool operator!=(const SoundServerState& o) const { return !(*this == o); }
 };
@@ -46,6 +53,9 @@ public:
 
     // Any thread.
     SoundServerState state() const;
+    // Not on libpulse's thread: waits until the state is connected or
+    // absent, for `timeoutUsec` at most; true when it is.
+    bool waitForAnswer(uint64_t timeoutUsec) const;
 
     struct Impl;
 

@@ -35,18 +35,19 @@ pa_buffer_attr bufferAttributes(pa_usec_t buffer) {
 
 }  // namespace
 
-std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection* connection,
-                                                            SoundServerConnection* monitor) {
+std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(std::shared_ptr<SoundServerConnection> connection,
+                                                            std::shared_ptr<SoundServerConnection> monitor) {
     std::unique_ptr<SoundServerOutput> output(new SoundServerOutput(connection));
     if (!output->openLoopback()) return nullptr;
     output->setReady(false);
     output->setName("the sound server's default output");
     if (monitor) {
         SoundServerOutput* self = output.get();
-        output->_watch = std::make_unique<OwnStreamWatch>(monitor, [self](bool held) { self->setHeld(held); });
+        output->_watch =
+            std::make_unique<OwnStreamWatch>(std::move(monitor), [self](bool held) { self->setHeld(held); });
     }
     {
-        SoundServerConnection::Lock lock(connection);
+        SoundServerConnection::Lock lock(connection.get());
         output->_background = inBackground();
         output->_role = mediaRole();
         connection->addClient(output.get());
@@ -67,14 +68,14 @@ std::unique_ptr<SystemAudioOutput> SoundServerOutput::open(SoundServerConnection
     return output;
 }
 
-SoundServerOutput::SoundServerOutput(SoundServerConnection* connection)
-    : _connection(connection), _target(kBufferUsec, kLongestBufferUsec, kQuietSpellUsec) {}
+SoundServerOutput::SoundServerOutput(std::shared_ptr<SoundServerConnection> connection)
+    : _connection(std::move(connection)), _target(kBufferUsec, kLongestBufferUsec, kQuietSpellUsec) {}
 
 SoundServerOutput::~SoundServerOutput() { end(); }
 
 void SoundServerOutput::end() {
     {
-        SoundServerConnection::Lock lock(_connection);
+        SoundServerConnection::Lock lock(_connection.get());
         if (_ended) return;
         _ended = true;
         _connection->removeClient(this);

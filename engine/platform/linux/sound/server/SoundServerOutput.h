@@ -58,12 +58,12 @@ public:
     // the server answers: nobody waits for it), or with OpenAL's own output
     // while there is no server; null when OpenAL cannot mix for it.
     // `monitor` (or null) tells what the server does to the stream.
-    static std::unique_ptr<SystemAudioOutput> open(SoundServerConnection* connection,
-                                                   SoundServerConnection* monitor);
+    static std::unique_ptr<SystemAudioOutput> open(std::shared_ptr<SoundServerConnection> connection,
+                                                   std::shared_ptr<SoundServerConnection> monitor);
     ~SoundServerOutput() override;
 
 private:
-    explicit SoundServerOutput(SoundServerConnection* connection);
+    explicit SoundServerOutput(std::shared_ptr<SoundServerConnection> connection);
 
     // With the connection locked, from here on.
     void serverConnected(pa_context* context) override;
@@ -105,7 +105,7 @@ private:
     void mediaRoleChanged(const std::string& role) override;
     void end() override;
 
-    SoundServerConnection* _connection;
+    std::shared_ptr<SoundServerConnection> _connection;
     bool _ended = false;
     pa_stream* _stream = nullptr;
     bool _streamReady = false;
