@@ -4,7 +4,10 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace ge::test {
 
@@ -23,6 +26,19 @@ inline bool giveUpOwnRealtime() {
     data[CAP_SYS_NICE / 32].permitted &= ~bit;
     data[CAP_SYS_NICE / 32].inheritable &= ~bit;
     return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Whether this process may set real-time scheduling itself (privileged, or
+// given a real-time priority limit), asked of a thread that ends with it.
+inline bool mayScheduleRealtimeItself() {
+    bool allowed = false;
+    std::thread probe([&allowed] {
+        struct sched_param param{};
+        param.sched_priority = 1;
+        allowed = ::sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    probe.join();
+    return allowed;
 }
 
 }  // namespace ge::test

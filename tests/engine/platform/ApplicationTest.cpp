@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/linux/desktop/UrlOpener.h"
 #include "support/ChildProcess.h"
+#include "support/RealtimeRights.h"
 
 namespace ge::test {
 namespace {
@@ -160,14 +161,7 @@ std::string lineAfter(const std::string& output, const std::string& label) {
 // with all the same, soft and hard (for a process that may set real-time
 // scheduling itself, which leaves its hard limit as it was).
 TEST_F(DesktopUrlTest, TheBrowserGetsTheLimitsTheGameStartedWith) {
-    bool allowed = false;
-    std::thread probe([&allowed] {
-        struct sched_param param{};
-        param.sched_priority = 1;
-        allowed = ::sched_setscheduler(0, SCHED_RR, &param) == 0;
-    });
-    probe.join();
-    if (!allowed) GTEST_SKIP() << "this process may not set real-time scheduling itself: nothing lowers the limit";
+    if (!ge::test::mayScheduleRealtimeItself()) GTEST_SKIP() << "this process may not set real-time scheduling itself: nothing lowers the limit";
     int status = -1;
     const std::string output = open("https://example.com/limits", Desktop::RECORDING_BROWSER, &status, true);
     ASSERT_EQ(status, 0) << output;

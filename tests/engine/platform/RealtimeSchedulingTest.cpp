@@ -20,6 +20,7 @@
 #include "engine/platform/TempFolder.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
 #include "support/FakeRtkit.h"
+#include "support/RealtimeRights.h"
 
 namespace ge::test {
 namespace {
@@ -118,14 +119,7 @@ TEST(RealtimeSchedulingTest, ARequestRtkitNeverAnswersEndsWhenCancelled) {
 // real-time priority reaches the soft limit, not killed at the hard one; the
 // soft limit stays as it was for the next thread. In a process of its own.
 TEST(RealtimeSchedulingTest, ARunawayRealtimeThreadIsMovedBackNotKilled) {
-    bool allowed = false;
-    std::thread probe([&allowed] {
-        struct sched_param param{};
-        param.sched_priority = 1;
-        allowed = ::sched_setscheduler(0, SCHED_RR, &param) == 0;
-    });
-    probe.join();
-    if (!allowed)
+    if (!ge::test::mayScheduleRealtimeItself())
         GTEST_SKIP() << "this process may not set real-time scheduling itself (it is neither privileged nor given a "
                         "real-time priority limit): there is no thread of its own to limit";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
