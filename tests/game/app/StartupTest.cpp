@@ -16,6 +16,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "audio/GSAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/Services.h"
 #include "audio/SimpleAudioEngineOpenAL.h"
 #include "director/Director.h"
 #include "scene/EventDispatcher.h"
@@ -36,6 +37,7 @@
 #include "scenes/LoadingScene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
+#include "support/FrameTestSupport.h"
 
 namespace ge::test {
 namespace {
@@ -248,6 +250,21 @@ TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     SpriteFrame* grid = SpriteFrameCache::getInstance()->getSpriteFrameByName("grid_1.png");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getTexture(), cache->getTextureForKey(pictures[1].path));
+}
+
+// main's first step installs the director; refused (the engine's services
+// were made plain before), the start ends there, with one line that says so.
+TEST(DirectorAtStartTest, ARefusedInstallEndsTheStartWithOneLine) {
+    EXPECT_TRUE(AppDelegate::installDirector()) << "the test program's own director";
+    EXPECT_EXIT(
+        {
+            if (Director* director = Director::getInstanceIfCreated()) endDirector(director);
+            Services::setMaker(nullptr);
+            Services::getInstance();
+            std::exit(AppDelegate::installDirector() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(3),
+        "^Quorvel: Varn cannot start: the engine's services were made before its director was installed");
 }
 
 TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {
