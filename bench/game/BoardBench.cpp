@@ -11,11 +11,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "app/GameContext.h"
 #include "base/AutoreleasePool.h"
+#include "common/ScreenPictures.h"
 #include "director/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
@@ -69,9 +71,12 @@ struct GameSetup {
         FileUtilsApple::setResourceDirectory(GE_GAME_RESOURCE_DIR);
         context = std::make_unique<app::GameContext>();
         context->init();
-        // The start loads the loading screen's sheets; the board's come with
-        // the rest, as the loading screen's frames load them.
-        context->loadSpriteFrames();
+        // The start loads the loading screen's sheets and leaves the shared
+        // ones (the pieces') to the loading screen's frames; the board's
+        // cells come with the game screen.
+        context->loadPendingSheets(std::numeric_limits<double>::infinity());
+        context->getScreenPictures()->show(Board::pictures());
+        context->getScreenPictures()->load(std::numeric_limits<double>::infinity());
     }
     std::unique_ptr<app::GameContext> context;
 };

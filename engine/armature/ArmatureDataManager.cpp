@@ -41,9 +41,9 @@ bool ArmatureDataManager::init() {
     return true;
 }
 
-void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
+void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath, bool loadSheets) {
     addRelativeData(configFilePath);
-    _autoLoadSpriteFile = true;
+    _autoLoadSpriteFile = loadSheets;
     DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
 }
 

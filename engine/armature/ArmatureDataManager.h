@@ -33,8 +33,11 @@ public:
     virtual bool init();
 
     // Reads a data file (".xml", ".json", ".ExportJson" or ".csb") once and
-    // registers what it holds, loading the sprite sheets it lists.
-    void addArmatureFileInfo(const std::string& configFilePath);
+    // registers what it holds, loading the sprite sheets it lists; without
+    // `loadSheets` the sheets are left to the caller, who adds them to the
+    // sprite-frame cache before an armature of the file is made (and may
+    // let them go while none is shown).
+    void addArmatureFileInfo(const std::string& configFilePath, bool loadSheets = true);
     // Removes everything the file registered and its sprite sheets; the file
     // may then be read again.
     virtual void removeArmatureFileInfo(const std::string& configFilePath);

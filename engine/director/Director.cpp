@@ -433,6 +433,9 @@ void Director::purgeDirector() {
         _runningScene->onExit();
         _runningScene->cleanup();
     }
+    // One that was to run next gets its cleanup too: actions given to its
+    // nodes meanwhile hold them (and are held by them) until stopped.
+    if (_nextScene) _nextScene->cleanup();
     releaseAndForget(_runningScene);
     _nextScene = nullptr;
     _scenesStack.clear();

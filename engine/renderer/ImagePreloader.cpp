@@ -63,6 +63,12 @@ bool ImagePreloader::has(const std::string& fullPath) const {
     return it != _byPath.end() && it->second->state != State::TAKEN;
 }
 
+bool ImagePreloader::isDecoded(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _byPath.find(fullPath);
+    return it != _byPath.end() && it->second->state == State::DONE;
+}
+
 size_t ImagePreloader::heldImages() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _heldImages;

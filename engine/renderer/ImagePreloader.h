@@ -59,6 +59,9 @@ public:
     void add(const std::vector<std::string>& fullPaths);
     // Whether the path is queued and not taken yet.
     bool has(const std::string& fullPath) const;
+    // Whether the path is queued and its decoding has ended (decoded, or
+    // failed), so that take answers without waiting.
+    bool isDecoded(const std::string& fullPath) const;
     // The image decoded from the file at fullPath, which the caller then owns
     // (and releases). Waits while a worker works on it, and decodes it on
     // the calling thread when no worker has started it; with a single worker

@@ -101,6 +101,10 @@ void TextureCache::preloadImages(const std::vector<std::string>& paths) {
     _preloader->add(fullPaths);
 }
 
+bool TextureCache::isPreloadPending(const std::string& fullPath) const {
+    return _preloader && _preloader->has(fullPath) && !_preloader->isDecoded(fullPath);
+}
+
 void TextureCache::endPreloading() {
     // The workers' pictures and unwrapped files lived in paged blocks, each
     // gone back to the system when it was freed: there is nothing to trim.

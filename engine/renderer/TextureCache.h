@@ -54,6 +54,9 @@ public:
     // preloads are pending queues its files after theirs.
     void preloadImages(const std::vector<std::string>& paths);
     bool isPreloading() const { return _preloader != nullptr; }
+    // Whether the file at this full path is preloaded and its decoding has
+    // not ended yet: addImage would wait for it.
+    bool isPreloadPending(const std::string& fullPath) const;
     // Drops the preloaded images that no addImage took and ends the workers.
     void endPreloading();
 

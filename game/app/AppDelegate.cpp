@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <cstdio>
 #include <string>
 
 #include "gl/Configuration.h"
@@ -27,6 +28,15 @@ void logRenderer() {
 }
 
 }  // namespace
+
+bool AppDelegate::installDirector() {
+    if (ge::Director::install()) return true;
+    std::fprintf(stderr,
+                 "%s cannot start: the engine's services were made before its director was installed (see the "
+                 "line above), so the game has no frames to draw\n",
+                 kTitle);
+    return false;
+}
 
 AppDelegate::AppDelegate() : _context(std::make_unique<app::GameContext>()) {}
 

@@ -20,6 +20,12 @@ public:
     static constexpr float kDesignWidth = 1022.0f;
     static constexpr float kDesignHeight = 1363.0f;
 
+    // Chooses the director as the engine's services (Director::install), the
+    // first thing main does. When that is refused (the services were made
+    // before, by an area asked for them first), says so on standard error in
+    // one line and answers false: the start cannot go on.
+    static bool installDirector();
+
     // Creates the game context and with it the game's services.
     AppDelegate();
     ~AppDelegate() override;

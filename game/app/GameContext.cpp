@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "app/AppController.h"
 #include "app/StartupPhases.h"
@@ -15,12 +16,14 @@
 #include "base/Scheduler.h"
 #include "base/ZipUtils.h"
 #include "common/GameClock.h"
+#include "common/ScreenPictures.h"
 #include "common/JsonConverter.h"
 #include "common/Localization.h"
 #include "desktop/OAuthSignIn.h"
 #include "model/BoardServices.h"
 #include "model/GameRandom.h"
 #include "model/GameSave.h"
+#include "model/Piece.h"
 #include "model/TextureKey.h"
 #include "model/User.h"
 #include "model/UserServices.h"
@@ -82,13 +85,6 @@ std::string completeSheetTexture(const std::string& sheet) {
 
 bool sheetIsComplete(const std::string& sheet) { return !completeSheetTexture(sheet).empty(); }
 
-// completeSheetTexture of every sheet of sheetFiles(), in their order.
-std::vector<std::string> sheetTextures() {
-    std::vector<std::string> textures;
-    for (const std::string& sheet : GameContext::sheetFiles()) textures.push_back(completeSheetTexture(sheet));
-    return textures;
-}
-
 ge::TextureCache* textureCache() { return ge::Director::getInstance()->getTextureCache(); }
 
 // The board's services: the current context's, looked up at each use.
@@ -148,6 +144,7 @@ GameContext::GameContext() {
     _gameSave = new GameSave();
     _localFileUtils = new LocalFileUtils();
     _nativeIOS = new NativeIOS();
+    _screenPictures = new ScreenPictures();
     static ContextUserServices userServices;
     _user = new User(&userServices);
     static ContextBoardServices boardServices;
@@ -170,28 +167,15 @@ GameContext::~GameContext() {
     delete _gameSave;
     delete _localFileUtils;
     delete _nativeIOS;
+    delete _screenPictures;
     armature::ArmatureDataManager::destroyInstance();
     ge::SpriteFrameCache::destroyInstance();
 }
 
-const std::vector<std::string>& GameContext::sheetFiles() {
+const std::vector<std::string>& GameContext::sharedSheets() {
     static const std::vector<std::string> sheets = [] {
-        std::vector<std::string> list = {
-            "tv.plist",           "lights.plist",           "grids.plist",          "score_board.plist",
-            "game_bg_boat0.plist", "game_bg_tree_10.plist", "game_effect.plist",    "game_scene.plist",
-            "game_bg_chair0.plist", "game_bg_wave0.plist",  "credit_scene.plist",   "credit_bg_wave0.plist",
-            "credit_bg_video0.plist", "btn_arena0.plist",   "btn_credit0.plist",    "btn_setting0.plist",
-            "btn_notice0.plist",  "menu_shine_0.plist",     "menu_shine_1.plist",   "menu_title0.plist",
-            "menu_wave0.plist",   "menu_fish0.plist",       "arena_scene.plist",    "lb_tv_banner.plist",
-            "lb_tv_banner_1.plist", "lb_tv_banner_2.plist", "arena_bg_snoring.plist", "arena_bg_wave0.plist",
-            "data_scene.plist",   "score_scene.plist",      "load_flower0.plist",   "load_wave0.plist",
-            "load_circle_w0.plist", "how_to_play0.plist",   "guide_game_scene.plist", "how_to_play_wave0.plist",
-            "buttons_1.plist",    "buttons_2.plist",        "buttons_3.plist",      "buttons_4.plist"};
-        for (int level = 1; level <= 11; ++level) list.push_back("p_" + std::to_string(level) + "_ani.plist");
-        for (int form = 1; form <= 5; ++form) list.push_back("c_" + std::to_string(form) + "_ani.plist");
-        for (const char* sheet : {"p_select.plist", "setting_banner.plist", "load_circle_y0.plist",
-                                  "reward_list_banner.plist", "cuties_banner.plist", "notice_win_banner.plist"})
-            list.push_back(sheet);
+        std::vector<std::string> list = {"tv.plist"};
+        list.insert(list.end(), Piece::sheets().begin(), Piece::sheets().end());
         return list;
     }();
     return sheets;
@@ -230,17 +214,9 @@ void GameContext::prepareLaunch() {
     _openingSound = ge::GSAudioManager::sharedManagerState() == ge::GSAudioManager::kAMStateUninitialised;
     ge::GSAudioManager::initAsynchronously(ge::kAMM_FxPlusMusicIfNoOtherAudio);
     // What the first frame shows starts decoding on worker threads now; init
-    // queues the other sheets after these.
-    if (ge::TextureCache* textures = textureCache()) {
-        std::vector<std::string> pictures;
-        for (const std::string& sheet : LoadingScene::sheets()) {
-            const std::string texture = completeSheetTexture(sheet);
-            if (!texture.empty()) pictures.push_back(texture);
-        }
-        pictures.push_back(kLaunchImage);
-        pictures.push_back(LoadingScene::BACKGROUND);
-        textures->preloadImages(pictures);
-    }
+    // queues the shared sheets after these.
+    _screenPictures->show(LoadingScene::pictures());
+    if (ge::TextureCache* textures = textureCache()) textures->preloadImages({kLaunchImage});
 }
 
 void GameContext::init() {
@@ -259,28 +235,19 @@ void GameContext::init() {
     ZVKSpriteURL::setCacheDirectory(pictures);
     StartupPhases& phases = StartupPhases::get();
     phases.begin("sprite sheets");
-    // Decoded on worker threads, in the order they are loaded: what the
-    // first frame shows (queued by prepareLaunch), then the other sheets,
-    // which the loading screen's frames upload. The loads only upload.
-    const std::vector<std::string> sheets = sheetTextures();
-    const std::vector<std::string>& first = LoadingScene::sheets();
-    std::vector<bool> now(sheets.size());
-    for (size_t i = 0; i < sheets.size(); ++i)
-        now[i] = std::find(first.begin(), first.end(), sheetFiles()[i]) != first.end();
-    if (ge::TextureCache* textures = textureCache()) {
-        std::vector<std::string> pictures;
-        for (size_t i = 0; i < sheets.size(); ++i)
-            if (!now[i]) pictures.push_back(sheets[i]);
-        textures->preloadImages(pictures);
-    }
+    // The shared sheets decode on worker threads while the loading screen's
+    // pictures, decoded by now or soon, are uploaded; the loading screen's
+    // frames add them.
     _pendingSheets.clear();
     _nextPending = 0;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        if (now[i])
-            loadSheet(i, sheets[i]);
-        else
-            _pendingSheets.emplace_back(i, sheets[i]);
+    std::vector<std::string> shared;
+    for (const std::string& sheet : sharedSheets()) {
+        _pendingSheets.push_back(sheet);
+        const std::string texture = completeSheetTexture(sheet);
+        if (!texture.empty()) shared.push_back(texture);
     }
+    if (ge::TextureCache* textures = textureCache()) textures->preloadImages(shared);
+    _screenPictures->load(std::numeric_limits<double>::infinity());
     // The loading screen's armatures now, the others after the pending sheets.
     phases.begin("armatures");
     _pendingArmatures.clear();
@@ -307,26 +274,8 @@ void GameContext::loadFontMapping() {
         ge::log("GameContext: no font aliases (%s); system fonts fall back to the default", kFontFamilies);
 }
 
-void GameContext::loadSpriteFrames() { loadSpriteFrames(sheetTextures()); }
-
-void GameContext::loadSpriteFrames(const std::vector<std::string>& textures) {
-    _pendingSheets.clear();
-    _nextPending = 0;
-    // The textures not cached are decoded on worker threads while the loop
-    // uploads them in order (or they join the preloads that run already).
-    ge::TextureCache* preloads = textureCache();
-    if (preloads) preloads->preloadImages(textures);
-    for (size_t i = 0; i < textures.size(); ++i) loadSheet(i, textures[i]);
-    while (_nextArmature < _pendingArmatures.size()) loadArmature(_pendingArmatures[_nextArmature++]);
-    _pendingArmatures.clear();
-    _nextArmature = 0;
-    while (_nextProgram < _pendingPrograms) buildNextProgram();
-    if (preloads) preloads->endPreloading();
-}
-
-void GameContext::loadSheet(size_t index, const std::string& texture) {
-    const std::string& sheet = sheetFiles()[index];
-    if (texture.empty()) {
+void GameContext::loadSheet(const std::string& sheet) {
+    if (!sheetIsComplete(sheet)) {
         ge::log("GameContext: the sprite sheet %s or its texture is missing; its pictures are left out", sheet.c_str());
         return;
     }
@@ -339,8 +288,7 @@ bool GameContext::loadPendingSheets(double seconds) {
     bool loaded = false;
     while (hasPendingSheets()) {
         if (_nextPending < _pendingSheets.size()) {
-            const auto& [index, texture] = _pendingSheets[_nextPending++];
-            loadSheet(index, texture);
+            loadSheet(_pendingSheets[_nextPending++]);
         } else if (_nextArmature < _pendingArmatures.size()) {
             loadArmature(_pendingArmatures[_nextArmature++]);
         } else if (unbounded || !loaded) {
@@ -367,18 +315,12 @@ void GameContext::buildNextProgram() {
     if (ge::glFunctionsLoaded()) ge::GLProgramCache::getInstance()->getGLProgram(key);
 }
 
-void GameContext::loadArmatures() {
-    _pendingArmatures.clear();
-    _nextArmature = 0;
-    for (const std::string& file : armatureFiles()) loadArmature(file);
-}
-
 void GameContext::loadArmature(const std::string& file) {
     if (!ge::FileUtils::getInstance()->isFileExist(file)) {
         ge::log("GameContext: the armature file %s is missing; its animation is left out", file.c_str());
         return;
     }
-    armature::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
+    armature::ArmatureDataManager::getInstance()->addArmatureFileInfo(file, false);
 }
 
 void GameContext::applySoundSetting() {
@@ -424,7 +366,19 @@ void GameContext::onEnterBackground() {
 }
 
 void GameContext::onEnterForeground() {
-    loadSpriteFrames();
+    // Decoded on worker threads together, then added.
+    ge::TextureCache* textures = textureCache();
+    if (textures) {
+        std::vector<std::string> shared;
+        for (const std::string& sheet : sharedSheets()) {
+            if (!ge::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet))
+                shared.push_back(completeSheetTexture(sheet));
+        }
+        textures->preloadImages(shared);
+    }
+    _screenPictures->reload();
+    for (const std::string& sheet : sharedSheets()) loadSheet(sheet);
+    if (textures) textures->endPreloading();
     // What changed on the server while the game was away.
     if (!_server->hasRealtimeLeaderboard() || _social->isLoggedIn()) {
         _server->requestUserData();

@@ -3,11 +3,12 @@
 // GameContext of model/GameContext.h): it makes the services, gives the
 // player record and the boards what they use (model/UserServices.h,
 // model/BoardServices.h), and does the start-up work: seeds, texture
-// settings, fonts, the preloading of sprite sheets, volumes, the launch
-// image, and the background and foreground steps.
+// settings, fonts, the first screen's sheets and the one every screen
+// shares, the armatures' data, volumes, the launch image, and the background
+// and foreground steps. Each screen's own sheets come and go with it
+// (common/ScreenPictures.h, scenes/ScreenChange.h).
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "model/GameContext.h"
@@ -26,37 +27,30 @@ public:
     // so that it runs while the window is made: sets the texture key and the
     // premultiplied PVR images, starts opening the sound device on a thread
     // of its own, and starts decoding what the first frame shows (the
-    // loading screen's sheets, the launch picture, the loading screen's
-    // picture) on worker threads. Once only; init does it when not done.
+    // loading screen's sheets and picture, the launch picture) on worker
+    // threads. Once only; init does it when not done.
     void prepareLaunch();
     // prepareLaunch when not done; makes the sound engine (waiting for the
     // sound device), then seeds the random generators with 0, maps the
     // fonts, makes the picture cache's directory and gives it to
-    // ZVKSpriteURL, loads the sprite sheets and the armatures the loading
-    // screen shows (the other sheets, in their loading order, are decoded
-    // meanwhile and left pending with the other armatures: see
-    // loadPendingSheets), and sets the volumes.
+    // ZVKSpriteURL, loads the loading screen's sheets and picture and its
+    // armatures (the shared sheets, decoded meanwhile, and the other
+    // armatures are left pending: see loadPendingSheets), and sets the
+    // volumes. Armatures are read without their sheets: each screen's
+    // pictures hold those.
     void init();
-    // Adds every sheet of sheetFiles() to the sprite-frame cache (a sheet that
-    // is missing or names a missing texture is logged by name and skipped),
-    // then the armatures and programs still pending. Nothing is pending
-    // afterwards.
-    void loadSpriteFrames();
     // The pending sheets, then the pending armatures, for about `seconds`;
     // then the GL programs of programKeys() not built yet, one a call, in a
     // call that loaded nothing else (each takes milliseconds on a software
     // rasteriser), all at once when `seconds` is infinite. True when nothing
-    // is left.
+    // is left. A sheet that is missing or names a missing texture is logged
+    // by name and skipped; so is a missing armature file.
     bool loadPendingSheets(double seconds) override;
     // Whether sheets, armatures or programs are pending.
     bool hasPendingSheets() const {
         return _nextPending < _pendingSheets.size() || _nextArmature < _pendingArmatures.size() ||
                _nextProgram < _pendingPrograms;
     }
-    // Loads every armature file of armatureFiles() into the armature
-    // registry; a missing file is logged by name and skipped. Nothing is
-    // pending afterwards.
-    void loadArmatures();
     void applySoundSetting() override;
     // Draws the launch picture into one frame: scaled to the visible height,
     // centred. A missing picture draws nothing.
@@ -67,14 +61,18 @@ public:
     void runLoadingScene();
     // The save notice, then the director's cache purge.
     void onEnterBackground();
-    // The sprite sheets again (the purge may have dropped frames); then,
-    // without a cached live leaderboard or while logged in, the server's user
-    // data and leaderboard; then the intro video resumes when it is showing.
+    // The shared sheets and the screen's pictures again (the purge may have
+    // dropped frames); then, without a cached live leaderboard or while
+    // logged in, the server's user data and leaderboard; then the intro
+    // video resumes when it is showing.
     void onEnterForeground();
 
-    // The preloaded sheets, in loading order.
-    static const std::vector<std::string>& sheetFiles();
-    // The preloaded armature files, in loading order.
+    // The sheets held for the whole run: the static of a change of screen,
+    // which every screen shows, and the pieces', which the board and the
+    // collection of four screens of six show (and which would cost each
+    // change to them a tenth of a second and more to upload again).
+    static const std::vector<std::string>& sharedSheets();
+    // The armature files whose data is read at the start, in loading order.
     static const std::vector<std::string>& armatureFiles();
     // The built-in GL programs the game's screens draw with. Built when first
     // asked for, they are asked for by the loading screen's frames (init
@@ -91,18 +89,16 @@ public:
     static std::string missingResourcesMessage(const std::vector<std::string>& missing);
 
 private:
-    // loadSpriteFrames with the sheets' textures known (empty: not complete).
-    void loadSpriteFrames(const std::vector<std::string>& textures);
-    // Adds sheet sheetFiles()[index], whose texture is `texture` (empty: the
-    // sheet is logged as missing).
-    void loadSheet(size_t index, const std::string& texture);
-    // Adds one armature file to the registry (a missing one is logged).
+    // Adds a sheet to the sprite-frame cache (a missing one is logged).
+    void loadSheet(const std::string& sheet);
+    // Adds one armature file's data to the registry, without its sheets (a
+    // missing one is logged).
     void loadArmature(const std::string& file);
     // Builds programKeys()[_nextProgram] (without GL, nothing) and moves on.
     void buildNextProgram();
 
-    // Sheets left for the loading screen: {index in sheetFiles(), texture}.
-    std::vector<std::pair<size_t, std::string>> _pendingSheets;
+    // Sheets left for the loading screen.
+    std::vector<std::string> _pendingSheets;
     size_t _nextPending = 0;
     // Armature files left for the loading screen, in loading order.
     std::vector<std::string> _pendingArmatures;

@@ -1,6 +1,7 @@
-// Quorvel Varn: entry point. Makes the application object (and with it the
-// game's services), checks that the resources the game cannot run without
-// are there, runs the shell until the window closes (closing takes the
+// Quorvel Varn: entry point. Installs the director (a refused install ends
+// the start at once, in one line), makes the application object (and with
+// it the game's services), checks that the resources the game cannot run
+// without are there, runs the shell until the window closes (closing takes the
 // background path, so the game is saved), then takes everything down again in
 // reverse order. A start that cannot go on says why on standard error and,
 // when there is a display, in a message box of the desktop; one whose display
@@ -68,7 +69,7 @@ void logFirstFrame(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    ge::Director::install();
+    if (!AppDelegate::installDirector()) return 1;
     // Started again by itself to show a message box (see cannotStart).
     int boxStatus = 0;
     if (ge::runDesktopErrorBoxMode(argc, argv, &boxStatus)) return boxStatus;

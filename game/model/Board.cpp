@@ -37,6 +37,11 @@ std::string numberedFrame(const char* pattern, int number) {
 
 }  // namespace
 
+const std::vector<std::string>& Board::pictures() {
+    static const std::vector<std::string> names = {"grids.plist"};
+    return names;
+}
+
 Board* Board::create(int rows, int cols, const ge::Size& cellSize, BoardScene* scene) {
     auto* board = new Board();
     if (board->init(rows, cols, cellSize, scene)) {

@@ -59,6 +59,9 @@ public:
     // Where the picture of a full board goes, under the writable directory.
     static constexpr const char* SCREENSHOT_FILE = "upcache/board_screenshot.png";
 
+    // The sheet of its cells (its pieces' are held for the whole run:
+    // Piece::sheets).
+    static const std::vector<std::string>& pictures();
     // A new board; null when its cells cannot be made (missing frames or
     // texture). `scene` may be null.
     static Board* create(int rows, int cols, const ge::Size& cellSize, BoardScene* scene);

@@ -15,6 +15,8 @@ User* GameContext::currentUser() { return s_instance ? s_instance->getUser() : n
 
 Server* GameContext::currentServer() { return s_instance ? s_instance->getServer() : nullptr; }
 
+ScreenPictures* GameContext::currentScreenPictures() { return s_instance ? s_instance->getScreenPictures() : nullptr; }
+
 GameContext::GameContext() {
     if (s_instance) ge::log("GameContext: a second context replaces the first");
     s_instance = this;

@@ -14,6 +14,7 @@ class BoardServices;
 class GameSave;
 class LocalFileUtils;
 class NativeIOS;
+class ScreenPictures;
 class Server;
 class Social;
 class User;
@@ -32,11 +33,14 @@ public:
     GameSave* getGameSave() const { return _gameSave; }
     LocalFileUtils* getLocalFileUtils() const { return _localFileUtils; }
     NativeIOS* getNativeIOS() const { return _nativeIOS; }
+    // The sheets and pictures of the screen on show.
+    ScreenPictures* getScreenPictures() const { return _screenPictures; }
 
-    // The player record and the game server of the context of the moment;
-    // null without a context.
+    // The player record, the game server and the screen pictures of the
+    // context of the moment; null without a context.
     static User* currentUser();
     static Server* currentServer();
+    static ScreenPictures* currentScreenPictures();
 
     // What a board uses (the player record, the game save, the file
     // utilities' removal): those of the context of the moment, looked up at
@@ -47,11 +51,12 @@ public:
     // Music 0.3 and effects 1.0 with sound on (0), both 0 with sound off (1);
     // any other setting changes nothing.
     virtual void applySoundSetting() = 0;
-    // Adds the sprite sheets still pending, in their loading order, then the
-    // armatures still pending, for about `seconds` of this thread's time (one
-    // at least), then builds the GL programs the screens draw with; true when
-    // none is left. The loading screen's frames call it until then, and the
-    // screen leaves only with every sheet, armature and program ready.
+    // Adds the shared sprite sheets still pending, then the armatures still
+    // pending, for about `seconds` of this thread's time (one at least),
+    // then builds the GL programs the screens draw with; true when none is
+    // left. The loading screen's frames call it until then, and the screen
+    // leaves only with every one of them ready (each screen's own sheets
+    // come with the change to it).
     virtual bool loadPendingSheets(double seconds) = 0;
 
 protected:
@@ -73,4 +78,5 @@ protected:
     GameSave* _gameSave = nullptr;
     LocalFileUtils* _localFileUtils = nullptr;
     NativeIOS* _nativeIOS = nullptr;
+    ScreenPictures* _screenPictures = nullptr;
 };

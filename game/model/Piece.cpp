@@ -1,6 +1,7 @@
 #include "model/Piece.h"
 
 #include <cstdio>
+#include <string>
 
 #include "actions/ActionInstant.h"
 #include "sprites/Animate.h"
@@ -33,6 +34,16 @@ int frameCount(const std::string& action, int level) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& Piece::sheets() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (int level = PieceLevel::FIRST; level <= PieceLevel::WILDCARD; ++level)
+            list.push_back("p_" + std::to_string(level) + "_ani.plist");
+        return list;
+    }();
+    return names;
+}
 
 Piece* Piece::create(int level, PieceState look) {
     auto* piece = new Piece();

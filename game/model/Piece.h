@@ -3,6 +3,7 @@
 // its own frame animations (see PieceAnimations.h) and tells its board when
 // one of them ends.
 #include <string>
+#include <vector>
 
 #include "sprites/Sprite.h"
 
@@ -49,6 +50,8 @@ public:
     // first "show" frame) or of a standing piece (IDLE: the first "standup"
     // frame); state NEW. Null for another level or look, or a missing frame.
     static Piece* create(int level, PieceState look);
+    // The sheets of the pieces' frames, one a level.
+    static const std::vector<std::string>& sheets();
 
     // 4 to the power of the level.
     static int scoreOf(int level);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "actions/ActionEase.h"
 #include "sprites/Animate.h"
@@ -19,6 +20,7 @@
 #include "common/ExplodeRibbon.h"
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"
+#include "common/ScreenPictures.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNodes.h"
@@ -27,6 +29,7 @@
 #include "panels/NameCardTables.h"
 #include "scene/ClippingNode.h"
 #include "scenes/ArenaScene.h"
+#include "renderer/TextureCache.h"
 #include "scenes/BaseScene.h"
 #include "services/Server.h"
 #include "sprites/Animation.h"
@@ -44,6 +47,22 @@ float clampProgress(float progress) { return std::isfinite(progress) ? std::clam
 
 // Seconds the dial takes to turn by the angle.
 float dialTime(float degrees) { return std::fabs(degrees) / ArenaNameCard::DIAL_SPEED; }
+
+// The sheet of the form's mascot is held with the screen's pictures from
+// now on and starts decoding (the arena's own come with the change to it).
+void holdMascotSheet(int form) {
+    ScreenPictures* pictures = GameContext::currentScreenPictures();
+    if (pictures) pictures->hold({NameCardTables::mascotSheet(form)});
+}
+
+// The same, loaded now.
+void loadMascotSheet(int form) {
+    ScreenPictures* pictures = GameContext::currentScreenPictures();
+    if (!pictures) return;
+    pictures->hold({NameCardTables::mascotSheet(form)});
+    pictures->load(std::numeric_limits<double>::infinity());
+    if (ge::TextureCache* cache = ge::Director::getInstance()->getTextureCache()) cache->endPreloading();
+}
 
 }  // namespace
 
@@ -121,6 +140,7 @@ bool ArenaNameCard::init() {
     if (_starMark) _starMark->setAnchorPoint(ge::Vec2(0.5f, 0));
     setStar(player ? player->getStar() : 0);
 
+    loadMascotSheet(_rarity);
     _cutie = placeChild(this, Cutie::create(_rarity, [this] { onCutieClicked(); }), 33, 112);
     if (_cutie) _cutie->setScale(1.25f);
     playIdle();
@@ -201,6 +221,8 @@ void ArenaNameCard::updateFromServer() {
     const float angle = -120 * progress;
     _dial->stopAllActions();
     if (rarity > oldRarity) {
+        // Decoded while the dial turns.
+        holdMascotSheet(rarity);
         _dial->runAction(ge::Sequence::create(ge::RotateTo::create(dialTime(120 * oldProgress - 120), -120),
                                               ge::CallFunc::create([this, rarity] { levelUp(rarity); }),
                                               ge::RotateTo::create(dialTime(angle), angle)));
@@ -212,6 +234,7 @@ void ArenaNameCard::updateFromServer() {
 
 void ArenaNameCard::levelUp(int rarity) {
     _rarity = clampRarity(rarity);
+    loadMascotSheet(_rarity);
     _frame.applyRarity(this, _rarity);
     _dial->setRotation(0);
     buildDial(_rarity);

@@ -11,7 +11,10 @@
 // ArenaNameCardBanner is the panel that slides down from above the screen
 // with the card and a back button. Cutie is the touchable mascot.
 //
-// Rarities outside 1 to 5 are shown as the nearest of them.
+// Rarities outside 1 to 5 are shown as the nearest of them. The card holds
+// the sheet of the mascot it shows with the screen's pictures
+// (common/ScreenPictures.h): the one of its rarity when made, the next one
+// from the moment the server's data tells of a rise.
 #include <functional>
 #include <string>
 

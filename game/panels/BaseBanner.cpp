@@ -47,6 +47,11 @@ ge::Vec2 BaseBanner::closeButtonPositionFor(AspectClass shape) {
     }
 }
 
+const std::vector<std::string>& BaseBanner::pictures() {
+    static const std::vector<std::string> names = {"setting_banner.plist", "buttons_2.plist"};
+    return names;
+}
+
 BaseBanner::~BaseBanner() = default;
 
 bool BaseBanner::init() {

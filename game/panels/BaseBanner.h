@@ -9,6 +9,7 @@
 //
 // scaledFontSize is the size rule of every localised label of the panels.
 #include <string>
+#include <vector>
 
 #include "common/ListenerList.h"
 #include "scene/Node.h"
@@ -30,6 +31,10 @@ class BaseBanner : public ge::Node {
 public:
     static constexpr float HEIGHT = 1363;
     static constexpr int CLOSE_BUTTON_TAG = 1;
+
+    // The sheets a panel's frame and close button draw from (see
+    // common/ScreenPictures.h); each panel's own list adds its own.
+    static const std::vector<std::string>& pictures();
 
     ~BaseBanner() override;
     bool init() override;

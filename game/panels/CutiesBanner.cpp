@@ -9,6 +9,7 @@
 #include "base/StringUtils.h"
 #include "common/FrameNodes.h"
 #include "common/Localization.h"
+#include "common/ScreenPictures.h"
 #include "model/GameContext.h"
 #include "model/GameRandom.h"
 #include "model/User.h"
@@ -25,6 +26,11 @@ namespace {
 const int kFrameCounts[CutiesBanner::CUTIE_COUNT] = {8, 6, 8, 6, 6, 6, 7, 6, 6, 7, 7};
 
 }  // namespace
+
+const std::vector<std::string>& CutiesBanner::pictures() {
+    static const std::vector<std::string> names = joinPictures({BaseBanner::pictures(), {"cuties_banner.plist"}});
+    return names;
+}
 
 CutiesBanner* CutiesBanner::create() {
     auto* banner = new CutiesBanner();

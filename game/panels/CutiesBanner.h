@@ -17,6 +17,9 @@ public:
     static constexpr int CUTIE_COUNT = 11;
 
     static CutiesBanner* create();
+    // Its sheets (the pieces', whose frames it shows, are held for the whole
+    // run: Piece::sheets).
+    static const std::vector<std::string>& pictures();
     bool init() override;
 
     // The table's sources.

@@ -58,4 +58,6 @@ std::string mascotFrameName(int form, const std::string& action, int frame) {
     return name;
 }
 
+std::string mascotSheet(int form) { return "c_" + std::to_string(clampRarity(form)) + "_ani.plist"; }
+
 }  // namespace NameCardTables

@@ -33,5 +33,7 @@ int mascotFrameCount(const std::string& action, int form);
 float mascotFrameRate(const std::string& action);
 // "c_<form>_<action>_<frame, four digits>.png", frames from 1.
 std::string mascotFrameName(int form, const std::string& action, int frame);
+// The sheet of the form's frames (clamped to 1 to 5), "c_<form>_ani.plist".
+std::string mascotSheet(int form);
 
 }  // namespace NameCardTables

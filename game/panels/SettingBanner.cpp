@@ -10,6 +10,7 @@
 #include "common/GameSound.h"
 #include "common/Localization.h"
 #include "common/SceneNodes.h"
+#include "common/ScreenPictures.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNodes.h"
@@ -31,6 +32,11 @@ const char* const kSoundOn[] = {"btn_sound_0.png", "btn_sound_1.png"};
 const char* const kSoundOff[] = {"btn_sound_2.png", "btn_sound_3.png"};
 
 }  // namespace
+
+const std::vector<std::string>& SettingBanner::pictures() {
+    static const std::vector<std::string> names = joinPictures({BaseBanner::pictures(), {"load_circle_w0.plist"}});
+    return names;
+}
 
 SettingBanner* SettingBanner::create() {
     auto* banner = new SettingBanner();

@@ -27,6 +27,8 @@ public:
     };
 
     static SettingBanner* create();
+    // Its sheets, its busy indicator's among them.
+    static const std::vector<std::string>& pictures();
     bool init() override;
     void onEnter() override;
 

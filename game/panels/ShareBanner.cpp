@@ -53,6 +53,11 @@ std::string ShareBanner::screenshotPath() { return ge::FileUtils::getInstance()-
 
 std::string ShareBanner::picturePath() const { return ge::FileUtils::getInstance()->getWritablePath() + _pictureFile; }
 
+const std::vector<std::string>& ShareBanner::pictures() {
+    static const std::vector<std::string> names = {"score_scene.plist"};
+    return names;
+}
+
 ShareBanner* ShareBanner::create() {
     auto* banner = new (std::nothrow) ShareBanner();
     return ge::ui::autoreleasedOrNull(banner, banner && banner->init());

@@ -6,6 +6,7 @@
 // directory; the share button works once that file is written and hands it
 // to the network the player is logged in with. Both buttons close the panel.
 #include <string>
+#include <vector>
 
 #include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
@@ -28,6 +29,8 @@ public:
     static constexpr const char* BOARD_PICTURE_FILE = "upcache/board_screenshot.png";
 
     static ShareBanner* create();
+    // Its sheet (its confetti's small pictures load when shown).
+    static const std::vector<std::string>& pictures();
     ~ShareBanner() override;
     bool init() override;
 

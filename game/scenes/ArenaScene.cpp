@@ -11,14 +11,18 @@
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"
 #include "common/SceneNodes.h"
+#include "common/ScreenPictures.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/ArenaNameCard.h"
 #include "panels/ArenaNodes.h"
 #include "panels/ArenaText.h"
+#include "panels/CutiesBanner.h"
 #include "panels/LeaderboardTVBanner.h"
 #include "panels/NameCardParts.h"
+#include "panels/NameCardTables.h"
 #include "panels/NoticeWinBanner.h"
+#include "panels/SettingBanner.h"
 #include "panels/ShareNameCard.h"
 #include "platform/GLView.h"
 #include "scene/ClippingNode.h"
@@ -46,6 +50,24 @@ ArenaScene::Layout ArenaScene::layoutFor(AspectClass shape) {
         case AspectClass::TALL: return {{237, 1238}, {794, 242}, {511, 758}, {511, 337}, {760, 1244}};
         default: return {{159, 1233}, {844, 264}, {511, 780}, {511, 337}, {839, 1236}};
     }
+}
+
+std::vector<std::string> ArenaScene::pictures() {
+    static const std::vector<std::string> own = joinPictures(
+        {{"arena_bg.png", "arena_bg_wave0.plist", "buttons_1.plist", "arena_scene.plist", "arena_bg_snoring.plist",
+          "data_scene.plist",
+          // The television.
+          "lb_tv_banner.plist", "lb_tv_banner_1.plist", "lb_tv_banner_2.plist",
+          // The name card, the notice of stars won.
+          "buttons_4.plist", "notice_win_banner.plist", "buttons_3.plist"},
+         // The name card to share, and the panels the television opens.
+         ShareBanner::pictures(), SettingBanner::pictures(), CutiesBanner::pictures()});
+    // The name card's mascot: of the rarity the player had (a card that
+    // comes to show another holds its sheet itself).
+    std::vector<std::string> names = own;
+    User* player = GameContext::currentUser();
+    names.push_back(NameCardTables::mascotSheet(player ? player->getRarity() : NameCardTables::MIN_RARITY));
+    return names;
 }
 
 ArenaScene* ArenaScene::create() {

@@ -41,6 +41,10 @@ public:
     static Layout layoutFor(AspectClass shape);
 
     static ArenaScene* create();
+    // Its sheets and pictures: its television's, its name card's (the
+    // mascot of the player's rarity) and notices', its panels' (see
+    // common/ScreenPictures.h).
+    static std::vector<std::string> pictures();
     bool init() override;
     void onEnter() override;
     void onExit() override;

@@ -5,6 +5,7 @@
 
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
+#include "actions/ActionManager.h"
 #include "sprites/Animate.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
@@ -22,6 +23,7 @@
 #include "sprites/RenderTexture.h"
 #include "scene/Layer.h"
 #include "scenes/GaussianBlurMask.h"
+#include "scenes/ScreenChange.h"
 #include "scenes/Signal.h"
 #include "services/Server.h"
 #include "services/Social.h"
@@ -35,6 +37,7 @@ namespace {
 struct ScreenEntry {
     BaseScene::ScreenFactory create;
     BaseScene::ScreenTest isA;
+    BaseScene::ScreenPictureList pictures;
 };
 
 std::map<GameScreen, ScreenEntry>& screens() {
@@ -103,6 +106,11 @@ ge::Sprite* addSnow(BaseScene* scene, uint8_t opacity) {
 BaseScene* BaseScene::create() {
     auto* scene = new (std::nothrow) BaseScene();
     return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
+}
+
+const std::vector<std::string>& BaseScene::pictures() {
+    static const std::vector<std::string> none;
+    return none;
 }
 
 BaseScene::BaseScene() = default;
@@ -260,8 +268,13 @@ void BaseScene::showCutiesBanner() { showPanel(GamePanel::CUTIES); }
 
 // ---- scene changes ------------------------------------------------------------
 
-void BaseScene::setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA) {
-    screens()[screen] = ScreenEntry{std::move(create), std::move(isA)};
+void BaseScene::setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA, ScreenPictureList pictures) {
+    screens()[screen] = ScreenEntry{std::move(create), std::move(isA), std::move(pictures)};
+}
+
+void BaseScene::setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA,
+                          std::vector<std::string> pictures) {
+    setScreen(screen, std::move(create), std::move(isA), ScreenPictureList([pictures] { return pictures; }));
 }
 
 void BaseScene::clearRegistrations() {
@@ -276,13 +289,25 @@ void BaseScene::goTo(GameScreen screen) {
         return;
     }
     auto found = screens().find(screen);
-    BaseScene* next = found != screens().end() && found->second.create ? found->second.create() : nullptr;
-    if (!next) {
+    if (found == screens().end() || !found->second.create) {
         ge::log("BaseScene: the %s screen cannot be made", screenName(screen));
         return;
     }
-    next->retain();
-    changeScene(next);
+    const ScreenEntry& target = found->second;
+    ScreenChange* change = ScreenChange::create(this, takeSnapshot(), target.create,
+                                                target.pictures ? target.pictures() : std::vector<std::string>(),
+                                                screenName(screen));
+    if (!change) {
+        ge::log("BaseScene: the change to the %s screen cannot be made", screenName(screen));
+        return;
+    }
+    _changingScene = true;
+    ge::Director* director = ge::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(change);
+    } else {
+        director->runWithScene(change);
+    }
 }
 
 void BaseScene::goArena() { goTo(GameScreen::ARENA); }
@@ -300,50 +325,34 @@ void BaseScene::goBack() {
     }
 }
 
-void BaseScene::changeScene(BaseScene* next) {
-    if (!next) return;
-    if (_changingScene) {
-        ge::log("BaseScene: a scene change is already under way; this one is ignored");
-        next->release();
-        return;
-    }
-    _changingScene = true;
-    // Held here: a screen that goes before its static ended lets it go too.
-    _nextScene = next;
-    next->release();
+ge::RenderTexture* BaseScene::takeSnapshot() {
+    if (!_contentLayer) return nullptr;
+    const ge::Size& size = _contentLayer->getContentSize();
+    ge::RenderTexture* snapshot =
+        ge::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                  ge::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    if (!snapshot) return nullptr;
+    snapshot->begin();
+    _contentLayer->visit();
+    _bannerLayer->visit();
+    snapshot->end();
+    return snapshot;
+}
 
-    // The old screen as a tearing picture under the snow.
-    if (_contentLayer) {
-        const ge::Size& size = _contentLayer->getContentSize();
-        _snapshot = ge::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                              ge::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
-        if (_snapshot) {
-            _snapshot->begin();
-            _contentLayer->visit();
-            _bannerLayer->visit();
-            _snapshot->end();
-            Signal* signal = _snapshot->getSprite() ? Signal::create(_snapshot->getSprite()) : nullptr;
-            if (signal) {
-                signal->setPosition(middleOf(this));
-                _topLayer->addChild(signal, 1);
-            }
-        }
-    }
-
+void BaseScene::playOutgoingStatic(const std::function<void()>& ended) {
     ge::Animation* animation = snowAnimation(4);
     const float duration = animation->getDuration();
-    auto* present = ge::CallFunc::create([this] {
-        BaseScene* scene = _nextScene.get();
-        scene->retain();  // presentScene's to release
-        _nextScene.reset();
-        presentScene(scene);
-    });
+    auto* end = ge::CallFunc::create(ended);
+    // Its actions run from now on, whether this scene runs yet or not.
+    ge::ActionManager* actions = getActionManager();
     if (ge::Sprite* snow = addSnow(this, 0)) {
-        snow->runAction(ge::Sequence::create(
-            ge::Spawn::create(ge::Animate::create(animation), ge::EaseIn::create(ge::FadeIn::create(duration), 0.75f)),
-            present));
+        actions->addAction(
+            ge::Sequence::create(ge::Spawn::create(ge::Animate::create(animation),
+                                                   ge::EaseIn::create(ge::FadeIn::create(duration), 0.75f)),
+                                 end),
+            snow, false);
     } else {
-        _topLayer->runAction(ge::Sequence::create(ge::DelayTime::create(duration), present));
+        actions->addAction(ge::Sequence::create(ge::DelayTime::create(duration), end), _topLayer, false);
     }
     playGameEffect(TRANSITION_SOUND);
 }

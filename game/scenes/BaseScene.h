@@ -9,20 +9,23 @@
 //
 // Screens change only through the go-to operations, which play the
 // television transition: 0.4 s of static over a tearing snapshot of the old
-// screen with "TV_0.mp3", the replacement, 0.8 s of static fading off the new
-// screen, then the new screen's onTransitionFinished. A change asked for while
-// one runs (on either screen) is ignored.
+// screen with "TV_0.mp3", the new screen, 0.8 s of static fading off it, then
+// the new screen's onTransitionFinished. The static over the snapshot is a
+// scene of its own (ScreenChange), which takes the old screen's place at
+// once: the old screen's sheets go before the new screen's are decoded, and
+// the new screen is made at the end of that static, with its sheets loaded.
+// A change asked for while one runs (on either screen) is ignored.
 //
 // The target screens and the two panels the show operations open are
 // registered by their classes (setScreen, setPanel), so this base does not
 // depend on them; an operation whose target is not registered logs and does
-// nothing.
+// nothing. A screen's registration names the sheets and pictures it draws
+// from (its class's pictures(), common/ScreenPictures.h).
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/RefPtr.h"
 #include "common/ListenerList.h"
 #include "scene/Scene.h"
 
@@ -48,10 +51,16 @@ public:
 
     using ScreenFactory = std::function<BaseScene*()>;
     using ScreenTest = std::function<bool(const BaseScene*)>;
+    // The sheets and pictures a screen draws from, asked for at each change
+    // to it.
+    using ScreenPictureList = std::function<std::vector<std::string>()>;
     using PanelFactory = std::function<BaseBanner*()>;
 
     // A plain screen (the base of the others; tests use it alone).
     static BaseScene* create();
+    // The sheets and pictures a plain screen draws from: none of its own
+    // (the static's sheet is the game's, held for the whole run).
+    static const std::vector<std::string>& pictures();
     ~BaseScene() override;
 
     bool init() override;
@@ -98,14 +107,12 @@ public:
     // the credits to the menu; other screens stay.
     void goBack();
 
-    // The outgoing half of the transition. next is retained by the caller and
-    // released by presentScene (or here, when the change is ignored).
-    void changeScene(BaseScene* next);
-    // The director shows next; its incoming static starts.
+    // The director shows next (retained by the caller, released here); its
+    // incoming static starts.
     void presentScene(BaseScene* next);
     void playIncomingStatic();
-    // True from changeScene until this screen is replaced, and on a new screen
-    // until its incoming static has ended.
+    // True from a go-to operation on (the screen is replaced at once), and on
+    // a new screen until its incoming static has ended.
     bool isChangingScene() const { return _changingScene; }
 
     ge::Layer* getContentLayer() const { return _contentLayer; }
@@ -115,12 +122,15 @@ public:
     // Registration of the screens and panels (the game does it once at
     // start-up). isA tells whether a screen is of that kind (subclasses
     // included).
-    static void setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA);
+    static void setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA, ScreenPictureList pictures);
+    static void setScreen(GameScreen screen, ScreenFactory create, ScreenTest isA,
+                          std::vector<std::string> pictures = {});
     template <class T>
     static void setScreen(GameScreen screen) {
         setScreen(
             screen, [] { return static_cast<BaseScene*>(T::create()); },
-            [](const BaseScene* scene) { return dynamic_cast<const T*>(scene) != nullptr; });
+            [](const BaseScene* scene) { return dynamic_cast<const T*>(scene) != nullptr; },
+            ScreenPictureList([] { return std::vector<std::string>(T::pictures()); }));
     }
     static void setPanel(GamePanel panel, PanelFactory create);
     // Forgets every registration.
@@ -134,6 +144,11 @@ public:
 protected:
     BaseScene();
 
+    // The outgoing static on the top layer: "TV_0.mp3", snow fading in for
+    // 0.4 s, then `ended` (without the snow's frames, on the next step of the
+    // actions). It runs from the call on, whether the scene runs yet or not.
+    void playOutgoingStatic(const std::function<void()>& ended);
+
     ge::Layer* _contentLayer = nullptr;
     ge::Layer* _topLayer = nullptr;
     ge::Layer* _bannerLayer = nullptr;
@@ -141,6 +156,7 @@ protected:
     ListenerList _listeners;
     bool _busy = false;
     std::deque<GaussianBlurMask*> _bannerMasks;
+    bool _changingScene = false;
 
 private:
     void goTo(GameScreen screen);
@@ -148,9 +164,7 @@ private:
     void onSocialEvent();
     void onServerLoginEvent();
 
-    bool _changingScene = false;
-    // The screen the outgoing static leads to.
-    ge::RefPtr<BaseScene> _nextScene;
-    // The old screen's snapshot; kept until the renderer has drawn into it.
-    ge::RefPtr<ge::RenderTexture> _snapshot;
+    // What the content and banner layers show now, in a render texture
+    // (drawn at the frame's render); null when it cannot be made.
+    ge::RenderTexture* takeSnapshot();
 };

@@ -59,6 +59,12 @@ void addFrame(ge::Node* cell, const char* frame, const ge::Vec2& position) {
 
 }  // namespace
 
+const std::vector<std::string>& CreditScene::pictures() {
+    static const std::vector<std::string> names = {"credit_bg.png",   "credit_bg_wave0.plist",  "credit_scene.plist",
+                                                   "buttons_1.plist", "credit_bg_video0.plist", "lights.plist"};
+    return names;
+}
+
 CreditScene* CreditScene::create() {
     auto* scene = new (std::nothrow) CreditScene();
     return ge::ui::autoreleasedOrNull(scene, scene && scene->init());

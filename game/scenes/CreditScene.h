@@ -39,6 +39,8 @@ public:
     static constexpr float SCROLL_SPEED = 80.0f;
 
     static CreditScene* create();
+    // Its sheets and pictures (see common/ScreenPictures.h).
+    static const std::vector<std::string>& pictures();
 
     bool init() override;
     // Stops the music and the sea sound.

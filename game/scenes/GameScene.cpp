@@ -25,6 +25,7 @@
 #include "common/GameSound.h"
 #include "common/Localization.h"
 #include "common/SceneNodes.h"
+#include "common/ScreenPictures.h"
 #include "model/Board.h"
 #include "model/GameContext.h"
 #include "model/GameRandom.h"
@@ -53,6 +54,14 @@ User* currentUser() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& GameScene::pictures() {
+    static const std::vector<std::string> names = joinPictures(
+        {{"game_bg.png", "lights.plist", "game_bg_wave0.plist", "game_bg_chair0.plist", "game_bg_tree_10.plist",
+          "game_bg_boat0.plist", "game_scene.plist", "game_effect.plist", "score_board.plist"},
+         Board::pictures(), ShareBanner::pictures()});
+    return names;
+}
 
 GameScene* GameScene::create() {
     auto* scene = new (std::nothrow) GameScene();

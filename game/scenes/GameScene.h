@@ -26,6 +26,9 @@ public:
     static constexpr const char* MUSIC = "bg_music_0.mp3";
 
     static GameScene* create();
+    // Its sheets and pictures, its board's and panels' among them (see
+    // common/ScreenPictures.h).
+    static const std::vector<std::string>& pictures();
     ~GameScene() override;
 
     bool init() override;

@@ -13,6 +13,8 @@
 #include "common/GameSound.h"
 #include "common/Localization.h"
 #include "common/SceneNodes.h"
+#include "common/ScreenPictures.h"
+#include "model/Board.h"
 #include "model/GameContext.h"
 #include "model/User.h"
 #include "panels/BaseBanner.h"
@@ -29,6 +31,14 @@ namespace {
 const ge::Vec2 kTextPanelPosition(511, 304);
 
 }  // namespace
+
+const std::vector<std::string>& GuideGameScene::pictures() {
+    static const std::vector<std::string> names =
+        joinPictures({{"how_to_play_bg.png", "how_to_play_wave0.plist", "guide_game_scene.plist",
+                       "how_to_play0.plist", "game_effect.plist"},
+                      Board::pictures()});
+    return names;
+}
 
 GuideGameScene* GuideGameScene::create() {
     auto* scene = new (std::nothrow) GuideGameScene();

@@ -26,6 +26,9 @@ public:
     static constexpr int WAVE_TAG = 0;
 
     static GuideGameScene* create();
+    // Its sheets and pictures: the tutorial's, the board's, and the game
+    // screen's touch effect (see common/ScreenPictures.h).
+    static const std::vector<std::string>& pictures();
     ~GuideGameScene() override;
 
     bool init() override;

@@ -4,12 +4,10 @@
 #include <new>
 
 #include "armature/Armature.h"
-#include "director/Director.h"
 #include "base/Scheduler.h"
 #include "common/SceneNodes.h"
 #include "model/GameContext.h"
 #include "model/User.h"
-#include "renderer/TextureCache.h"
 #include "scene/Layer.h"
 #include "services/Server.h"
 #include "services/Social.h"
@@ -21,8 +19,9 @@ LoadingScene* LoadingScene::create() {
     return ge::ui::autoreleasedOrNull(scene, scene && scene->init());
 }
 
-const std::vector<std::string>& LoadingScene::sheets() {
-    static const std::vector<std::string> names = {"load_flower0.plist", "load_wave0.plist", "load_circle_w0.plist"};
+const std::vector<std::string>& LoadingScene::pictures() {
+    static const std::vector<std::string> names = {"load_flower0.plist", "load_wave0.plist", "load_circle_w0.plist",
+                                                   BACKGROUND};
     return names;
 }
 
@@ -51,20 +50,11 @@ const std::vector<std::string>& LoadingScene::armatures() {
     return names;
 }
 
-LoadingScene::~LoadingScene() {
-    // Only the picture this scene showed: another may have been cached since.
-    // A scene released after the director ended finds no cache to clean.
-    ge::Director* director = ge::Director::getInstanceIfCreated();
-    ge::TextureCache* cache = director ? director->getTextureCache() : nullptr;
-    if (_background && cache && cache->getTextureForKey(BACKGROUND) == _background) cache->removeTextureForKey(BACKGROUND);
-}
-
 bool LoadingScene::init() {
     if (!BaseScene::init()) return false;
     if (ge::Sprite* background = fileSprite(BACKGROUND)) {
         background->setPosition(ge::Vec2(511, 681));
         _contentLayer->addChild(background, 1);
-        _background = background->getTexture();
     }
     for (const auto& a : kArmatures) {
         if (armature::Armature* node = sceneArmature(a.name, a.play)) {
@@ -123,8 +113,8 @@ void LoadingScene::check() {
     _done = true;
     getScheduler()->unschedule(TICK_KEY, this);
     GameContext* context = GameContext::getInstance();
-    // The next screens find every sheet loaded and every program built (it
-    // is done by now, unless this thread was starved).
+    // The next screens find the shared sheet loaded and every armature and
+    // program ready (it is done by now, unless this thread was starved).
     if (context) context->loadPendingSheets(std::numeric_limits<double>::infinity());
     if (context && context->getUser() && context->getUser()->isFirstVideo()) {
         goGuide();

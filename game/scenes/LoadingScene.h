@@ -9,26 +9,23 @@
 // request 1 when sent, then 1 more, and the leaderboard's answer the fifth; a
 // login that ends logged in counts 1, the leaderboard request 1 when sent,
 // and the answers of the user update, the user data and the leaderboard one
-// each. A failed request still answers. The game's other sprite sheets and
-// armatures load while it shows (GameContext::loadPendingSheets): it leaves
-// with all of them loaded.
+// each. A failed request still answers. The sheet every screen shares, the
+// armatures and the GL programs of the other screens load while it shows
+// (GameContext::loadPendingSheets): it leaves with all of them loaded. The
+// next screen's sheets come with the change of screen.
 #include <string>
 #include <vector>
 
 #include "scenes/BaseScene.h"
-
-namespace ge {
-class Texture2D;
-}
 
 class LoadingScene : public BaseScene {
 public:
     static constexpr const char* TICK_KEY = "loading_tick";
     // The picture behind the animations.
     static constexpr const char* BACKGROUND = "load_bg.png";
-    // The sheets of its animations' skins: the only ones its first frame
-    // needs.
-    static const std::vector<std::string>& sheets();
+    // The sheets of its animations' skins and its picture: all its first
+    // frame needs (see common/ScreenPictures.h).
+    static const std::vector<std::string>& pictures();
     // The armatures it shows (their files are these names with
     // ".ExportJson").
     static const std::vector<std::string>& armatures();
@@ -46,10 +43,6 @@ public:
     int getSignals() const { return _signals; }
     float getElapsed() const { return _elapsed; }
 
-    // The background's picture leaves the texture cache with the scene: the
-    // screen shows once a run (a later load reads it again).
-    ~LoadingScene() override;
-
 protected:
     LoadingScene() = default;
 
@@ -62,5 +55,4 @@ private:
     int _signals = 0;
     float _elapsed = 0.0f;
     bool _done = false;
-    ge::Texture2D* _background = nullptr;  // not retained: the sprite holds it
 };

@@ -12,10 +12,21 @@
 #include "common/FrameNodes.h"
 #include "common/GameSound.h"
 #include "common/SceneNodes.h"
+#include "common/ScreenPictures.h"
+#include "panels/CutiesBanner.h"
+#include "panels/SettingBanner.h"
 #include "scene/Layer.h"
 #include "scenes/ArmatureButton.h"
 #include "sprites/Sprite.h"
 #include "ui/Autoreleased.h"
+
+const std::vector<std::string>& MenuScene::pictures() {
+    static const std::vector<std::string> names = joinPictures(
+        {{"menu_bg.png", "menu_title0.plist", "menu_shine_0.plist", "menu_shine_1.plist", "menu_wave0.plist",
+          "menu_fish0.plist", "btn_arena0.plist", "btn_setting0.plist", "btn_credit0.plist"},
+         SettingBanner::pictures(), CutiesBanner::pictures()});
+    return names;
+}
 
 MenuScene* MenuScene::create() {
     auto* scene = new (std::nothrow) MenuScene();

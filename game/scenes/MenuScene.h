@@ -16,6 +16,9 @@ public:
     static constexpr int FISH_TAG = 4;
 
     static MenuScene* create();
+    // Its sheets and pictures, its panels' among them (see
+    // common/ScreenPictures.h).
+    static const std::vector<std::string>& pictures();
 
     virtual bool initMenu();
     // Stops the sea sound.

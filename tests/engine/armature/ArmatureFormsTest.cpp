@@ -169,5 +169,24 @@ TEST_F(ArmatureFormsTest, UnloadingTheFileDropsItsRecordsAndSheet) {
     EXPECT_NE(cache->getSpriteFrameByName("body.png"), nullptr);
 }
 
+// Read without its sheet, a file registers its records alone: no frame and
+// no texture until the caller adds the sheet, and then only the cache holds
+// the frames, so that letting the sheet go frees them.
+TEST_F(ArmatureFormsTest, AFileReadWithoutItsSheetLeavesTheSheetToTheCaller) {
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    manager->addArmatureFileInfo(fixture("knight.ExportJson"), false);
+    EXPECT_NE(manager->getArmatureData("knight"), nullptr);
+    EXPECT_EQ(manager->getTextureDatas().size(), 5);
+    ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+    EXPECT_EQ(cache->getSpriteFrameByName("body.png"), nullptr);
+    EXPECT_EQ(textures()->getTextureForKey(fixture("knight0.pvr.gez")), nullptr);
+
+    cache->addSpriteFramesWithFile(fixture("knight0.plist"));
+    ge::SpriteFrame* body = cache->getSpriteFrameByName("body.png");
+    ASSERT_NE(body, nullptr);
+    drainPool();
+    EXPECT_EQ(body->getReferenceCount(), 1u) << "the cache's reference only";
+}
+
 }  // namespace
 }  // namespace armature::test

@@ -221,6 +221,20 @@ TEST_F(DirectorFrameTest, TracesEveryRuleOfTheFrameLoop) {
     next->mainLoop();
 }
 
+// A scene still waiting to run when the director ends is cleaned up too (its
+// nodes' actions stopped), as one replaced before it ran is.
+TEST_F(DirectorFrameTest, TheEndCleansUpTheSceneThatWasToRunNext) {
+    director->runWithScene(TraceScene::create("A"));
+    tracedPass();
+    tracedPass();
+    director->replaceScene(TraceScene::create("B"));
+    director->end();
+    tracer.take();
+    tracer.renderer = nullptr;
+    EXPECT_EQ(tracedPass(), (Trace{"A:exit", "A:cleanup", "B:cleanup", "A:destroyed", "view:end"}));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 TEST_F(DirectorFrameTest, AfterDrawIsSentWithoutSceneAfterVisitOnlyWithOne) {
     director->startAnimation();
     EXPECT_EQ(tracedPass(), (Trace{"drain#1"}));

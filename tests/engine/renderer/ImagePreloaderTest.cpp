@@ -157,10 +157,19 @@ TEST_F(ImagePreloaderTest, TheBudgetPausesTheWorkersButNeverATake) {
         settle(preloader);
         EXPECT_GE(preloader.heldImages(), 1u);
         EXPECT_LE(preloader.heldImages(), size_t(workers));
+        // Those waiting decoded tell so; the others are still queued.
+        size_t decoded = 0;
+        for (const std::string& name : kFiles) {
+            EXPECT_TRUE(preloader.has(imagePath(name))) << name;
+            decoded += preloader.isDecoded(imagePath(name)) ? 1 : 0;
+        }
+        EXPECT_EQ(decoded, preloader.heldImages());
+        EXPECT_FALSE(preloader.isDecoded(imagePath(kFiles.back()))) << "never started";
         // Taken from the end: those files were never started by a worker.
         for (auto it = kFiles.rbegin(); it != kFiles.rend(); ++it) {
             Image* image = nullptr;
             ASSERT_EQ(preloader.take(imagePath(*it), &image), Outcome::DECODED) << *it;
+            EXPECT_FALSE(preloader.isDecoded(imagePath(*it))) << "taken";
             image->release();
         }
         EXPECT_EQ(preloader.heldImages(), 0u);

@@ -15,6 +15,7 @@
 #include "app/AppDelegate.h"
 #include "director/Director.h"
 #include "common/Localization.h"
+#include "common/ScreenPictures.h"
 #include "engine/platform/TempFolder.h"
 #include "model/Board.h"
 #include "model/GameContext.h"
@@ -177,8 +178,11 @@ TEST_F(GameRunTest, AGameIsSavedInTheBackgroundGoesOnOnReturnAndIsSavedWhenTheWi
     launch(kScreen);
     host.frame(1);
     // Straight to the game, without the loading screen's time: the sheets it
-    // loads meanwhile are loaded first.
+    // loads meanwhile are loaded first, and the game screen's, as a change
+    // of screen would load them.
     GameContext::getInstance()->loadPendingSheets(std::numeric_limits<double>::infinity());
+    GameContext::getInstance()->getScreenPictures()->show(GameScene::pictures());
+    GameContext::getInstance()->getScreenPictures()->load(std::numeric_limits<double>::infinity());
     GameScene* game = GameScene::create();
     ASSERT_NE(game, nullptr);
     Director::getInstance()->replaceScene(game);

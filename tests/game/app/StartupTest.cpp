@@ -1,14 +1,17 @@
 // Start-up through the real launch path with the resources the build made:
 // the game context's work (seeds, fonts, preloaded sheets, volumes, the
-// picture cache's folder), the launch image, the first frame whole, the other
-// sheets during the loading screen; sheets
-// dropped by a purge and loaded again; the sound setting; the check of the
-// resources the game cannot run without.
+// picture cache's folder), the launch image, the first frame whole, the
+// shared sheets, the armatures' data and the programs during the loading
+// screen (no other screen's sheet); sheets dropped by a purge and loaded
+// again; the sound setting; the check of the resources the game cannot run
+// without.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "ReferenceScreenshot.h"
 #include "ShellTestFixture.h"
@@ -16,6 +19,7 @@
 #include "armature/ArmatureDataManager.h"
 #include "audio/GSAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/Services.h"
 #include "audio/SimpleAudioEngineOpenAL.h"
 #include "director/Director.h"
 #include "scene/EventDispatcher.h"
@@ -23,6 +27,7 @@
 #include "common/Localization.h"
 #include "engine/platform/TempFolder.h"
 #include "engine/renderer/TextureReadback.h"
+#include "common/ScreenPictures.h"
 #include "model/GameRandom.h"
 #include "model/GameSave.h"
 #include "model/User.h"
@@ -36,6 +41,7 @@
 #include "scenes/LoadingScene.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteFrameCache.h"
+#include "support/FrameTestSupport.h"
 
 namespace ge::test {
 namespace {
@@ -61,14 +67,27 @@ void loadPendingSheets(ShellTestHost& host) {
     for (int i = 0; i < 500 && context && context->hasPendingSheets(); ++i) host.frame(1);
 }
 
-// Every sheet is in the sprite-frame cache.
-void expectSheetsLoaded() {
-    EXPECT_EQ(app::GameContext::sheetFiles().size(), 62u);
-    for (const std::string& sheet : app::GameContext::sheetFiles())
-        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+bool sheetLoaded(const std::string& sheet) { return SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet); }
+
+// The shared sheets (the static's and the pieces') and the loading screen's
+// are in the sprite-frame cache, and its picture in the texture cache; no
+// sheet of another screen is.
+void expectStartSheetsLoaded() {
+    EXPECT_EQ(app::GameContext::sharedSheets().size(), 12u);
+    for (const std::string& sheet : app::GameContext::sharedSheets()) EXPECT_TRUE(sheetLoaded(sheet)) << sheet;
+    for (const std::string& name : LoadingScene::pictures()) {
+        if (name == LoadingScene::BACKGROUND) {
+            EXPECT_NE(Director::getInstance()->getTextureCache()->getTextureForKey(name), nullptr);
+        } else {
+            EXPECT_TRUE(sheetLoaded(name)) << name;
+        }
+    }
+    for (const char* other : {"grids.plist", "menu_title0.plist", "lb_tv_banner.plist", "c_1_ani.plist"})
+        EXPECT_FALSE(sheetLoaded(other)) << other;
 }
 
-// Every armature file is in the registry under its name.
+// Every armature file is in the registry under its name; their sheets are
+// left to the screens that show them.
 void expectArmaturesLoaded() {
     EXPECT_EQ(app::GameContext::armatureFiles().size(), 23u);
     for (const std::string& file : app::GameContext::armatureFiles()) {
@@ -76,6 +95,8 @@ void expectArmaturesLoaded() {
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getArmatureData(name), nullptr) << file;
         EXPECT_NE(armature::ArmatureDataManager::getInstance()->getAnimationData(name), nullptr) << file;
     }
+    for (const char* sheet : {"menu_fish0.plist", "game_bg_wave0.plist", "credit_bg_video0.plist"})
+        EXPECT_FALSE(sheetLoaded(sheet)) << sheet;
 }
 
 // No sprite under `node` shows the white stand-in of a missing picture.
@@ -128,17 +149,21 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     EXPECT_TRUE(app::GameContext::missingResources().empty());
     EXPECT_EQ(files->fullPathForFilename("erasbd.ttf").front(), '/') << "the fonts are mapped";
     EXPECT_TRUE(isDirectory(files->getWritablePath() + "upcache"));
-    // The loading screen's sheets at once, the others during its frames.
-    for (const std::string& sheet : LoadingScene::sheets())
-        EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    // The loading screen's sheets at once, the shared ones during its frames.
+    EXPECT_EQ(context->getScreenPictures()->held(), LoadingScene::pictures());
+    for (const std::string& name : LoadingScene::pictures())
+        EXPECT_TRUE(context->getScreenPictures()->isLoaded(name)) << name;
+    EXPECT_FALSE(sheetLoaded("tv.plist"));
     auto* shell = static_cast<app::GameContext*>(context);
     EXPECT_TRUE(shell->hasPendingSheets());
     loadPendingSheets(host);
     EXPECT_FALSE(shell->hasPendingSheets());
-    expectSheetsLoaded();
+    expectStartSheetsLoaded();
     expectArmaturesLoaded();
-    for (const char* frame : {"grid_1.png", "p_1_standup_0001.png", "p_11_show_0001.png", "snow_0.png"})
+    for (const char* frame : {"snow_0.png", "p_1_standup_0001.png", "p_11_show_0001.png"})
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
+    for (const char* frame : {"grid_1.png", "menu_fish_0.png"})
+        EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
     EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 0.3f);
     EXPECT_FLOAT_EQ(audio::SimpleAudioEngine::getInstance()->getEffectsVolume(), 1.0f);
 
@@ -150,11 +175,11 @@ TEST_F(StartupTest, TheLaunchRunsTheContextsStartUpWork) {
     host.enterBackground();
     host.enterForeground();
     host.frame(1);
-    expectSheetsLoaded();
+    expectStartSheetsLoaded();
 }
 
 // What the first frame shows is uploaded before it, and it shows the loading
-// screen whole; the other sheets, decoded on worker threads meanwhile, are
+// screen whole; the shared sheets, decoded on worker threads meanwhile, are
 // uploaded by the loading screen's frames, then the other armatures are
 // loaded and the programs of the other screens built, and no decoded
 // picture is kept after its upload.
@@ -168,19 +193,12 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     EXPECT_EQ(armatures->getArmatureData("game_bg_chair"), nullptr) << "the game screen's armature waits";
 
     // Nothing else is loaded until the first frame has been drawn.
-    const auto loadedSheets = [] {
-        int loaded = 0;
-        for (const std::string& sheet : app::GameContext::sheetFiles())
-            loaded += SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet) ? 1 : 0;
-        return loaded;
-    };
-    const int shown = loadedSheets();
-    EXPECT_EQ(shown, int(LoadingScene::sheets().size()));
+    for (const std::string& sheet : app::GameContext::sharedSheets()) EXPECT_FALSE(sheetLoaded(sheet)) << sheet;
     Director* director = Director::getInstance();
     const unsigned int framesBefore = director->getTotalFrames();
     for (int i = 0; i < 5 && director->getTotalFrames() == framesBefore; ++i) host.frame(1);
     ASSERT_EQ(director->getTotalFrames(), framesBefore + 1);
-    EXPECT_EQ(loadedSheets(), shown);
+    for (const std::string& sheet : app::GameContext::sharedSheets()) EXPECT_FALSE(sheetLoaded(sheet)) << sheet;
     Scene* scene = director->getRunningScene();
     ASSERT_NE(scene, nullptr);
     expectNoStandIns(scene, cache->getTextureForKey("/ge_2x2_white_image"));
@@ -192,7 +210,7 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
     EXPECT_EQ(programs->findGLProgram("ShaderPosition_uColor"), nullptr);
 
     loadPendingSheets(host);
-    expectSheetsLoaded();
+    expectStartSheetsLoaded();
     expectArmaturesLoaded();
     for (const std::string& key : app::GameContext::programKeys())
         EXPECT_NE(programs->findGLProgram(key), nullptr) << key;
@@ -203,11 +221,19 @@ TEST_F(StartupTest, TheFirstFrameShowsTheWholeLoadingScreen) {
 
 // The purge on entering the background drops the sheets no node shows; the
 // return loads them again (decoded on worker threads) with the same pictures,
-// and the sheets' frames use the new textures.
+// the shared sheets and those the screen pictures hold, and the sheets'
+// frames use the new textures.
 TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     useBundle(GE_GAME_RESOURCE_DIR);
     launch(Size(640, 960));
     loadPendingSheets(host);
+    // The board's sheet held beside the loading screen's, never shown.
+    ScreenPictures* held = GameContext::getInstance()->getScreenPictures();
+    std::vector<std::string> names = LoadingScene::pictures();
+    names.push_back("grids.plist");
+    held->show(names);
+    held->load(std::numeric_limits<double>::infinity());
+    host.frame(1);  // the frames made meanwhile leave the autorelease pool
     TextureCache* cache = Director::getInstance()->getTextureCache();
     struct Picture {
         const char* file;
@@ -236,7 +262,8 @@ TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     host.enterForeground();
     host.frame(1);
 
-    expectSheetsLoaded();
+    for (const std::string& name : names) EXPECT_TRUE(held->isLoaded(name)) << name;
+    for (const std::string& sheet : app::GameContext::sharedSheets()) EXPECT_TRUE(sheetLoaded(sheet)) << sheet;
     EXPECT_FALSE(cache->isPreloading());
     for (const Picture& picture : pictures) {
         Texture2D* texture = cache->getTextureForKey(picture.path);
@@ -248,6 +275,21 @@ TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
     SpriteFrame* grid = SpriteFrameCache::getInstance()->getSpriteFrameByName("grid_1.png");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getTexture(), cache->getTextureForKey(pictures[1].path));
+}
+
+// main's first step installs the director; refused (the engine's services
+// were made plain before), the start ends there, with one line that says so.
+TEST(DirectorAtStartTest, ARefusedInstallEndsTheStartWithOneLine) {
+    EXPECT_TRUE(AppDelegate::installDirector()) << "the test program's own director";
+    EXPECT_EXIT(
+        {
+            if (Director* director = Director::getInstanceIfCreated()) endDirector(director);
+            Services::setMaker(nullptr);
+            Services::getInstance();
+            std::exit(AppDelegate::installDirector() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(3),
+        "^Quorvel: Varn cannot start: the engine's services were made before its director was installed");
 }
 
 TEST_F(StartupTest, TheLaunchImageFillsTheVisibleHeightCentred) {

@@ -1,13 +1,26 @@
 // Scene changes: the television transition's timing on the manual clock, its
-// pictures at chosen frames, the flow of the go-to and back operations, and a
-// change asked for while one runs.
+// pictures at chosen frames, one screen's sheets at a time, the flow of the
+// go-to and back operations, and a change asked for while one runs.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
 
 #include "ReferenceScreenshot.h"
 #include "ScreenTestSupport.h"
 #include "TestScreens.h"
+#include "base/RefPtr.h"
+#include "common/ScreenPictures.h"
 #include "director/Director.h"
+#include "files/FileUtils.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "scene/Layer.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteFrameCache.h"
+#include "scenes/ScreenChange.h"
 
 namespace scene_test {
 namespace {
@@ -59,19 +72,25 @@ bool allPixels(const std::vector<uint8_t>& rgba, const ge::Color4B& colour) {
     return true;
 }
 
+// The old screen gives its place at once to the change's own scene, which
+// shows its snapshot under the outgoing static; the new screen is made at the
+// end of that static.
 TEST_F(TransitionTest, OutgoingStaticLastsFourTenthsAndIncomingEightTenths) {
     loadSheets({"tv"});
     registerBlueMenu();
     ColourScreen* red = runScreen(ColourScreen::create(kRed));
     red->goMenu();
     EXPECT_EQ(sounds.effects, std::vector<std::string>{"TV_0.mp3"}) << "the sound starts with the static";
-    EXPECT_EQ(made, 1);
     EXPECT_TRUE(red->isChangingScene());
 
     steps(7);  // 0.35 s
-    EXPECT_EQ(running(), red);
+    auto* change = dynamic_cast<ScreenChange*>(director->getRunningScene());
+    ASSERT_NE(change, nullptr) << "the old screen is replaced at once";
+    EXPECT_TRUE(change->isChangingScene());
+    EXPECT_EQ(made, 0) << "the new screen waits for the end of the static";
     steps(2);  // 0.45 s
     ASSERT_EQ(running(), blue) << "replaced once the outgoing static ended";
+    EXPECT_EQ(made, 1);
     EXPECT_TRUE(blue->isChangingScene());
     EXPECT_EQ(blue->getTopLayer()->getChildrenCount(), 1) << "the incoming snow";
 
@@ -116,6 +135,73 @@ TEST_F(TransitionTest, PicturesOfTheStaticAtChosenFrames) {
     EXPECT_TRUE(allPixels(screenshot(), kBlue));
 }
 
+// A screen of one colour with a sprite of each frame.
+ColourScreen* screenWith(const ge::Color4B& colour, std::initializer_list<const char*> frames) {
+    ColourScreen* screen = ColourScreen::create(colour);
+    for (const char* frame : frames) {
+        ge::Sprite* sprite = ge::Sprite::createWithSpriteFrameName(frame);
+        EXPECT_NE(sprite, nullptr) << frame;
+        if (sprite) screen->getContentLayer()->addChild(sprite);
+    }
+    return screen;
+}
+
+// The textures and the decoded images alive.
+int64_t pictureBytes() { return ge::Texture2D::getLiveUploadedBytes() + ge::Image::getLiveBytes(); }
+
+// The old screen's own sheet goes before the new screen's is decoded: at no
+// frame of the change are both alive (two sheets of the same size, so that
+// holding both would pass what the old screen held with the snapshot of the
+// change); the sheet both draw from stays the one texture; no frame of the
+// change is blank.
+TEST_F(TransitionTest, AChangeHoldsOneScreensSheetsAtATime) {
+    loadSheets({"tv"});
+    const std::vector<std::string> oldPictures = {"menu_wave0.plist", "buttons_1.plist"};
+    BaseScene::setScreen(
+        GameScreen::MENU,
+        [this] {
+            ++made;
+            blue = screenWith(kBlue, {"arena_bg_wave_0.png", "btn_return_0.png"});
+            return blue;
+        },
+        [](const BaseScene*) { return false; }, {"arena_bg_wave0.plist", "buttons_1.plist"});
+    ScreenPictures* pictures = context->getScreenPictures();
+    pictures->show(oldPictures);
+    pictures->load(std::numeric_limits<double>::infinity());
+    ColourScreen* red = runScreen(screenWith(kRed, {"menu_wave_0.png", "btn_return_0.png"}));
+
+    ge::TextureCache* cache = director->getTextureCache();
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string oldPath = files->fullPathForFilename("menu_wave0.pvr.gez");
+    const std::string newPath = files->fullPathForFilename("arena_bg_wave0.pvr.gez");
+    const ge::RefPtr<ge::Texture2D> shared = cache->getTextureForKey(files->fullPathForFilename("buttons_1.pvr.gez"));
+    ASSERT_NE(shared.get(), nullptr);
+    ASSERT_NE(cache->getTextureForKey(oldPath), nullptr);
+    ASSERT_EQ(cache->getTextureForKey(newPath), nullptr);
+    const int64_t before = pictureBytes();
+    red->goMenu();
+    const int64_t snapshot = pictureBytes() - before;
+    EXPECT_GT(snapshot, 0);
+
+    int64_t highest = 0;
+    const ge::Color4B black(0, 0, 0, 255);
+    for (int i = 0; i < 30; ++i) {  // 1.5 s
+        steps(1);
+        highest = std::max(highest, pictureBytes());
+        EXPECT_FALSE(allPixels(screenshot(), black)) << "a blank frame at " << (i + 1) * 0.05 << " s";
+    }
+    ASSERT_EQ(running(), blue);
+    EXPECT_EQ(blue->finished, 1);
+    EXPECT_LE(highest, before + snapshot) << "the old screen's sheet and the new one's at once";
+    EXPECT_EQ(pictureBytes(), before) << "one sheet for another of its size; the snapshot gone";
+    EXPECT_EQ(cache->getTextureForKey(oldPath), nullptr);
+    EXPECT_EQ(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("menu_wave_0.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey(newPath), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(files->fullPathForFilename("buttons_1.pvr.gez")), shared.get())
+        << "decoded again";
+    EXPECT_FALSE(cache->isPreloading());
+}
+
 TEST_F(TransitionTest, AChangeAskedForDuringATransitionIsIgnored) {
     loadSheets({"tv"});
     registerBlueMenu();
@@ -131,10 +217,10 @@ TEST_F(TransitionTest, AChangeAskedForDuringATransitionIsIgnored) {
     red->goMenu();
     red->goArena();
     steps(2);
-    red->goMenu();
+    static_cast<BaseScene*>(director->getRunningScene())->goMenu();  // the change's own scene
+    steps(10);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(arenas, 0);
-    steps(10);
     ASSERT_EQ(running(), blue);
     blue->goArena();  // during the incoming static
     EXPECT_EQ(arenas, 0);
@@ -142,8 +228,9 @@ TEST_F(TransitionTest, AChangeAskedForDuringATransitionIsIgnored) {
     EXPECT_EQ(sounds.count("TV_0.mp3"), 1);
 
     blue->goArena();  // once the static is over
-    EXPECT_EQ(arenas, 1);
     EXPECT_EQ(sounds.count("TV_0.mp3"), 2);
+    steps(10);
+    EXPECT_EQ(arenas, 1);
 }
 
 TEST_F(TransitionTest, WithoutSnowFramesTheChangeHappensAtOnce) {
