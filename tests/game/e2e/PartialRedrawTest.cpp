@@ -88,13 +88,6 @@ protected:
         renderer = director->getRenderer();
         view = director->getOpenGLView();
         ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
-        // Frames are drawn in part wherever the damage allows, whatever the
-        // timings of this (sanitised, shared) build would make of it, and
-        // by the general weights, under which drawing in part costs no more
-        // than its pixels and calls (a software renderer's own draw the
-        // menu's large damage in full).
-        ge::RendererTestAccess::setFrameTiming(*renderer, false);
-        ge::RendererTestAccess::setCostModel(*renderer, ge::DrawCostModel());
         width = static_cast<int>(view->getFrameSize().width);
         height = static_cast<int>(view->getFrameSize().height);
         auto* listener = director->getEventDispatcher()->addCustomEventListener(
