@@ -274,6 +274,43 @@ TEST_F(RendererFrameTest, AFrameDrawnInPartSendsEachCommandOnce) {
     expectTheFrameDrawnInFull("two quads of one command changed, far apart");
 }
 
+// A frame is drawn whole where that costs no more than its rectangles (or
+// one box around them) by the cost model's weights, and says so; else in
+// its rectangles. Two quads of one command in opposite corners change.
+TEST_F(RendererFrameTest, AFrameIsDrawnWholeOnlyWhereThatCostsNoMoreThanDrawingItInPart) {
+    struct Case {
+        const char* what;
+        DrawCostModel::Weights weights;
+        Renderer::Whole whole;
+        std::size_t rects;  // of a frame drawn in part
+    };
+    const Case cases[] = {
+        {"calls and rectangles weigh little", {DrawCostModel::kMinCallPixels, 0}, Renderer::Whole::NOT, 2},
+        {"a rectangle weighs more than the surface", {DrawCostModel::kMinCallPixels, 2 * kWidth * kHeight},
+         Renderer::Whole::CHEAPER, 0},
+        {"a draw call weighs the surface", {kWidth * kHeight, 0}, Renderer::Whole::CHEAPER, 0},
+    };
+    for (const Case& c : cases) {
+        QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}),
+                                          std::vector<V3F_C4B_T2F_Quad>{makeQuad(Rect(2, 2, 6, 6), Color4B::GREEN),
+                                                                        makeQuad(Rect(50, 50, 6, 6), Color4B::GREEN)});
+        scene->addChild(node);
+        RendererTestAccess::setCostModel(*renderer, DrawCostModel(c.weights));
+        settle();
+        node->colourFor = [](Camera*) { return Color4B::RED; };
+        pass();
+        EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).whole, c.whole) << c.what;
+        EXPECT_EQ(keeping->damageFull, c.whole != Renderer::Whole::NOT) << c.what;
+        if (!keeping->damageFull) {
+            EXPECT_EQ(keeping->damageRects.size(), c.rects) << c.what;
+            expectTheFrameDrawnInFull(c.what);
+        }
+        EXPECT_EQ(pixelAt(52, 52), kRed) << c.what;
+        node->removeFromParent();
+        pass();
+    }
+}
+
 // A buffer is cleared only where the frame needs it: the depth and the
 // stencil where a command may test them (one drawn by its own code), the
 // colour not where the first command drawn over the area covers it with
