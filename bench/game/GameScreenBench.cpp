@@ -38,7 +38,6 @@ void BM_GameScreenTurnFrame(benchmark::State& state, bench::Surface surface) {
     test::ShellTestHost* host = run.host();
     Renderer* renderer = Director::getInstance()->getRenderer();
     RendererTestAccess::setPartialRedraw(*renderer, state.range(0) == 0);
-    RendererTestAccess::restartCostModel(*renderer);
     bench::ScreenFrameTimer timer(host, renderer);
     BoardPlayer player(7);
     for (auto _ : state) {

@@ -39,7 +39,6 @@ void measureScreen(benchmark::State& state, const char* script, bool still, benc
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     RendererTestAccess::setPartialRedraw(*renderer, state.range(0) == 0);
-    RendererTestAccess::restartCostModel(*renderer);
     if (still) director->pause();
     // A frame to settle what the setting changed.
     host->frame(2);

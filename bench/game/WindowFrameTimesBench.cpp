@@ -7,29 +7,30 @@
 // (glFinish) included. Screens: "menu", "arena", "turns" (the game screen
 // while the scripted player plays turn after turn; a game near its end
 // makes way for a new one, untimed) and "still" (the game screen, nobody
-// playing). Each case launches the game anew, so that it starts from the
-// same state (the renderer's cost model's weights too).
-// Counters: "frames", "median_ms", "p95_ms", "p99_ms", "max_ms", "over_ms"
-// (frames longer than a refresh, 16.7 ms) and "unexplained" (of those, the
-// spikes the screen's own changes do not explain: longer than twice the
-// median frame, while what changed was no more than in the median frame, by
-// the damage tracker's changed tiles).
+// playing); each also as "<screen>_egl", the window presenting through EGL
+// (GE_X11_PRESENT=egl), the way of a desktop with a GPU, whose present
+// costs show there (on the benchmarks' Xvfb, EGL's software swap). Each
+// case launches the game anew, so that it starts from the same state.
+// Counters: the frame record's (support/FrameRecord.h): the frames' times,
+// those longer than a refresh and the spikes the screen's changes do not
+// explain, the frames drawn whole and why, the rectangles' cover of the
+// changed tiles, draw calls and clears.
 // Run it pinned with its X server, e.g. `taskset -c 0,1 ge-bench
 // --benchmark_filter=BM_WindowFrameTimes`; scripts/frame-figures --window
-// does that and prints the table.
+// does that and prints the tables.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "ScriptedRun.h"
 #include "director/Director.h"
 #include "game/model/BoardPlayer.h"
 #include "model/Board.h"
 #include "renderer/Renderer.h"
+#include "support/FrameRecord.h"
 #include "support/RendererTestAccess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScreenRun.h"
 #include "support/ShellTestHost.h"
 #include "support/SmokeRun.h"
@@ -38,8 +39,6 @@ namespace {
 
 using namespace ge;
 
-constexpr double kRefreshMs = 1000.0 / 60.0;
-
 const char* const kWindowToTheMenu = "until MenuScene 60\n seconds 1\n";
 const char* const kWindowToTheArena = "until MenuScene 60\n button 1\n until ArenaScene 5\n seconds 1\n";
 const char* const kWindowToTheGame =
@@ -47,46 +46,15 @@ const char* const kWindowToTheGame =
     "until GuideGameScene|GameScene 5\n if GuideGameScene button 1\n until GameScene 5\n seconds 1\n";
 
 enum class WindowScreen { MENU, ARENA, TURNS, STILL };
+// How the window shows its frames: the way it chooses (on the benchmarks'
+// Xvfb, GLX's copy of the changed boxes), or through EGL.
+enum class Present { CHOSEN, EGL };
 
-// Each frame's time and what changed in it.
-struct TimedFrame {
-    double ms;
-    int changedTiles;
-};
-
-double percentile(std::vector<double> sorted, double share) {
-    if (sorted.empty()) return 0;
-    std::sort(sorted.begin(), sorted.end());
-    const auto at = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(at, sorted.size() - 1)];
-}
-
-void reportFrames(benchmark::State& state, const std::vector<TimedFrame>& frames) {
-    std::vector<double> ms, tiles;
-    for (const TimedFrame& f : frames) {
-        ms.push_back(f.ms);
-        tiles.push_back(f.changedTiles);
-    }
-    const double median = percentile(ms, 0.5);
-    const double medianTiles = percentile(tiles, 0.5);
-    int over = 0, unexplained = 0;
-    for (const TimedFrame& f : frames) {
-        if (f.ms <= kRefreshMs) continue;
-        ++over;
-        if (f.ms > 2 * median && f.changedTiles <= medianTiles) ++unexplained;
-    }
-    state.counters["frames"] = static_cast<double>(frames.size());
-    state.counters["median_ms"] = median;
-    state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-    state.counters["over_ms"] = over;
-    state.counters["unexplained"] = unexplained;
-}
-
-void BM_WindowFrameTimes(benchmark::State& state, WindowScreen screen) {
+void BM_WindowFrameTimes(benchmark::State& state, WindowScreen screen, Present present) {
     // A fresh game for this case alone.
     bench::endScreenRun();
+    test::ScopedEnvironment presentPath;
+    if (present == Present::EGL) presentPath.set("GE_X11_PRESENT", "egl");
     const char* script = screen == WindowScreen::MENU    ? kWindowToTheMenu
                          : screen == WindowScreen::ARENA ? kWindowToTheArena
                                                          : kWindowToTheGame;
@@ -95,13 +63,11 @@ void BM_WindowFrameTimes(benchmark::State& state, WindowScreen screen) {
     test::ShellTestHost* host = run->host();
     Renderer* renderer = Director::getInstance()->getRenderer();
     const auto length = std::chrono::milliseconds(bench::smokeRun() ? 500 : 60000);
-    std::vector<TimedFrame> frames;
-    frames.reserve(8000);
+    bench::FrameRecord record;
     const auto timeFrames = [&] {
         host->setFrameTimer([&](std::chrono::nanoseconds took) {
-            const Renderer::FrameStats& s = RendererTestAccess::lastFrameStats(*renderer);
-            frames.push_back({std::chrono::duration<double, std::milli>(took).count(),
-                              s.listed ? s.changedTiles : s.totalTiles});
+            record.add(std::chrono::duration<double, std::milli>(took).count(),
+                       RendererTestAccess::lastFrameStats(*renderer), renderer->isLastFrameUnchanged());
         });
     };
     BoardPlayer player(7);
@@ -138,17 +104,21 @@ void BM_WindowFrameTimes(benchmark::State& state, WindowScreen screen) {
         host->setFrameTimer({});
         host->followWallClock(false);
     }
-    reportFrames(state, frames);
-    // The next case starts its own game.
+    record.report(state);
+    // The next case starts its own game, with the environment it sets.
     bench::endScreenRun();
 }
 
 void windowMinute(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 }
-BENCHMARK_CAPTURE(BM_WindowFrameTimes, menu, WindowScreen::MENU)->Apply(windowMinute);
-BENCHMARK_CAPTURE(BM_WindowFrameTimes, arena, WindowScreen::ARENA)->Apply(windowMinute);
-BENCHMARK_CAPTURE(BM_WindowFrameTimes, turns, WindowScreen::TURNS)->Apply(windowMinute);
-BENCHMARK_CAPTURE(BM_WindowFrameTimes, still, WindowScreen::STILL)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, menu, WindowScreen::MENU, Present::CHOSEN)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, arena, WindowScreen::ARENA, Present::CHOSEN)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, turns, WindowScreen::TURNS, Present::CHOSEN)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, still, WindowScreen::STILL, Present::CHOSEN)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, menu_egl, WindowScreen::MENU, Present::EGL)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, arena_egl, WindowScreen::ARENA, Present::EGL)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, turns_egl, WindowScreen::TURNS, Present::EGL)->Apply(windowMinute);
+BENCHMARK_CAPTURE(BM_WindowFrameTimes, still_egl, WindowScreen::STILL, Present::EGL)->Apply(windowMinute);
 
 }  // namespace

@@ -9,15 +9,16 @@
 //   target:  0 the surface, 1 a framebuffer object over an RGBA texture,
 //            2 over a BGRA texture
 //   rects:   0 the whole surface cleared and drawn at once; n > 0 the
-//            surface cut into n strips, each cleared and drawn under a
-//            scissor on its own, as a frame drawn in part is
+//            surface cleared, then drawn in n strips, each under a scissor
+//            of its own with a draw call of its own, as a frame drawn in
+//            part draws its rectangles
 //   calls:   0 one draw call; n > 0 the quad cut into n strips, each drawn
 //            with a draw call of its own
 // "ms_per_screen" is the frame's time per layer: what one screen of pixels
 // costs in that form, with the clear. Against the whole surface at once,
 // one scissored strip tells what drawing under a scissor costs more per
-// pixel (the renderer's part factor), many what each rectangle's clear and
-// draw call add, and many draw calls what a draw call adds (the renderer's
+// pixel, many what each rectangle adds beyond
+// its draw call, and many draw calls what a draw call adds (the renderer's
 // weight of a draw call). One layer: where an opaque quad
 // covers what was drawn before, the software rasteriser skips the earlier
 // work. The texture (1024 x 1024, opaque, about one texel a pixel) and the
@@ -198,11 +199,11 @@ void BM_PixelCost(benchmark::State& state) {
             gl().Clear(GL_COLOR_BUFFER_BIT);
             gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
         } else {
+            gl().Clear(GL_COLOR_BUFFER_BIT);
             gl().Enable(GL_SCISSOR_TEST);
             for (int i = 0; i < rects; ++i) {
                 const int top = s.height * (i + 1) / rects, bottom = s.height * i / rects;
                 gl().Scissor(0, bottom, s.width, top - bottom);
-                gl().Clear(GL_COLOR_BUFFER_BIT);
                 gl().DrawElements(GL_TRIANGLES, kLayers * 6, GL_UNSIGNED_SHORT, nullptr);
             }
             gl().Disable(GL_SCISSOR_TEST);

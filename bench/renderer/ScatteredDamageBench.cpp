@@ -57,7 +57,6 @@ void BM_ScatteredDamageFrame(benchmark::State& state) {
     bench::showScene(scene);
     Renderer* renderer = Director::getInstance()->getRenderer();
     RendererTestAccess::setPartialRedraw(*renderer, state.range(1) == 0);
-    RendererTestAccess::restartCostModel(*renderer);
     bench::showScene(scene, 2);
 
     std::chrono::nanoseconds cpu{0}, wall{0};

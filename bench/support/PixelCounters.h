@@ -4,12 +4,8 @@
 // what is drawn), "blended_share" (of it, drawn with blending),
 // "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
 // a full frame), "full_share" (frames drawn in full), "rects" (rectangles of
-// a frame drawn in part), "for_model_share" (frames drawn otherwise than
-// their cheapest way, for the cost model to learn from), "tracking_ms" (the
-// CPU time of listing the frame and finding what changed), "call_pixels"
-// (what a draw call weighs in pixels by the renderer's cost model, at the
-// last frame) and "part_factor" (what the model weighs drawing in part by,
-// at the last frame).
+// a frame drawn in part) and "tracking_ms" (the CPU time of listing the
+// frame and finding what changed).
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
@@ -37,7 +33,6 @@ public:
         _blended += s.blendedPixels / s.surfacePixels;
         _redrawn += s.redrawnPixels / s.surfacePixels;
         _full += s.full ? 1 : 0;
-        _forModel += s.forModel ? 1 : 0;
         _rects += s.rects;
         _tracking += s.trackingMs;
         ++_frames;
@@ -48,18 +43,13 @@ public:
         state.counters["blended_share"] = _blended / n;
         state.counters["redrawn_share"] = _redrawn / n;
         state.counters["full_share"] = _full / n;
-        state.counters["for_model_share"] = _forModel / n;
         state.counters["rects"] = _rects / n;
         state.counters["tracking_ms"] = _tracking / n;
-        if (_renderer) {
-            state.counters["call_pixels"] = RendererTestAccess::callPixels(*_renderer);
-            state.counters["part_factor"] = RendererTestAccess::partFactor(*_renderer);
-        }
     }
 
 private:
     Renderer* _renderer;
-    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0, _forModel = 0, _rects = 0, _tracking = 0;
+    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0, _rects = 0, _tracking = 0;
     long _frames = 0;
 };
 

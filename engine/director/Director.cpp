@@ -285,7 +285,6 @@ void Director::setNextScene() {
         _runningScene->onExit();
         if (_sendCleanupToScene) _runningScene->cleanup();
         s_sceneReplaced = true;
-        _renderer->startNewScreen();
     }
     releaseAndForget(_runningScene);
 

@@ -50,11 +50,10 @@ void DamageTracker::beginFrame(int width, int height) {
         reset();
     }
     _allChanged = !_hasPrevious;
+    _marked = false;
     _current.clear();
     _currentShapes.clear();
     _changed.assign(static_cast<std::size_t>(_tilesX) * static_cast<std::size_t>(_tilesY), 0);
-    _changedCount = 0;
-    _saturated = false;
 }
 
 void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shape) {
@@ -72,7 +71,6 @@ void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shap
 // the texels under it (one more each side for the filter's reach); the tile
 // is marked when any of them is not clear.
 void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& shapes) {
-    if (_saturated) return;
     if (record.shape < 0) {
         markRect(record.bounds);
         return;
@@ -115,8 +113,6 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
             if (coverage->unclearBox(static_cast<int>(std::floor(u0)) - 1, static_cast<int>(std::floor(v0)) - 1,
                                      static_cast<int>(std::ceil(u1)) + 2, static_cast<int>(std::ceil(v1)) + 2, box)) {
                 tile = 1;
-                noteChangedTiles(1);
-                if (_saturated) return;
             }
         }
     }
@@ -125,29 +121,14 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
 void DamageTracker::markChanged(const PixelRect& box) { markRect(box); }
 
 void DamageTracker::markRect(const PixelRect& r) {
-    if (_saturated) return;
     const PixelRect c = r.intersection({0, 0, _width, _height});
     if (c.empty()) return;
     const int x0 = c.x / kTile, x1 = (c.x + c.width - 1) / kTile;
     const int y0 = c.y / kTile, y1 = (c.y + c.height - 1) / kTile;
-    int added = 0;
     for (int ty = y0; ty <= y1; ++ty) {
         uint8_t* row = &_changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
-        added += static_cast<int>(std::count(row + x0, row + x1 + 1, uint8_t{0}));
         std::fill(row + x0, row + x1 + 1, uint8_t{1});
     }
-    noteChangedTiles(added);
-}
-
-// Past the share of the surface that makes a full frame, what else changed
-// no longer matters: every tile is taken as changed and nothing more is
-// marked. (Older buffers then redraw in full too.)
-void DamageTracker::noteChangedTiles(int added) {
-    _changedCount += added;
-    if (_saturated || static_cast<float>(_changedCount) <= _fullShare * static_cast<float>(_changed.size())) return;
-    _saturated = true;
-    std::fill(_changed.begin(), _changed.end(), uint8_t{1});
-    _changedCount = static_cast<int>(_changed.size());
 }
 
 // Pairs the records in order: each record of this frame takes the first
@@ -204,28 +185,41 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
 
     // The tiles to redraw: this frame's changes and those of the frames the
     // buffer has not seen.
-    bool full = _allChanged || bufferAge <= 0 || bufferAge - 1 > static_cast<int>(_history.size());
-    if (!full) {
+    if (_allChanged) {
+        damage.why = _marked ? Whole::MARKED : Whole::NO_FRAME_BEFORE;
+    } else if (bufferAge <= 0 || bufferAge - 1 > static_cast<int>(_history.size())) {
+        damage.why = Whole::BUFFER_AGE;
+    } else {
         std::vector<uint8_t>& redraw = _redraw;
         redraw = _changed;
         for (int i = 0; i < bufferAge - 1; ++i) {
             const std::vector<uint8_t>& older = _history[static_cast<std::size_t>(i)];
             for (std::size_t t = 0; t < redraw.size(); ++t) redraw[t] |= older[t];
         }
-        damage.rects = rectsOf(redraw);
-        // Decided on what the rectangles cover, joined boxes included.
-        long long covered = 0;
-        for (const PixelRect& r : damage.rects) covered += r.area();
-        const long long surface = static_cast<long long>(_width) * _height;
-        full = static_cast<double>(covered) > _fullShare * static_cast<double>(surface);
         damage.redrawnTiles = static_cast<int>(std::count(redraw.begin(), redraw.end(), uint8_t{1}));
+        damage.why = damage.redrawnTiles == damage.totalTiles ? Whole::EVERY_TILE : Whole::NOT;
+        if (damage.why == Whole::NOT) {
+            damage.rects = rectsOf(redraw, _rectWeight);
+            if (_rectWeight > 0) {
+                damage.tighterRects = rectsOf(redraw, 0);
+                if (damage.tighterRects.size() == damage.rects.size()) damage.tighterRects.clear();
+            }
+            for (int ty = 0; ty < _tilesY; ++ty) {
+                const int rows = std::min(kTile, _height - ty * kTile);
+                for (int tx = 0; tx < _tilesX; ++tx) {
+                    if (!redraw[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
+                                static_cast<std::size_t>(tx)]) {
+                        continue;
+                    }
+                    damage.redrawnArea += static_cast<long long>(std::min(kTile, _width - tx * kTile)) * rows;
+                }
+            }
+        }
     }
-    if (full) {
-        damage.full = true;
-        damage.rects.clear();
+    damage.full = damage.why != Whole::NOT;
+    if (damage.full) {
         damage.redrawnTiles = damage.totalTiles;
-    } else {
-        damage.full = false;
+        damage.redrawnArea = static_cast<long long>(_width) * _height;
     }
 
     // A frame with nothing to redraw is not shown: the back buffer stays
@@ -242,96 +236,132 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
 
 namespace {
 
-// A box of tiles, inclusive.
+// A box of tiles (or of cells of tiles), inclusive.
 struct Box {
     int x0, x1, y0, y1;
 };
 
 long long areaOf(const Box& b) { return static_cast<long long>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1); }
 
-Box join(const Box& a, const Box& b) {
+Box united(const Box& a, const Box& b) {
     return Box{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
 }
 
 bool overlaps(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
 
-// Joins the pair whose joining adds the least area until `limit` boxes are
-// left: each join looks at every pair, so callers keep the boxes few.
-void joinDownTo(std::vector<Box>& boxes, std::size_t limit) {
-    while (boxes.size() > limit) {
-        std::size_t bestA = 0, bestB = 1;
-        long long bestCost = -1;
-        for (std::size_t a = 0; a < boxes.size(); ++a) {
-            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
-                const long long cost = areaOf(join(boxes[a], boxes[b])) - areaOf(boxes[a]) - areaOf(boxes[b]);
-                if (bestCost < 0 || cost < bestCost) {
-                    bestCost = cost;
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        }
-        boxes[bestA] = join(boxes[bestA], boxes[bestB]);
-        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestB));
-    }
-}
-
-}  // namespace
-
-// Runs of tiles per row, runs of equal extent in rows one above the other
-// joined. Scattered changes make many runs: past twice the rectangles
-// allowed, the rows are cut into that many bands and each band's changed
-// tiles give one box. Then the pair whose joining adds the least area is
-// joined until few enough are left, so the work stays bounded by the tiles
-// whatever the changes.
-std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) const {
-    const std::size_t manyBoxes = 2 * static_cast<std::size_t>(_maxRects);
-    std::vector<Box> done;
-    std::vector<Box> open;
-    std::vector<Box> next;
-    for (int ty = 0; ty < _tilesY && done.size() + open.size() <= manyBoxes; ++ty) {
-        const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+// The exact boxes of a mask of columns x rows: each row's runs, a run of
+// the same extent as one in the row below growing that one's box. Stops
+// past `limit` boxes (false).
+bool exactBoxes(const std::vector<uint8_t>& mask, int columns, int rows, std::size_t limit, std::vector<Box>& done) {
+    done.clear();
+    std::vector<Box> open, next;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row = &mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns)];
         next.clear();
-        for (int tx = 0; tx < _tilesX;) {
-            if (!row[tx]) {
-                ++tx;
+        for (int x = 0; x < columns;) {
+            if (!row[x]) {
+                ++x;
                 continue;
             }
-            int end = tx;
-            while (end + 1 < _tilesX && row[end + 1]) ++end;
-            Box run{tx, end, ty, ty};
+            int end = x;
+            while (end + 1 < columns && row[end + 1]) ++end;
+            Box run{x, end, y, y};
             for (auto it = open.begin(); it != open.end(); ++it) {
-                if (it->x0 == tx && it->x1 == end) {
+                if (it->x0 == x && it->x1 == end) {
                     run.y0 = it->y0;
                     open.erase(it);
                     break;
                 }
             }
             next.push_back(run);
-            tx = end + 1;
+            x = end + 1;
         }
         done.insert(done.end(), open.begin(), open.end());
         std::swap(open, next);
+        if (done.size() + open.size() > limit) return false;
     }
     done.insert(done.end(), open.begin(), open.end());
+    return done.size() <= limit;
+}
 
-    if (done.size() > manyBoxes) {
-        done.clear();
-        const int bandRows = std::max(1, (_tilesY + static_cast<int>(manyBoxes) - 1) / static_cast<int>(manyBoxes));
-        for (int y0 = 0; y0 < _tilesY; y0 += bandRows) {
-            const int y1 = std::min(_tilesY, y0 + bandRows) - 1;
-            Box band{_tilesX, -1, _tilesY, -1};
-            for (int ty = y0; ty <= y1; ++ty) {
-                const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
-                for (int tx = 0; tx < _tilesX; ++tx) {
-                    if (!row[tx]) continue;
-                    band = Box{std::min(band.x0, tx), std::max(band.x1, tx), std::min(band.y0, ty), std::max(band.y1, ty)};
+// Joins the pair whose joining adds the least area (in tiles) while that
+// is at most `free` or more than `limit` boxes are left. The added area of
+// every pair is kept and only the joined box's pairs weighed again: a join
+// costs a pass over the pairs.
+void join(std::vector<Box>& boxes, std::size_t limit, long long free) {
+    const std::size_t n = boxes.size();
+    if (n <= 1 || (n <= limit && free <= 0)) return;
+    const auto added = [&](std::size_t a, std::size_t b) {
+        return areaOf(united(boxes[a], boxes[b])) - areaOf(boxes[a]) - areaOf(boxes[b]);
+    };
+    std::vector<long long> cost(n * n, 0);
+    std::vector<uint8_t> alive(n, 1);
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n; ++b) cost[a * n + b] = added(a, b);
+    }
+    for (std::size_t left = n; left > 1; --left) {
+        std::size_t bestA = 0, bestB = 0;
+        long long best = -1;
+        for (std::size_t a = 0; a < n; ++a) {
+            if (!alive[a]) continue;
+            for (std::size_t b = a + 1; b < n; ++b) {
+                if (alive[b] && (best < 0 || cost[a * n + b] < best)) {
+                    best = cost[a * n + b];
+                    bestA = a;
+                    bestB = b;
                 }
             }
-            if (band.x1 >= 0) done.push_back(band);
+        }
+        if (left <= limit && best > free) break;
+        boxes[bestA] = united(boxes[bestA], boxes[bestB]);
+        alive[bestB] = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (!alive[c] || c == bestA) continue;
+            cost[std::min(c, bestA) * n + std::max(c, bestA)] = added(std::min(c, bestA), std::max(c, bestA));
         }
     }
-    joinDownTo(done, static_cast<std::size_t>(_maxRects));
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (alive[i]) boxes[kept++] = boxes[i];
+    }
+    boxes.resize(kept);
+}
+
+}  // namespace
+
+// The exact boxes of the changed tiles; where they are too many to join
+// pair by pair (scattered changes), the exact boxes of cells of 2 x 2
+// tiles, 4 x 4, ..., so that nothing is stretched further than the cell
+// around a change. Then the pair whose joining adds the least area is
+// joined while that costs less than the rectangle it saves, and until few
+// enough are left.
+std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask, long long rectWeight) const {
+    const std::size_t exactLimit = static_cast<std::size_t>(kExactBoxes);
+    std::vector<Box> done;
+    int cell = 1;
+    std::vector<uint8_t> cells;
+    for (;;) {
+        const int columns = (_tilesX + cell - 1) / cell, rows = (_tilesY + cell - 1) / cell;
+        const std::vector<uint8_t>* grid = &mask;
+        if (cell > 1) {
+            cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+            for (int ty = 0; ty < _tilesY; ++ty) {
+                for (int tx = 0; tx < _tilesX; ++tx) {
+                    if (mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
+                             static_cast<std::size_t>(tx)]) {
+                        cells[static_cast<std::size_t>(ty / cell) * static_cast<std::size_t>(columns) +
+                              static_cast<std::size_t>(tx / cell)] = 1;
+                    }
+                }
+            }
+            grid = &cells;
+        }
+        if (exactBoxes(*grid, columns, rows, exactLimit, done) || (columns <= 1 && rows <= 1)) break;
+        cell *= 2;
+    }
+    for (Box& b : done) b = Box{b.x0 * cell, std::min(_tilesX - 1, (b.x1 + 1) * cell - 1), b.y0 * cell,
+                                std::min(_tilesY - 1, (b.y1 + 1) * cell - 1)};
+    join(done, static_cast<std::size_t>(_maxRects), rectWeight / (kTile * kTile));
 
     // Joined boxes may overlap others: those are joined too, so that no pixel
     // lies in two rectangles (what is drawn over the frame once per
@@ -341,7 +371,7 @@ std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask) 
         for (std::size_t a = 0; a < done.size() && !joined; ++a) {
             for (std::size_t b = a + 1; b < done.size(); ++b) {
                 if (!overlaps(done[a], done[b])) continue;
-                done[a] = join(done[a], done[b]);
+                done[a] = united(done[a], done[b]);
                 done.erase(done.begin() + static_cast<std::ptrdiff_t>(b));
                 joined = true;
                 break;

@@ -11,9 +11,12 @@
 //
 // A back buffer that holds the frame of `age` swaps ago needs the tiles that
 // changed in each of those frames redrawn; endFrame answers with rectangles
-// to redraw, or with a full frame where that is cheaper or nothing is known.
-// A frame with nothing to redraw is taken as not shown (no swap): it leaves
-// the buffers' ages as they were.
+// that cover those tiles, or with a full frame where every tile is to be
+// redrawn or nothing is known. Whether drawing the rectangles costs more
+// than drawing the frame whole is the renderer's to weigh. A frame with
+// nothing to redraw is taken as not shown (no swap): it leaves the buffers'
+// ages as they were.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,19 +61,37 @@ public:
     // Frames of history: a buffer older than that is redrawn in full.
     static constexpr int kHistory = 4;
 
+    // Why a frame is full.
+    enum class Whole {
+        NOT,              // rectangles (or nothing) to redraw
+        NO_FRAME_BEFORE,  // the first frame, a new size, after reset
+        MARKED,           // markAll
+        BUFFER_AGE,       // the back buffer's content unknown, or older than the history
+        EVERY_TILE,       // every tile to redraw
+    };
+
     struct Damage {
         bool full = true;
+        Whole why = Whole::NO_FRAME_BEFORE;
         std::vector<PixelRect> rects;  // to redraw when not full; clipped to the surface
+        // The same tiles joined only as the rectangles allowed ask, none
+        // for a rectangle's weight (setRectWeight); empty when no different.
+        std::vector<PixelRect> tighterRects;
         int changedTiles = 0;          // tiles that changed since the frame before
         int redrawnTiles = 0;          // tiles to redraw (all when full)
+        long long redrawnArea = 0;     // their pixels, inside the surface
         int totalTiles = 0;
     };
 
-    // A frame whose rectangles cover more than this share of the surface is
-    // drawn in full.
-    void setFullFrameShare(float share) { _fullShare = share; }
-    // At most this many rectangles; more are merged.
-    void setMaxRects(int rects) { _maxRects = rects < 1 ? 1 : rects; }
+    // At most this many rectangles; more are joined. Before the joining
+    // (which weighs every pair), tiles are taken in cells of 2 x 2, 4 x 4,
+    // ... tiles until the exact boxes of changed cells are at most
+    // kExactBoxes.
+    void setMaxRects(int rects) { _maxRects = std::clamp(rects, 1, kExactBoxes); }
+    static constexpr int kExactBoxes = 64;
+    // What a rectangle costs beyond its pixels, in pixels: two boxes are
+    // joined, at least, while joining them adds no more pixels than that.
+    void setRectWeight(long long pixels) { _rectWeight = pixels; }
 
     // Starts listing a frame on a surface of that size in pixels. A new size
     // makes the frame a full one.
@@ -80,7 +101,7 @@ public:
     void add(uint64_t key, const PixelRect& bounds, const Shape* shape = nullptr);
     // Every pixel may have changed (something was drawn whose pixels cannot
     // be told, the projection changed, ...).
-    void markAll() { _allChanged = true; }
+    void markAll() { _allChanged = _marked = true; }
     // Pixels that change whatever the records say (drawn over the frame by
     // someone else).
     void markChanged(const PixelRect& box);
@@ -100,27 +121,25 @@ private:
         int shape;  // index in the frame's shapes, or -1
     };
     void markRect(const PixelRect& r);
-    void noteChangedTiles(int added);
     void markRecord(const Record& record, const std::vector<Shape>& shapes);
     void matchRecords();
-    std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask) const;
+    std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask, long long rectWeight) const;
 
     int _width = 0;
     int _height = 0;
     int _tilesX = 0;
     int _tilesY = 0;
     bool _allChanged = true;
+    bool _marked = false;  // markAll this frame
     bool _hasPrevious = false;
-    float _fullShare = 0.7f;
     int _maxRects = 16;
+    long long _rectWeight = 0;
     std::vector<Record> _previous;
     std::vector<Record> _current;
     std::vector<Shape> _previousShapes;
     std::vector<Shape> _currentShapes;
     std::vector<uint8_t> _changed;                // this frame's changed tiles
     std::vector<uint8_t> _redraw;                 // this frame's tiles to redraw
-    int _changedCount = 0;                        // of _changed
-    bool _saturated = false;                      // enough changed for a full frame: all marked
     std::vector<std::vector<uint8_t>> _history;   // changed tiles of the frames before, newest first
     std::vector<uint32_t> _table;                 // open addressing: key slot -> first previous index + 1
     std::vector<uint32_t> _cursor;                // per slot: the first entry that may still pair

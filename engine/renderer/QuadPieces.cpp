@@ -109,21 +109,21 @@ std::vector<TexelBox> disjointUnion(const std::vector<TexelBox>& boxes) {
     return out;
 }
 
+// Which of u and v runs along s (top-left to top-right) in texture space;
+// false when neither does.
+bool textureAxes(const V3F_C4B_T2F_Quad& q, bool& sAlongU) {
+    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords, &t3 = q.br.texCoords;
+    sAlongU = t0.v == ts.v && tt.v == t3.v && t0.u == tt.u && ts.u == t3.u;
+    const bool sAlongV = t0.u == ts.u && tt.u == t3.u && t0.v == tt.v && ts.v == t3.v;
+    return sAlongU != sAlongV;
+}
+
 }  // namespace
 
-bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<V3F_C4B_T2F_Quad>& out) {
-    if (!texCoordsInsideTexture(q) || !sameColour(q)) return false;
-    const Vec3 &p0 = q.tl.vertices, &ps = q.tr.vertices, &pt = q.bl.vertices, &p3 = q.br.vertices;
-    if (p0.z != ps.z || p0.z != pt.z || p0.z != p3.z) return false;
-    // Which of x and y runs along s (top-left to top-right) in space, and
-    // which of u and v in texture space.
-    const bool sAlongX = p0.y == ps.y && pt.y == p3.y && p0.x == pt.x && ps.x == p3.x;
-    const bool sAlongY = p0.x == ps.x && pt.x == p3.x && p0.y == pt.y && ps.y == p3.y;
-    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords, &t3 = q.br.texCoords;
-    const bool sAlongU = t0.v == ts.v && tt.v == t3.v && t0.u == tt.u && ts.u == t3.u;
-    const bool sAlongV = t0.u == ts.u && tt.u == t3.u && t0.v == tt.v && ts.v == t3.v;
-    if (sAlongX == sAlongY || sAlongU == sAlongV) return false;
-
+bool piecesOnTexture(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<PieceSpan>& out) {
+    bool sAlongU = false;
+    if (!texCoordsInsideTexture(q) || !textureAxes(q, sAlongU)) return false;
+    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords;
     const float W = static_cast<float>(coverage.width), H = static_cast<float>(coverage.height);
     // The texel coordinate that runs along s, and the one along t, at the
     // quad's two ends.
@@ -145,6 +145,29 @@ bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, s
     const auto share = [](float value, float from, float to) {
         return value == from ? 0.0f : value == to ? 1.0f : (value - from) / (to - from);
     };
+    for (const TexelBox& b : pieces) {
+        // The box's ends along s and t, in the order the quad runs.
+        const float bs0 = sAlongU ? b.x0 : b.y0, bs1 = sAlongU ? b.x1 : b.y1;
+        const float br0 = sAlongU ? b.y0 : b.x0, br1 = sAlongU ? b.y1 : b.x1;
+        float sa = share(bs0, s0, s1), sb = share(bs1, s0, s1);
+        float ta = share(br0, r0, r1), tb = share(br1, r0, r1);
+        if (sa > sb) std::swap(sa, sb);
+        if (ta > tb) std::swap(ta, tb);
+        out.push_back({sa, sb, ta, tb});
+    }
+    return true;
+}
+
+bool placePieces(const V3F_C4B_T2F_Quad& q, const std::vector<PieceSpan>& spans, std::vector<V3F_C4B_T2F_Quad>& out) {
+    if (!sameColour(q)) return false;
+    const Vec3 &p0 = q.tl.vertices, &ps = q.tr.vertices, &pt = q.bl.vertices, &p3 = q.br.vertices;
+    if (p0.z != ps.z || p0.z != pt.z || p0.z != p3.z) return false;
+    // Which of x and y runs along s (top-left to top-right) in space.
+    const bool sAlongX = p0.y == ps.y && pt.y == p3.y && p0.x == pt.x && ps.x == p3.x;
+    const bool sAlongY = p0.x == ps.x && pt.x == p3.x && p0.y == pt.y && ps.y == p3.y;
+    bool sAlongU = false;
+    if (sAlongX == sAlongY || !textureAxes(q, sAlongU)) return false;
+    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords;
     const auto vertex = [&](float s, float t) {
         V3F_C4B_T2F v;
         v.vertices.x = sAlongX ? along(p0.x, ps.x, s) : along(p0.x, pt.x, t);
@@ -155,22 +178,20 @@ bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, s
         v.texCoords.v = sAlongU ? along(t0.v, tt.v, t) : along(t0.v, ts.v, s);
         return v;
     };
-    for (const TexelBox& b : pieces) {
-        // The box's ends along s and t, in the order the quad runs.
-        const float bs0 = sAlongU ? b.x0 : b.y0, bs1 = sAlongU ? b.x1 : b.y1;
-        const float br0 = sAlongU ? b.y0 : b.x0, br1 = sAlongU ? b.y1 : b.x1;
-        float sa = share(bs0, s0, s1), sb = share(bs1, s0, s1);
-        float ta = share(br0, r0, r1), tb = share(br1, r0, r1);
-        if (sa > sb) std::swap(sa, sb);
-        if (ta > tb) std::swap(ta, tb);
+    for (const PieceSpan& span : spans) {
         V3F_C4B_T2F_Quad piece;
-        piece.tl = vertex(sa, ta);
-        piece.tr = vertex(sb, ta);
-        piece.bl = vertex(sa, tb);
-        piece.br = vertex(sb, tb);
+        piece.tl = vertex(span.s0, span.t0);
+        piece.tr = vertex(span.s1, span.t0);
+        piece.bl = vertex(span.s0, span.t1);
+        piece.br = vertex(span.s1, span.t1);
         out.push_back(piece);
     }
     return true;
+}
+
+bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<V3F_C4B_T2F_Quad>& out) {
+    std::vector<PieceSpan> spans;
+    return piecesOnTexture(q, coverage, spans) && placePieces(q, spans, out);
 }
 
 }  // namespace ge

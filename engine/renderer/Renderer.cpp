@@ -12,6 +12,7 @@
 #include "base/Services.h"
 #include "gl/Configuration.h"
 #include "renderer/BatchCommand.h"
+#include "renderer/BatchInPieces.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/DamageGeometry.h"
 #include "renderer/FrameSurface.h"
@@ -23,9 +24,6 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
-#include "renderer/QuadPieces.h"
-#include "renderer/Texture2D.h"
-#include "renderer/TextureAtlas.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 
@@ -148,10 +146,13 @@ Renderer::Renderer()
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _batchedCommands.reserve(64);
+    _batchedCommandRects.reserve(64);
     _groupCommandManager = new GroupCommandManager(this);
+    _batchInPieces = new BatchInPieces();
 }
 
 Renderer::~Renderer() {
+    delete _batchInPieces;
     _renderGroups.clear();
     // Group commands that outlive the renderer hold the manager.
     _groupCommandManager->forgetRenderer();
@@ -181,15 +182,11 @@ void Renderer::initGLView() {
     }
     fillQuadIndices(_quadIndices.data(), MAX_QUADS);
     if (glFunctionsLoaded()) {
-        // The cost model keeps the renderer's starting weights (calibrated per
-        // renderer, drawing as fast as learnt ones on the screens measured):
-        // no frame is timed, and where a frame is drawn in part depends on
-        // what changed alone. GE_DRAW_COST=learn times frames and learns.
+        // Where a frame is drawn in part is weighed by the renderer's own
+        // weights, and sprite batches are cut only where fill is the cost.
         const char* glRenderer = reinterpret_cast<const char*>(gl().GetString(GL_RENDERER));
-        const char* drawCost = std::getenv("GE_DRAW_COST");
-        _startWeights = DrawCostModel::startingWeights(glRenderer);
-        _costModel = DrawCostModel(_startWeights);
-        _timeFrames = DrawCostModel::timesFramesOn(glRenderer) && drawCost && std::strcmp(drawCost, "learn") == 0;
+        _costModel = DrawCostModel(DrawCostModel::weightsOf(glRenderer));
+        _batchInPieces->setEnabled(DrawCostModel::isFillBound(glRenderer));
         setupBuffer();
     } else {
         log("Renderer: GL is not loaded; no GL buffers were made");
@@ -304,7 +301,6 @@ void Renderer::render() {
 
 void Renderer::drawQueues(const std::vector<RenderQueue>& queues, const std::vector<RenderCommand*>& transparent) {
     _drawQueues = &queues;
-    _piecesOf = nullptr;
     visitRenderQueue(queues[0]);
     flush();
     if (!transparent.empty()) {
@@ -322,6 +318,7 @@ void Renderer::drawQueues(const std::vector<RenderQueue>& queues, const std::vec
 void Renderer::clean() {
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _batchedCommands.clear();
+    _batchedCommandRects.clear();
     _batchQuadCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
@@ -350,6 +347,26 @@ void Renderer::visitRenderQueue(const RenderQueue& queue) {
     }
 }
 
+template <class Draw>
+void Renderer::executeIn(RectSet rects, Draw&& draw) {
+    if (!_partRects) {
+        draw();
+        return;
+    }
+    FrameSurface* view = Services::getInstance()->getFrameSurface();
+    for (int i = 0; rects != 0; ++i, rects >>= 1) {
+        if (!(rects & 1)) continue;
+        useRect(i);
+        // The command's own scissor boxes stay inside the rectangle.
+        if (view) view->setScissorLimit(toRect((*_partRects)[static_cast<std::size_t>(i)]));
+        draw();
+    }
+    if (view) view->clearScissorLimit();
+    // It may have set a scissor of its own, or ended the scissor test.
+    gl().Enable(GL_SCISSOR_TEST);
+    _scissorRect = -1;
+}
+
 void Renderer::visitCommand(RenderCommand* command) {
     switch (command->getType()) {
         case RenderCommand::Type::QUAD:
@@ -360,15 +377,22 @@ void Renderer::visitCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::CUSTOM:
             flush();
-            static_cast<CustomCommand*>(command)->execute();
+            executeIn(_drawRects, [command] { static_cast<CustomCommand*>(command)->execute(); });
             break;
-        case RenderCommand::Type::BATCH:
+        case RenderCommand::Type::BATCH: {
             flush();
-            if (!drawBatchInPieces(static_cast<BatchCommand*>(command))) static_cast<BatchCommand*>(command)->execute();
+            auto* batch = static_cast<BatchCommand*>(command);
+            const RectSet rects = _drawRects;
+            const bool inPieces = _batchInPieces->draw(
+                *batch, Services::getInstance()->getMatrix(Services::MatrixStackType::PROJECTION),
+                clearDrawsNothing(batch->getGLProgram(), batch->getBlendType()), static_cast<std::size_t>(MAX_QUADS),
+                [this, rects](const V3F_C4B_T2F_Quad* quads, std::size_t count) { drawQuads(quads, count, rects); });
+            if (!inPieces) executeIn(rects, [batch] { batch->execute(); });
             break;
+        }
         case RenderCommand::Type::PRIMITIVE:
             flush();
-            static_cast<PrimitiveCommand*>(command)->execute();
+            executeIn(_drawRects, [command] { static_cast<PrimitiveCommand*>(command)->execute(); });
             break;
         case RenderCommand::Type::GROUP:
             flush();
@@ -382,69 +406,11 @@ void Renderer::visitCommand(RenderCommand* command) {
     }
 }
 
-// What the batch's own draw does (BatchCommand::execute), with its quads
-// cut where the texture is clear: a batch of large, mostly clear sprites
-// (light beams, glows) shades only where they can give colour. Only where
-// the batch's transformation keeps the pieces' shared edges on the same
-// lines on screen: no rotation, no perspective across the plane.
-bool Renderer::drawBatchInPieces(BatchCommand* batch) {
-    TextureAtlas* atlas = batch->getTextureAtlas();
-    GLProgram* program = batch->getGLProgram();
-    if (!atlas || atlas->getTotalQuads() <= 0 || !program || !clearDrawsNothing(program, batch->getBlendType())) {
-        return false;
-    }
-    const Texture2D* texture = atlas->getTexture();
-    const TextureCoverage* coverage = textureCoverage(batch->getTextureID());
-    if (!texture || texture->hasMipmaps() || !coverage) return false;
-    const Mat4 mvp = Services::getInstance()->getMatrix(Services::MatrixStackType::PROJECTION) * batch->getModelView();
-    if (mvp.m[1] != 0 || mvp.m[4] != 0 || mvp.m[3] != 0 || mvp.m[7] != 0) return false;
-    // A frame drawn in part draws the batch once per rectangle: it is cut
-    // once, and each rectangle gets the pieces that touch it.
-    if (_piecesOf != batch) {
-        _piecesOf = batch;
-        _pieces.clear();
-        _piecesCut = false;
-        const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-        for (std::ptrdiff_t i = 0; i < atlas->getTotalQuads(); ++i) {
-            if (cutIntoPieces(quads[i], *coverage, _pieces)) {
-                _piecesCut = true;
-            } else {
-                _pieces.push_back(quads[i]);
-            }
-        }
-        _pieceBoxes.clear();
-        if (_piecesCut && _partRect) {
-            GLint viewport[4] = {0, 0, 0, 0};
-            gl().GetIntegerv(GL_VIEWPORT, viewport);
-            BoundsBuilder bounds(mvp, {viewport[0], viewport[1], viewport[2], viewport[3]}, surfaceRect());
-            for (const V3F_C4B_T2F_Quad& piece : _pieces) {
-                bounds.reset();
-                for (const V3F_C4B_T2F* v : {&piece.tl, &piece.bl, &piece.tr, &piece.br}) {
-                    bounds.add(v->vertices.x, v->vertices.y, v->vertices.z);
-                }
-                _pieceBoxes.push_back(bounds.bounds());
-            }
-        }
-    }
-    if (!_piecesCut || _pieces.size() > static_cast<std::size_t>(MAX_QUADS)) return false;
-    program->use();
-    program->setUniformsForBuiltins(batch->getModelView());
-    GL::bindTexture2D(batch->getTextureID());
-    GL::blendFunc(batch->getBlendType().src, batch->getBlendType().dst);
-    const std::vector<V3F_C4B_T2F_Quad>* pieces = &_pieces;
-    if (_partRect && _pieceBoxes.size() == _pieces.size()) {
-        _piecesIn.clear();
-        for (std::size_t i = 0; i < _pieces.size(); ++i) {
-            if (_pieceBoxes[i].intersects(*_partRect)) _piecesIn.push_back(_pieces[i]);
-        }
-        pieces = &_piecesIn;
-    }
-    if (pieces->empty()) return true;
-    bindBatchVertices(_useVAO, _quadVAO, _quadbuffersVBO[0], pieces->data(), pieces->size() * kQuadBytes);
+void Renderer::drawQuads(const V3F_C4B_T2F_Quad* quads, std::size_t count, RectSet rects) {
+    bindBatchVertices(_useVAO, _quadVAO, _quadbuffersVBO[0], quads, count * kQuadBytes);
     gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-    drawElements(static_cast<std::ptrdiff_t>(pieces->size()) * 6, 0);
+    drawElementsIn(rects, static_cast<std::ptrdiff_t>(count) * 6, 0);
     unbindBatchBuffers(_useVAO);
-    return true;
 }
 
 // A group never stands for the default queue, which holds it.
@@ -458,6 +424,7 @@ void Renderer::visitGroup(int renderQueueID) {
 
 void Renderer::visitTransparentRenderQueue(const std::vector<RenderCommand*>& commands) {
     _batchedCommands.clear();
+    _batchedCommandRects.clear();
     _filledVertex = 0;
     _filledIndex = 0;
     for (RenderCommand* command : commands) {
@@ -507,7 +474,7 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce, std::pt
     const bool opaque = drawsOpaque(command);
     if (total > 0 && _numberQuads + total <= MAX_QUADS) {
         // The common case: all of it fits behind the quads waiting.
-        _batchQuadCommands.push_back({command, total, opaque});
+        _batchQuadCommands.push_back({command, total, opaque, _drawRects});
         fillQuads(command, first, total);
         if (drawAtOnce) drawBatchedQuads();
         return;
@@ -517,7 +484,7 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce, std::pt
         const std::ptrdiff_t remaining = total - offset;
         if (_numberQuads + remaining > MAX_QUADS) drawBatchedQuads();
         const std::ptrdiff_t run = std::min<std::ptrdiff_t>(remaining, MAX_QUADS - _numberQuads);
-        _batchQuadCommands.push_back({command, run, opaque});
+        _batchQuadCommands.push_back({command, run, opaque, _drawRects});
         fillQuads(command, first + offset, run);
         offset += run;
     }
@@ -550,6 +517,7 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command, bool drawAtOnc
         drawBatchedTriangles();
     }
     _batchedCommands.push_back(command);
+    _batchedCommandRects.push_back(_drawRects);
     fillVerticesAndIndices(command);
     if (drawAtOnce) drawBatchedTriangles();
 }
@@ -649,15 +617,17 @@ void Renderer::drawBatchedQuads() {
 
     std::ptrdiff_t indexToDraw = 0;
     std::ptrdiff_t startIndex = 0;
+    RectSet rects = 0;
     // A material applied without blending is not the material its ID names.
     bool opaque = false;
     for (const QuadRun& run : _batchQuadCommands) {
         const uint32_t materialID = run.command->getMaterialID();
         if (materialID != _lastMaterialID || materialID == 0 || run.opaque != opaque) {
             if (indexToDraw > 0) {
-                drawElements(indexToDraw, startIndex);
+                drawElementsIn(rects, indexToDraw, startIndex);
                 startIndex += indexToDraw;
                 indexToDraw = 0;
+                rects = 0;
             }
             run.command->useMaterial();
             if (run.opaque) GL::blendFunc(GL_ONE, GL_ZERO);
@@ -665,8 +635,9 @@ void Renderer::drawBatchedQuads() {
             opaque = run.opaque;
         }
         indexToDraw += run.count * 6;
+        rects |= run.rects;
     }
-    if (indexToDraw > 0) drawElements(indexToDraw, startIndex);
+    if (indexToDraw > 0) drawElementsIn(rects, indexToDraw, startIndex);
     if (opaque) _lastMaterialID = 0;
 
     unbindBatchBuffers(_useVAO);
@@ -685,23 +656,28 @@ void Renderer::drawBatchedTriangles() {
 
     std::ptrdiff_t indexToDraw = 0;
     std::ptrdiff_t startIndex = 0;
-    for (TrianglesCommand* command : _batchedCommands) {
+    RectSet rects = 0;
+    for (std::size_t i = 0; i < _batchedCommands.size(); ++i) {
+        TrianglesCommand* command = _batchedCommands[i];
         const uint32_t materialID = command->getMaterialID();
         if (materialID != _lastMaterialID || materialID == 0) {
             if (indexToDraw > 0) {
-                drawElements(indexToDraw, startIndex);
+                drawElementsIn(rects, indexToDraw, startIndex);
                 startIndex += indexToDraw;
                 indexToDraw = 0;
+                rects = 0;
             }
             command->useMaterial();
             _lastMaterialID = materialID;
         }
         indexToDraw += command->getIndexCount();
+        rects |= _batchedCommandRects[i];
     }
-    if (indexToDraw > 0) drawElements(indexToDraw, startIndex);
+    if (indexToDraw > 0) drawElementsIn(rects, indexToDraw, startIndex);
 
     unbindBatchBuffers(_useVAO);
     _batchedCommands.clear();
+    _batchedCommandRects.clear();
     _filledVertex = 0;
     _filledIndex = 0;
 }

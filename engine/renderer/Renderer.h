@@ -13,13 +13,15 @@
 // endFrame, render keeps each queue it is given (with the projection, the
 // model-view and the viewport of the moment) in place of drawing it. Then
 // endFrame lists everything the frame draws for the damage tracker and
-// clears and draws the frame where it changed since the frame the back
-// buffer holds (scissored to tile-snapped rectangles), or in full where that
-// is unknown, cheaper or not safe (something drawn whose pixels cannot be
-// told, a resize, a new projection).
+// draws the frame where it changed since the frame the back buffer holds
+// (tile-snapped rectangles: each command drawn once, its draw calls under
+// the scissor of each rectangle they touch), or in full where that is
+// unknown, cheaper or not safe (something drawn whose pixels cannot be told,
+// a resize, a new projection). A buffer is cleared only where something
+// tests it, and the colour not where the first command drawn covers the
+// area opaquely.
 //
 // Main thread only.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,7 +39,7 @@
 
 namespace ge {
 
-class BatchCommand;
+class BatchInPieces;
 class GLProgram;
 class GLProgramState;
 class GroupCommandManager;
@@ -94,33 +96,42 @@ public:
     // The back buffer's pixels are lost (a window shown anew): the next
     // frame is drawn in full.
     void redrawNextFrameInFull() { _damage.reset(); }
-    // The time a frame has, in ms (the display link's interval; 60 Hz until
-    // told). A frame is drawn otherwise than its cheapest way, for the cost
-    // model to learn from, only where that ends in the same refresh.
-    void setFrameTime(double ms) { _frameMs = ms > 0 ? ms : kRefreshMs; }
-    // The director replaced the screen: what drawing in part cost on the
-    // last one is forgotten (DrawCostModel::startNewScreen).
-    void startNewScreen();
     // Whether the last frame changed nothing on screen: it drew nothing, and
     // there is nothing new to show (the director does not swap).
     bool isLastFrameUnchanged() const { return _unchanged; }
+
+    // Why a frame was drawn whole.
+    enum class Whole {
+        NOT,              // drawn in part, or not at all (nothing changed)
+        NO_FRAME_BEFORE,  // the first frame, a new size, the back buffer's pixels lost
+        BUFFER_AGE,       // what the back buffer holds is unknown
+        VIEW,             // a new projection, viewport or clear colour
+        OWN_CODE,         // a command drawn by its own code, whose pixels cannot be told
+        PASSES,           // several camera passes, each drawn at its own render
+        EVERY_TILE,       // every tile changed
+        CHEAPER,          // drawing it whole costs less than drawing it in part
+        ASKED,            // partial redraw off (GE_PARTIAL_REDRAW=0)
+    };
+    static const char* wholeName(Whole whole);
 
     // What a frame wrote, for the benchmarks; the areas are counted only
     // while asked for (it costs a little). Areas in pixels: a quad counts its
     // bounding box, inside what was redrawn.
     struct FrameStats {
         double surfacePixels = 0;   // the framebuffer
-        double redrawnPixels = 0;   // cleared and drawn over (the rectangles, or all)
+        double redrawnPixels = 0;   // drawn over (the rectangles, or all)
         double drawnPixels = 0;     // of quads and triangles drawn
         double blendedPixels = 0;   // of those, drawn with blending
         int uncountedCommands = 0;  // drawn by their own code, area unknown
         int rects = 0;              // scissored rectangles; 0 for a full frame
         bool full = true;
+        Whole whole = Whole::NO_FRAME_BEFORE;
         int changedTiles = 0;
         int totalTiles = 0;
-        bool listed = false;        // listed for the damage tracker (not when everything moves)
-        bool timed = false;         // timed for the cost model
-        bool forModel = false;      // drawn otherwise than its cheapest way, for the cost model
+        double changedPixels = 0;   // of the tiles to redraw, in a frame drawn in part
+        double coverPixels = 0;     // of the rectangles that cover them
+        int drawCalls = 0;          // of the whole frame
+        int clears = 0;             // glClear calls
         double trackingMs = 0;      // CPU time of listing the frame and finding what changed
     };
     // Whether a node of that content size drawn with that model-view matrix
@@ -150,12 +161,16 @@ private:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // The rectangles of a frame drawn in part, as bits (at most 64).
+    using RectSet = uint64_t;
+
     // A run of quads of one command waiting in the quad array (a command
     // larger than the array waits in several runs).
     struct QuadRun {
         QuadCommand* command;
         std::ptrdiff_t count;
-        bool opaque;  // drawn without blending (drawsOpaque)
+        bool opaque;    // drawn without blending (drawsOpaque)
+        RectSet rects;  // where a frame drawn in part draws it
     };
 
     // A render call's worth of the frame, kept for endFrame.
@@ -174,6 +189,7 @@ private:
         int quads;          // quads (or triangle pairs) it draws
         uint32_t material;  // a quad command's material id (batched with its like); 0: a draw call of its own
         int firstQuad = -1;  // a quad command of several quads: where its quads' boxes start in _quadBoxes
+        PixelRect covers;    // pixels one quad of it, drawn without blending, sets whatever was there
     };
     // A quad's (or a triangle run's) box, for the pixel counters.
     struct CountedBox {
@@ -188,6 +204,20 @@ private:
     void drawKeptPassAtOnce();
     void drawFrameInFull();
     void drawFrameIn(const std::vector<PixelRect>& rects);
+    // The buffers to clear in the area before the frame is drawn there: the
+    // depth and stencil only where a command may test them, the colour not
+    // where the first command that touches the area covers it opaquely.
+    GLbitfield clearBitsIn(const PixelRect& area) const;
+    // The rectangles of the frame drawn in part that the area touches.
+    RectSet rectsTouching(const PixelRect& area) const;
+    // Runs a draw call once: in a frame drawn in part, once in each of the
+    // rectangles, under its scissor.
+    void drawElementsIn(RectSet rects, std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
+    void useRect(int rect);
+    // A command drawn by its own code, in a frame drawn in part, once per
+    // rectangle it touches.
+    template <class Draw>
+    void executeIn(RectSet rects, Draw&& draw);
     // What drawing an area of the frame costs (DrawCostModel).
     struct DrawCost {
         double pixels = 0;
@@ -196,50 +226,16 @@ private:
     };
     DrawCost costIn(const PixelRect& area) const;
     // Leaves the damage's rectangles, or one box around them, or the whole
-    // frame (full), whichever costs least; notes its cost in _plan.
+    // frame (full), whichever costs least.
     void choosePlan(DamageTracker::Damage& damage);
-    // Whether the frame is timed for the cost model; now and then changes
-    // how it is drawn, for the model to learn from (see RendererFrame.cpp).
-    bool planTiming(DamageTracker::Damage& damage, bool wholeAnyway);
-    // Whether a frame drawn in `ms` ends in the refresh that one drawn its
-    // cheapest way, in `cheapestMs`, ends in (by the model's predictions).
-    bool endsInTheSameRefresh(double ms, double cheapestMs) const;
+    // The renderer's weights (DrawCostModel::weightsOf).
     DrawCostModel _costModel;
-    DrawCostModel::Weights _startWeights = DrawCostModel::kStartWeights;
-    DrawCost _plan;
-    DrawCost _whole;        // the frame drawn whole
-    double _wholeCost = 0;  // of the frame drawn whole, by the model
-    // The rectangles the part factor had drawn in full (their cost at most
-    // the whole frame's), and their cost.
-    std::vector<PixelRect> _partSetAside;
-    DrawCost _partSetAsideCost;
-    // Whether frames are timed for the model (DrawCostModel::timesFramesOn,
-    // and GE_DRAW_COST=learn).
-    bool _timeFrames = false;
-    // Of the frames drawn in part, one in kTimedEvery is timed (glFinish
-    // before and after); those drawn whole anyway (the first, a resize, a
-    // new screen, everything changed) all are.
-    static constexpr int kTimedEvery = 4;
-    int _framesSinceTimed = 0;
-    // One timed frame in kFullEvery is drawn in full whatever it changed,
-    // and one in kPartEvery of those the part factor has drawn in full is
-    // drawn in part: where that ends in the same refresh.
-    static constexpr int kFullEvery = 8;
-    static constexpr int kPartEvery = 8;
-    int _timedSinceFull = 0;
-    int _wholeOverPart = 0;
-    static constexpr double kRefreshMs = 1000.0 / 60.0;
-    // Of a frame's time, what drawing may take: the rest is the scene's
-    // update before it and the present after it.
-    static constexpr double kDrawShare = 0.75;
-    double _frameMs = kRefreshMs;
-    std::chrono::steady_clock::time_point _frameStart;
     void usePass(const Pass& pass, bool push);
     void collectFrame();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
     void collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                       const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
-                      const TextureCoverage* coverage);
+                      const TextureCoverage* coverage, bool opaque);
     void collectTriangles(int pass, TrianglesCommand* command);
     void collectUnknown(int pass, RenderCommand* command);
     uint64_t materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const;
@@ -260,7 +256,7 @@ private:
     void countPixels(const PixelRect& rect);
     static double threadCpuMs();
     void markOverlays(const std::vector<OverlayBox>& overlays);
-    void noteChangedEverywhere(const DamageTracker::Damage& damage);
+    void noteFrameStats(const DamageTracker::Damage& damage);
 
     void setupBuffer();
     void setupBuffersWithVAO();
@@ -275,7 +271,8 @@ private:
     // Its quads from `first`, `count` of them (all: -1).
     void processQuadCommand(QuadCommand* command, bool drawAtOnce, std::ptrdiff_t first = 0,
                             std::ptrdiff_t count = -1);
-    void visitQuadsIn(const DrawItem& item, const PixelRect& rect);
+    // Of a command of several quads, those that touch the frame's rectangles.
+    void visitQuadsIn(const DrawItem& item);
     // Its quads that touch the area.
     int quadsIn(const DrawItem& item, const PixelRect& area) const;
     void processTrianglesCommand(TrianglesCommand* command, bool drawAtOnce);
@@ -298,9 +295,9 @@ private:
     // Whether a clear texel drawn with the program and blend leaves the
     // pixel as it was.
     bool clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const;
-    // Draws a batch with its quads cut into the pieces where its texture is
-    // not clear (QuadPieces.h); false when it is better drawn as it is.
-    bool drawBatchInPieces(BatchCommand* batch);
+    // Draws quads of the frame's space from the quad array's buffer, in the
+    // rectangles given (in a frame drawn in part), with the material set.
+    void drawQuads(const V3F_C4B_T2F_Quad* quads, std::size_t count, RectSet rects);
 
     std::deque<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -309,6 +306,7 @@ private:
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _batchedCommands;
+    std::vector<RectSet> _batchedCommandRects;
     std::vector<QuadRun> _batchQuadCommands;
 
     std::vector<V3F_C4B_T2F> _verts;
@@ -323,15 +321,14 @@ private:
     GLuint _quadVAO = 0;
     GLuint _quadbuffersVBO[2] = {0, 0};  // vertices, indices
     int _numberQuads = 0;
-    // The batch last cut by drawBatchInPieces, its pieces (its quads where
-    // not cut) and whether any was; forgotten at each drawing of queues and
-    // of a frame in part.
-    const BatchCommand* _piecesOf = nullptr;
-    std::vector<V3F_C4B_T2F_Quad> _pieces;
-    bool _piecesCut = false;
-    std::vector<PixelRect> _pieceBoxes;        // the pieces' pixels, in a frame drawn in part
-    std::vector<V3F_C4B_T2F_Quad> _piecesIn;  // those of them in the rectangle drawn
-    const PixelRect* _partRect = nullptr;      // the rectangle of a frame drawn in part being drawn
+    // Sprite batches cut where their texture is clear, on a renderer where
+    // fill is the cost (DrawCostModel::isFillBound).
+    BatchInPieces* _batchInPieces = nullptr;
+    // Of a frame drawn in part: its rectangles, the scissor set (an index in
+    // them; -1: none yet) and where the command being drawn draws.
+    const std::vector<PixelRect>* _partRects = nullptr;
+    int _scissorRect = -1;
+    RectSet _drawRects = 0;
 
     bool _glViewAssigned = false;
     bool _useVAO = false;
@@ -350,6 +347,8 @@ private:
     GroupCommandManager* _groupCommandManager;
 
     bool _inFrame = false;
+    bool _listed = false;              // the frame's items are listed
+    bool _testsDepthOrStencil = false;  // a command of the listed frame may test depth or stencil
     bool _unchanged = false;
     bool _eachPassAtOnce = false;
     bool _clearedAtOnce = false;  // the frame drawn pass by pass is cleared
@@ -364,13 +363,11 @@ private:
     uint64_t _frameNumber = 0;
     uint64_t _lastFrameKey = 0;
     DamageTracker _damage;
-    // Where frame after frame changes everywhere (everything moves), listing
-    // each frame only finds that again: after two such listed frames in a
-    // row, the next kUnlistedFrames are drawn in full without a list, then
-    // two are listed again (the first gives the second its frame before).
-    static constexpr int kUnlistedFrames = 8;
-    int _changedEverywhere = 0;  // listed frames in a row where every tile changed
-    int _unlistedLeft = 0;
+    // The most rectangles of a frame drawn in part, and the draw calls per
+    // rectangle of the last one.
+    static constexpr int kMaxRects = 32;
+    double _callsPerRect = 1;
+    bool _viewChanged = false;  // the frame key changed: a new projection, viewport, ...
     FrameStats _stats;
     // The overlays that do not change by themselves, as the last frame drew
     // them: their boxes and the keys of what they draw.

@@ -29,6 +29,24 @@ constexpr int kMaxGroupDepth = 64;
 
 bool isBlended(const BlendFunc& blend) { return !(blend.src == GL_ONE && blend.dst == GL_ZERO); }
 
+// The pixels whose centres lie inside the quad, where its corners in
+// pixels make a rectangle on the axes (empty otherwise); half a pixel of
+// margin to the edges covers the rasteriser's own rounding.
+PixelRect pixelsInside(const float* tl, const float* tr, const float* bl, const float* br) {
+    const bool upright = tl[0] == bl[0] && tr[0] == br[0] && tl[1] == tr[1] && bl[1] == br[1];
+    const bool turned = tl[0] == tr[0] && bl[0] == br[0] && tl[1] == bl[1] && tr[1] == br[1];
+    if (!upright && !turned) return {};
+    const float limit = 1e7f;
+    const float x0 = std::max(std::min({tl[0], tr[0], bl[0]}), -limit);
+    const float x1 = std::min(std::max({tl[0], tr[0], bl[0]}), limit);
+    const float y0 = std::max(std::min({tl[1], tr[1], bl[1]}), -limit);
+    const float y1 = std::min(std::max({tl[1], tr[1], bl[1]}), limit);
+    const int left = static_cast<int>(std::ceil(x0)), right = static_cast<int>(std::floor(x1));
+    const int bottom = static_cast<int>(std::ceil(y0)), top = static_cast<int>(std::floor(y1));
+    if (right <= left || top <= bottom) return {};
+    return {left, bottom, right - left, top - bottom};
+}
+
 }  // namespace
 
 bool Renderer::clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const {
@@ -73,6 +91,7 @@ const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
 
 void Renderer::collectFrame() {
     _lastQuadMaterial.valid = false;
+    _testsDepthOrStencil = false;
     forgetLastTexturePart();
     int width = 0, height = 0;
     if (FrameSurface* view = Services::getInstance()->getFrameSurface()) {
@@ -84,6 +103,12 @@ void Renderer::collectFrame() {
         height = _passes[0].viewport.y + _passes[0].viewport.height;
     }
     _damage.beginFrame(width, height);
+    // A rectangle weighs its own cost and the draw calls made again in it
+    // (as many as in the last frame drawn in part); past kMaxRects, draw
+    // calls add up whatever the pixels saved.
+    _damage.setMaxRects(kMaxRects);
+    _damage.setRectWeight(
+        static_cast<long long>(_costModel.rectPixels() + _costModel.callPixels() * _callsPerRect));
 
     // What is the same for the whole frame: a change repaints everything.
     uint64_t frameKey = hashMix(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
@@ -97,7 +122,8 @@ void Renderer::collectFrame() {
         frameKey = hashBytes(pass.modelView.m, sizeof pass.modelView.m, frameKey);
         frameKey = hashBytes(&pass.viewport, sizeof pass.viewport, frameKey);
     }
-    if (frameKey != _lastFrameKey) _damage.markAll();
+    _viewChanged = frameKey != _lastFrameKey;
+    if (_viewChanged) _damage.markAll();
     _lastFrameKey = frameKey;
 
     for (int i = 0; i < _passCount; ++i) {
@@ -125,11 +151,11 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                                         sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()),
                                         key);
                     }
-                    // Blending is asked for by the pixel counters only.
-                    const bool blended = _countPixels && isBlended(quad->getBlendType()) && !drawsOpaque(quad);
+                    const bool opaque = drawsOpaque(quad);
+                    const bool blended = isBlended(quad->getBlendType()) && !opaque;
                     collectQuads(pass, command, quad->getQuads(), quad->getQuads() ? quad->getQuadCount() : 0,
                                  quad->getModelView(), key, blended, quad->getTextureID(),
-                                 quad->carriesUniforms() ? nullptr : material.coverage);
+                                 quad->carriesUniforms() ? nullptr : material.coverage, opaque);
                     break;
                 }
                 case RenderCommand::Type::BATCH: {
@@ -144,7 +170,7 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                         clearDrawsNothing(program, batch->getBlendType());
                     collectQuads(pass, command, atlas->getQuads(), atlas->getTotalQuads(), batch->getModelView(), key,
                                  isBlended(batch->getBlendType()), batch->getTextureID(),
-                                 clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr);
+                                 clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr, false);
                     break;
                 }
                 case RenderCommand::Type::TRIANGLES:
@@ -162,15 +188,16 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
 }
 
 // Each quad is a record of its own: a sprite that moves in a batch damages
-// its own old and new place, not the batch's.
+// its own old and new place, not the batch's. Of a command drawn without
+// blending (`opaque`), the largest box one of its quads sets is kept.
 void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                             const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
-                            const TextureCoverage* coverage) {
+                            const TextureCoverage* coverage, bool opaque) {
     if (!quads || count <= 0) return;
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
     const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
-    PixelRect all;
+    PixelRect all, covers;
     const int item = static_cast<int>(_items.size());
     // A quad command of several quads keeps each quad's box: a rectangle of
     // a frame drawn in part gets only the quads that touch it.
@@ -195,6 +222,10 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         }
         const PixelRect bounds = builder.bounds();
         if (bounds.empty()) continue;
+        if (opaque && front) {
+            const PixelRect inside = pixelsInside(tl, tr, bl, br).intersection(surfaceRect());
+            if (inside.area() > covers.area()) covers = inside;
+        }
         DamageTracker::Shape shape;
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
         _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
@@ -206,7 +237,7 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         const uint32_t material = command->getType() == RenderCommand::Type::QUAD
                                       ? static_cast<QuadCommand*>(command)->getMaterialID()
                                       : 0;
-        _items.push_back({command, all, pass, static_cast<int>(count), material, firstQuad});
+        _items.push_back({command, all, pass, static_cast<int>(count), material, firstQuad, covers});
     } else if (severalQuads) {
         _quadBoxes.resize(static_cast<std::size_t>(firstQuad));
     }
@@ -245,14 +276,15 @@ void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
                     key);
     _damage.add(key, bounds);
     if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), isBlended(command->getBlendType())});
-    _items.push_back({command, bounds, pass, static_cast<int>(count / 4), 0});
+    _items.push_back({command, bounds, pass, static_cast<int>(count / 4), 0, -1, {}});
 }
 
 // Drawn by its own code: its pixels cannot be told, so the frame is drawn in
 // full.
 void Renderer::collectUnknown(int pass, RenderCommand* command) {
     _damage.markAll();
-    _items.push_back({command, surfaceRect(), pass, 1, 0});
+    _testsDepthOrStencil = true;
+    _items.push_back({command, surfaceRect(), pass, 1, 0, -1, {}});
     ++_stats.uncountedCommands;
 }
 

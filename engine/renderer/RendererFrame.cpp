@@ -1,12 +1,12 @@
 // The director's frame: its passes kept, then drawn in full or where it
 // changed since the frame the back buffer holds.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "base/Services.h"
+#include "renderer/BatchInPieces.h"
 #include "renderer/DamageGeometry.h"
 #include "renderer/FrameSurface.h"
 #include "renderer/QuadCommand.h"
@@ -17,7 +17,6 @@ namespace ge {
 // ---- keeping the frame ---------------------------------------------------------
 
 void Renderer::beginFrame(GLbitfield clearMask) {
-    _frameStart = std::chrono::steady_clock::now();
     _inFrame = true;
     _unchanged = false;
     _eachPassAtOnce = false;
@@ -64,8 +63,13 @@ void Renderer::drawKeptPassAtOnce() {
     if (!_clearedAtOnce) {
         _clearedAtOnce = true;
         _stats = FrameStats{};
+        _stats.whole = Whole::PASSES;
+        _listed = false;
         notePlainPrograms();
-        if (_clearMask) gl().Clear(_clearMask);
+        if (_clearMask) {
+            gl().Clear(_clearMask);
+            ++_stats.clears;
+        }
         _sceneCalls = {};
     }
     const int index = _passCount - 1;
@@ -97,55 +101,40 @@ void Renderer::endFrame() {
         // nothing of this one was listed.
         _eachPassAtOnce = false;
         _passCount = 0;
-        if (!_clearedAtOnce && _clearMask) gl().Clear(_clearMask);
+        if (!_clearedAtOnce && _clearMask) {
+            gl().Clear(_clearMask);
+            _stats = FrameStats{};
+            _stats.whole = Whole::PASSES;
+            _stats.clears = 1;
+        }
         _damage.reset();
         _stats.surfacePixels = static_cast<double>(surfaceRect().area());
         _stats.redrawnPixels = _stats.surfacePixels;
         _stats.full = true;
+        _stats.drawCalls = static_cast<int>(_drawnBatches);
         if (view) view->setFrameDamage(true, {});
         clean();
         return;
     }
     _stats = FrameStats{};
+    const int64_t callsBefore = _drawnBatches;
     // After the frame's commands are made: their programs are built by now.
     notePlainPrograms();
     const double trackingStart = _countPixels ? threadCpuMs() : 0;
     // The pixel counters need the list.
-    const bool tracked = _partialRedraw && (_unlistedLeft == 0 || _countPixels);
-    if (tracked || _countPixels) collectFrame();
+    _listed = _partialRedraw || _countPixels;
+    if (_listed) collectFrame();
     DamageTracker::Damage damage;
-    if (tracked) {
-        if (view) {
-            markOverlays(view->getOverlayBoxes());
-        }
+    if (_partialRedraw) {
+        if (view) markOverlays(view->getOverlayBoxes());
         damage = _damage.endFrame(view ? view->getBufferAge() : 0);
-        noteChangedEverywhere(damage);
     } else {
         damage.totalTiles = 0;
-        if (_partialRedraw) {
-            // Nothing listed: the next listed frame has no frame before.
-            --_unlistedLeft;
-            _damage.reset();
-        }
     }
-    _stats.listed = tracked;
-    const bool wholeAnyway = damage.full;
     // Drawn in part only where that costs less than drawing it whole.
-    if (tracked) choosePlan(damage);
+    if (_partialRedraw) choosePlan(damage);
+    noteFrameStats(damage);
     if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
-    _stats.surfacePixels = static_cast<double>(surfaceRect().area());
-    _stats.changedTiles = damage.changedTiles;
-    _stats.totalTiles = damage.totalTiles;
-    // Some frames drawn are timed, to learn what a frame, a draw call and
-    // drawing in part cost (on a software renderer only).
-    const bool timed =
-        _timeFrames && tracked && (damage.full || !damage.rects.empty()) && planTiming(damage, wholeAnyway);
-    _stats.timed = timed;
-    std::chrono::steady_clock::time_point drawStart;
-    if (timed) {
-        gl().Finish();
-        drawStart = std::chrono::steady_clock::now();
-    }
     _stats.full = damage.full;
     if (damage.full) {
         drawFrameInFull();
@@ -163,80 +152,46 @@ void Renderer::endFrame() {
             view->setFrameDamage(false, rects);
         }
     }
-    if (timed) {
-        gl().Finish();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - drawStart;
-        if (damage.full) {
-            _costModel.addSample(_plan.pixels, _plan.calls, took.count());
-        } else {
-            _costModel.addPartSample(_plan.pixels, _plan.calls, _plan.rects, _wholeCost, took.count());
-        }
-    }
+    _stats.drawCalls = static_cast<int>(_drawnBatches - callsBefore);
+    _batchInPieces->endFrame();
     // What the commands added while they ran is not drawn this frame.
     clean();
 }
 
-// Frames drawn in part alone would not tell pixels from calls, nor frames
-// drawn in full alone what drawing in part costs more: now and then a timed
-// frame drawn in part is drawn in full, and one the part factor has drawn in
-// full is drawn in part (so that the factor can come down again), each only
-// where the model predicts it ends in the refresh its cheapest way would:
-// no frame misses its beat for the model's sake.
-bool Renderer::planTiming(DamageTracker::Damage& damage, bool wholeAnyway) {
-    if (!wholeAnyway) {
-        if (++_framesSinceTimed < kTimedEvery) return false;
-        _framesSinceTimed = 0;
-    }
-    const double wholeMs = _costModel.predictMs(_wholeCost);
-    if (damage.full) {
-        const DrawCost& part = _partSetAsideCost;
-        if (!wholeAnyway && !_partSetAside.empty() && ++_wholeOverPart >= kPartEvery &&
-            endsInTheSameRefresh(_costModel.predictMs(_costModel.partCost(part.pixels, part.calls, part.rects)),
-                                 wholeMs)) {
-            _wholeOverPart = 0;
-            damage.full = false;
-            damage.rects = _partSetAside;
-            _plan = part;
-            _stats.forModel = true;
-        } else {
-            _timedSinceFull = 0;
-        }
-        return true;
-    }
-    if (++_timedSinceFull < kFullEvery) return true;
-    const double partMs = _costModel.predictMs(_costModel.partCost(_plan.pixels, _plan.calls, _plan.rects));
-    if (!endsInTheSameRefresh(wholeMs, partMs)) return true;
-    _timedSinceFull = 0;
-    damage.full = true;
-    _plan = _whole;
-    _stats.forModel = true;
-    return true;
-}
-
-void Renderer::startNewScreen() {
-    _costModel.startNewScreen();
-    _partSetAside.clear();
-    _wholeOverPart = 0;
-}
-
-bool Renderer::endsInTheSameRefresh(double ms, double cheapestMs) const {
-    if (!(ms >= 0) || !(cheapestMs >= 0)) return false;
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _frameStart).count();
-    // The refresh a frame that draws until `at` is shown at.
-    const double spare = _frameMs * (1 - kDrawShare);
-    const auto refresh = [&](double at) { return std::max(1.0, std::ceil((at + spare) / _frameMs)); };
-    return refresh(elapsed + ms) <= refresh(elapsed + cheapestMs);
-}
-
-void Renderer::noteChangedEverywhere(const DamageTracker::Damage& damage) {
-    if (damage.totalTiles <= 0 || damage.changedTiles < damage.totalTiles) {
-        _changedEverywhere = 0;
+// Why the frame is drawn whole, how much changed and what covers it.
+void Renderer::noteFrameStats(const DamageTracker::Damage& damage) {
+    _stats.surfacePixels = static_cast<double>(surfaceRect().area());
+    _stats.changedTiles = damage.changedTiles;
+    _stats.totalTiles = damage.totalTiles;
+    if (!_partialRedraw) {
+        _stats.whole = Whole::ASKED;
         return;
     }
-    if (++_changedEverywhere < 2) return;
-    _changedEverywhere = 0;
-    _unlistedLeft = kUnlistedFrames;
+    switch (damage.why) {
+        case DamageTracker::Whole::NOT: _stats.whole = damage.full ? Whole::CHEAPER : Whole::NOT; break;
+        case DamageTracker::Whole::NO_FRAME_BEFORE: _stats.whole = Whole::NO_FRAME_BEFORE; break;
+        case DamageTracker::Whole::MARKED: _stats.whole = _viewChanged ? Whole::VIEW : Whole::OWN_CODE; break;
+        case DamageTracker::Whole::BUFFER_AGE: _stats.whole = Whole::BUFFER_AGE; break;
+        case DamageTracker::Whole::EVERY_TILE: _stats.whole = Whole::EVERY_TILE; break;
+    }
+    if (damage.full) return;
+    _stats.changedPixels = static_cast<double>(damage.redrawnArea);
+    for (const PixelRect& r : damage.rects) _stats.coverPixels += static_cast<double>(r.area());
+}
+
+const char* Renderer::wholeName(Whole whole) {
+    switch (whole) {
+        case Whole::NOT: return "not";
+        case Whole::NO_FRAME_BEFORE: return "no_frame_before";
+        case Whole::BUFFER_AGE: return "buffer_age";
+        case Whole::VIEW: return "view";
+        case Whole::OWN_CODE: return "own_code";
+        case Whole::PASSES: return "passes";
+        case Whole::EVERY_TILE: return "every_tile";
+        case Whole::CHEAPER: return "cheaper";
+        case Whole::ASKED: return "asked";
+    }
+    return "?";
 }
 
 // ---- drawing -------------------------------------------------------------------
@@ -256,7 +211,11 @@ void Renderer::usePass(const Pass& pass, bool push) {
 }
 
 void Renderer::drawFrameInFull() {
-    if (_clearMask) gl().Clear(_clearMask);
+    const GLbitfield bits = clearBitsIn(surfaceRect());
+    if (bits) {
+        gl().Clear(bits);
+        ++_stats.clears;
+    }
     if (_countPixels) countPixels(surfaceRect());
     const Calls start = callsSoFar();
     Calls sceneEnd = start;
@@ -270,64 +229,124 @@ void Renderer::drawFrameInFull() {
     _sceneCalls = {sceneEnd.batches - start.batches, sceneEnd.vertices - start.vertices};
 }
 
-// Each rectangle is cleared and gets every command that can touch it, in the
-// frame's order; what a command draws outside it is cut by the scissor, also
-// the scissor boxes of clipping nodes (the view keeps them inside it).
-void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
-    FrameSurface* view = Services::getInstance()->getFrameSurface();
-    gl().Enable(GL_SCISSOR_TEST);
-    _sceneCalls = {};
-    _piecesOf = nullptr;
-    for (const PixelRect& rect : rects) {
-        gl().Scissor(rect.x, rect.y, rect.width, rect.height);
-        if (view) view->setScissorLimit(toRect(rect));
-        if (_clearMask) gl().Clear(_clearMask);
-        if (_countPixels) countPixels(rect);
-        _partRect = &rect;
-        const Calls start = callsSoFar();
-        Calls sceneEnd = start;
-        int current = -1;
-        for (const DrawItem& item : _items) {
-            if (!item.bounds.intersects(rect)) continue;
-            if (item.pass != current) {
-                if (current >= 0) {
-                    flush();
-                    usePass(_passes[static_cast<std::size_t>(current)], false);
-                    if (current < _scenePassEnd) sceneEnd = callsSoFar();
-                }
-                current = item.pass;
-                usePass(_passes[static_cast<std::size_t>(current)], true);
-            }
-            if (item.firstQuad >= 0) {
-                visitQuadsIn(item, rect);
-            } else {
-                visitCommand(item.command);
-            }
-        }
-        flush();
-        if (current >= 0) {
-            usePass(_passes[static_cast<std::size_t>(current)], false);
-            if (current < _scenePassEnd) sceneEnd = callsSoFar();
-        }
-        _sceneCalls.batches += sceneEnd.batches - start.batches;
-        _sceneCalls.vertices += sceneEnd.vertices - start.vertices;
+// Nothing but the commands drawn by their own code (and the transparent
+// ones, drawn with the depth test) may test the depth or the stencil; those
+// draw the frame whole. An opaque quad over the whole area, drawn first
+// there, sets every pixel of it whatever was there.
+GLbitfield Renderer::clearBitsIn(const PixelRect& area) const {
+    GLbitfield bits = _clearMask;
+    if (!_listed) return bits;
+    if (!_testsDepthOrStencil) bits &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!(bits & GL_COLOR_BUFFER_BIT)) return bits;
+    for (const DrawItem& item : _items) {
+        if (!item.bounds.intersects(area)) continue;
+        if (item.covers.intersection(area) == area) bits &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
+        break;
     }
-    _partRect = nullptr;
-    if (view) view->clearScissorLimit();
+    return bits;
+}
+
+Renderer::RectSet Renderer::rectsTouching(const PixelRect& area) const {
+    RectSet set = 0;
+    if (!_partRects) return set;
+    for (std::size_t i = 0; i < _partRects->size(); ++i) {
+        if ((*_partRects)[i].intersects(area)) set |= RectSet{1} << i;
+    }
+    return set;
+}
+
+void Renderer::useRect(int rect) {
+    if (rect == _scissorRect) return;
+    const PixelRect& r = (*_partRects)[static_cast<std::size_t>(rect)];
+    gl().Scissor(r.x, r.y, r.width, r.height);
+    _scissorRect = rect;
+}
+
+void Renderer::drawElementsIn(RectSet rects, std::ptrdiff_t indexCount, std::ptrdiff_t startIndex) {
+    if (!_partRects) {
+        drawElements(indexCount, startIndex);
+        return;
+    }
+    for (int i = 0; rects != 0; ++i, rects >>= 1) {
+        if (!(rects & 1)) continue;
+        useRect(i);
+        drawElements(indexCount, startIndex);
+    }
+}
+
+// The rectangles are cleared where they need it; then the frame's commands
+// that touch them are made, sent and drawn once, in the frame's order, each
+// draw call under the scissor of each rectangle it touches. The rectangles
+// do not overlap, so each pixel sees its commands in the frame's order.
+void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
+    if (rects.size() > sizeof(RectSet) * 8) {
+        drawFrameInFull();
+        return;
+    }
+    gl().Enable(GL_SCISSOR_TEST);
+    _partRects = &rects;
+    _scissorRect = -1;
+    _stats.rects = static_cast<int>(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const GLbitfield bits = clearBitsIn(rects[i]);
+        if (bits) {
+            useRect(static_cast<int>(i));
+            gl().Clear(bits);
+            ++_stats.clears;
+        }
+        if (_countPixels) countPixels(rects[i]);
+    }
+    const Calls start = callsSoFar();
+    Calls sceneEnd = start;
+    int current = -1;
+    for (const DrawItem& item : _items) {
+        const RectSet touched = rectsTouching(item.bounds);
+        if (!touched) continue;
+        if (item.pass != current) {
+            if (current >= 0) {
+                flush();
+                usePass(_passes[static_cast<std::size_t>(current)], false);
+                if (current < _scenePassEnd) sceneEnd = callsSoFar();
+            }
+            current = item.pass;
+            usePass(_passes[static_cast<std::size_t>(current)], true);
+        }
+        _drawRects = touched;
+        if (item.firstQuad >= 0) {
+            visitQuadsIn(item);
+        } else {
+            visitCommand(item.command);
+        }
+    }
+    flush();
+    if (current >= 0) {
+        usePass(_passes[static_cast<std::size_t>(current)], false);
+        if (current < _scenePassEnd) sceneEnd = callsSoFar();
+    }
+    _sceneCalls = {sceneEnd.batches - start.batches, sceneEnd.vertices - start.vertices};
+    const double calls = static_cast<double>(callsSoFar().batches - start.batches);
+    _callsPerRect = std::max(1.0, calls / static_cast<double>(rects.size()));
+    _partRects = nullptr;
     gl().Disable(GL_SCISSOR_TEST);
 }
 
-// Of a command of several quads, the runs of quads that touch the rectangle:
-// the others draw nothing there, and their vertices are neither made nor
-// sent again for it.
-void Renderer::visitQuadsIn(const DrawItem& item, const PixelRect& rect) {
+// Of a command of several quads, the runs of quads that touch the frame's
+// rectangles, each drawn where its quads are: the others draw nothing
+// there, and their vertices are neither made nor sent.
+void Renderer::visitQuadsIn(const DrawItem& item) {
     auto* command = static_cast<QuadCommand*>(item.command);
     const PixelRect* boxes = &_quadBoxes[static_cast<std::size_t>(item.firstQuad)];
     std::ptrdiff_t start = -1;
+    RectSet runRects = 0;
     for (std::ptrdiff_t i = 0; i <= item.quads; ++i) {
-        const bool inside = i < item.quads && boxes[i].intersects(rect);
-        if (inside && start < 0) start = i;
-        if (!inside && start >= 0) {
+        const RectSet touched = i < item.quads ? rectsTouching(boxes[i]) : 0;
+        if (touched && start < 0) {
+            start = i;
+            runRects = 0;
+        }
+        runRects |= touched;
+        if (!touched && start >= 0) {
+            _drawRects = runRects;
             processQuadCommand(command, false, start, i - start);
             start = -1;
         }
@@ -340,17 +359,16 @@ int Renderer::quadsIn(const DrawItem& item, const PixelRect& area) const {
     return static_cast<int>(std::count_if(boxes, boxes + item.quads, [&](const PixelRect& b) { return b.intersects(area); }));
 }
 
-// Each rectangle is cleared and gets every command that touches it (of a
-// command of several quads, the quads that touch it), whose vertices are
-// made, uploaded and drawn again there, in as many draw calls as the runs
-// of one material among them: what a rectangle cuts out of a batch costs
-// draw calls, and a command under many rectangles is paid for in each.
-// Counted in pixels written (cleared, or covered by a command's bounds, a
-// quad adding a few) and draw calls.
+// A rectangle is cleared where it needs it and gets every command that
+// touches it (of a command of several quads, the quads that touch it), in
+// as many draw calls as the runs of one material among them: a draw call
+// is made again in each rectangle it touches. Counted in pixels written
+// (cleared, or covered by a command's bounds, a quad adding a few) and draw
+// calls.
 Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
     constexpr double kQuadPixels = 64;
     DrawCost cost;
-    cost.pixels = static_cast<double>(area.area());
+    if (clearBitsIn(area)) cost.pixels = static_cast<double>(area.area());
     uint32_t last = 0;
     for (const DrawItem& item : _items) {
         const long long covered = item.bounds.intersection(area).area();
@@ -362,44 +380,39 @@ Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
     return cost;
 }
 
-// The cheapest of the rectangles, the one box around them all, and the
-// whole frame, by the draw cost model (a draw call and a rectangle weighed
-// in pixels, what is drawn in part weighed by the part factor).
+// The cheapest of the rectangles, the tighter ones (joined only as their
+// number asks), the one box around them all, and the whole frame, by the
+// draw cost model (a draw call and a rectangle weighed in pixels).
 void Renderer::choosePlan(DamageTracker::Damage& damage) {
-    _whole = costIn(surfaceRect());
-    _plan = _whole;
-    const double whole = _costModel.cost(_plan.pixels, _plan.calls);
-    _wholeCost = whole;
-    _partSetAside.clear();
     if (damage.full || damage.rects.empty()) return;
-    DrawCost inPart;
-    PixelRect box = damage.rects.front();
-    for (const PixelRect& rect : damage.rects) {
-        const DrawCost cost = costIn(rect);
-        inPart.pixels += cost.pixels;
-        inPart.calls += cost.calls;
-        box = box.united(rect);
+    const auto costOf = [this](const std::vector<PixelRect>& rects) {
+        DrawCost inPart;
+        for (const PixelRect& rect : rects) {
+            const DrawCost cost = costIn(rect);
+            inPart.pixels += cost.pixels;
+            inPart.calls += cost.calls;
+        }
+        return _costModel.partCost(inPart.pixels, inPart.calls, static_cast<double>(rects.size()));
+    };
+    double best = costOf(damage.rects);
+    if (!damage.tighterRects.empty()) {
+        const double tighter = costOf(damage.tighterRects);
+        if (tighter < best) {
+            best = tighter;
+            damage.rects.swap(damage.tighterRects);
+        }
     }
-    inPart.rects = static_cast<double>(damage.rects.size());
-    const auto partCost = [this](const DrawCost& c) { return _costModel.partCost(c.pixels, c.calls, c.rects); };
-    double best = partCost(inPart);
     if (damage.rects.size() > 1) {
-        DrawCost inBox = costIn(box);
-        inBox.rects = 1;
-        if (partCost(inBox) < best) {
-            best = partCost(inBox);
-            inPart = inBox;
-            damage.rects.assign(1, box);
+        PixelRect box = damage.rects.front();
+        for (const PixelRect& rect : damage.rects) box = box.united(rect);
+        const std::vector<PixelRect> one{box};
+        const double inBox = costOf(one);
+        if (inBox < best) {
+            best = inBox;
+            damage.rects = one;
         }
     }
-    if (best >= whole) {
-        if (best / _costModel.partFactor() <= whole) {
-            _partSetAside = damage.rects;
-            _partSetAsideCost = inPart;
-        }
-        damage.full = true;
-        return;
-    }
-    _plan = inPart;
+    const DrawCost whole = costIn(surfaceRect());
+    if (best >= _costModel.cost(whole.pixels, whole.calls)) damage.full = true;
 }
 }  // namespace ge

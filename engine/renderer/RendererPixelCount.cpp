@@ -14,7 +14,6 @@ double Renderer::threadCpuMs() {
 
 void Renderer::countPixels(const PixelRect& rect) {
     _stats.redrawnPixels += static_cast<double>(rect.area());
-    if (rect.area() < surfaceRect().area()) ++_stats.rects;
     for (const CountedBox& counted : _counted) {
         if (counted.item >= 0 && !_items[static_cast<std::size_t>(counted.item)].bounds.intersects(rect)) continue;
         const double area = static_cast<double>(counted.box.intersection(rect).area());

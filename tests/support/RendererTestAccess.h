@@ -4,6 +4,7 @@
 // where the frame changed and in full, the pixel counters, and its counts.
 #include <cstddef>
 
+#include "renderer/BatchInPieces.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -18,35 +19,17 @@ struct RendererTestAccess {
     static void setPartialRedraw(Renderer& renderer, bool on) {
         renderer._partialRedraw = on;
         renderer._damage.reset();
-        renderer._changedEverywhere = 0;
-        renderer._unlistedLeft = 0;
     }
     static bool isPartialRedraw(const Renderer& renderer) { return renderer._partialRedraw; }
     // While on, each frame counts the pixels it writes.
     static void setCountPixels(Renderer& renderer, bool on) { renderer._countPixels = on; }
     static const Renderer::FrameStats& lastFrameStats(const Renderer& renderer) { return renderer._stats; }
-    // What a draw call weighs in pixels by the cost model, learnt so far,
-    // and what drawing in part costs more.
-    static double callPixels(const Renderer& renderer) { return renderer._costModel.callPixels(); }
-    static double partFactor(const Renderer& renderer) { return renderer._costModel.partFactor(); }
-    // Off, no frame is timed: the cost model keeps the weights it has (its
-    // starting ones in a new renderer), whatever the machine's timings, and
-    // no frame is drawn otherwise for it. The tests' environment has it off
-    // (GE_DRAW_COST=fixed, tests/support/TestMain.cpp).
-    static void setFrameTiming(Renderer& renderer, bool on) { renderer._timeFrames = on; }
-    // The cost model back at the renderer's starting weights, with what it
-    // counted towards its timed frames: each benchmark case starts alike,
-    // whatever the cases before it learnt.
-    static void restartCostModel(Renderer& renderer) {
-        renderer._costModel = DrawCostModel(renderer._startWeights);
-        renderer._framesSinceTimed = 0;
-        renderer._timedSinceFull = 0;
-        renderer._wholeOverPart = 0;
-    }
-    static const DrawCostModel& costModel(const Renderer& renderer) { return renderer._costModel; }
+    // The weights a frame drawn in part is weighed by (the renderer's own
+    // until set).
     static void setCostModel(Renderer& renderer, const DrawCostModel& model) { renderer._costModel = model; }
-    static double frameMs(const Renderer& renderer) { return renderer._frameMs; }
     static std::size_t renderPasses(const Renderer& renderer) { return renderer._renderPasses; }
+    // The sprite batches cut where their texture is clear.
+    static BatchInPieces& batchInPieces(Renderer& renderer) { return *renderer._batchInPieces; }
     static bool isGLViewAssigned(const Renderer& renderer) { return renderer._glViewAssigned; }
 };
 

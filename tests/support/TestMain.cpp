@@ -1,7 +1,6 @@
 // The main of every test program. It sets the environment the tests run in
 // (headless video, the null sound driver, no sound server, the sound
-// libraries' settings, a home and data folders inside the build tree, the
-// renderer's cost model at its starting weights) and the
+// libraries' settings, a home and data folders inside the build tree) and the
 // sanitizers' options, so that a test program behaves the
 // same under CTest and when run by hand.
 #include <gtest/gtest.h>
@@ -52,10 +51,6 @@ void prepareEnvironment() {
     // Keep what the caller chose for the drivers; default to headless and silent.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    // Frames are drawn in part by what changed alone, never by the timings
-    // of a shared, sanitised build: the renderer's cost model keeps its
-    // starting weights (the game started by the tests inherits it).
-    ::setenv("GE_DRAW_COST", "fixed", 1);
     // Never touch the real home: every test program writes inside the build tree.
     const std::string home = std::string(GE_BINARY_DIR) + "/test-home";
     makeFolder(home);

@@ -8,7 +8,6 @@
 #include "platform/device/GEEAGLView.h"
 #include "platform/linux/app/DisplayLink.h"
 #include "platform/linux/app/RunLoop.h"
-#include "renderer/Renderer.h"
 
 namespace ge {
 
@@ -31,11 +30,6 @@ GEDirectorCaller::~GEDirectorCaller() { stopMainLoop(); }
 
 void GEDirectorCaller::startMainLoop() {
     stopMainLoop();
-    // What a frame may take before it misses its refresh.
-    Services* services = Services::getInstanceIfCreated();
-    if (Renderer* renderer = services ? services->getRenderer() : nullptr) {
-        renderer->setFrameTime(1000.0 * _interval / DisplayLink::kRefreshesPerSecond);
-    }
     _displayLink = new DisplayLink([this](DisplayLink* link) { doCaller(link); });
     _displayLink->setFrameInterval(_interval);
     _displayLink->addToRunLoop(RunLoop::main());

@@ -116,22 +116,29 @@ TEST(DamageTrackerTest, AnOlderBufferRedrawsTheChangesItHasNotSeen) {
     }
 }
 
-TEST(DamageTrackerTest, FallsBackToAFullFrame) {
+TEST(DamageTrackerTest, FallsBackToAFullFrameAndSaysWhy) {
+    using Whole = DamageTracker::Whole;
     DamageTracker tracker;
-    frame(tracker, kScene);
-    // Most of the surface changed.
-    EXPECT_TRUE(frame(tracker, {{11, {0, 0, kFrameW, kFrameH}}}).full);
+    EXPECT_EQ(frame(tracker, kScene).why, Whole::NO_FRAME_BEFORE);
+    // Every tile changed.
+    EXPECT_EQ(frame(tracker, {{11, {0, 0, kFrameW, kFrameH}}}).why, Whole::EVERY_TILE);
     frame(tracker, kScene);
     // Something whose pixels cannot be told.
     tracker.beginFrame(kFrameW, kFrameH);
     for (const Rec& r : kScene) tracker.add(r.key, r.bounds);
     tracker.markAll();
-    EXPECT_TRUE(tracker.endFrame(1).full);
+    const DamageTracker::Damage marked = tracker.endFrame(1);
+    EXPECT_TRUE(marked.full);
+    EXPECT_EQ(marked.why, Whole::MARKED);
+    // The buffer's content unknown.
+    EXPECT_EQ(frame(tracker, kScene, 0).why, Whole::BUFFER_AGE);
     // A new size.
     frame(tracker, kScene);
     tracker.beginFrame(kFrameW + 10, kFrameH);
     for (const Rec& r : kScene) tracker.add(r.key, r.bounds);
-    EXPECT_TRUE(tracker.endFrame(1).full);
+    const DamageTracker::Damage resized = tracker.endFrame(1);
+    EXPECT_TRUE(resized.full);
+    EXPECT_EQ(resized.why, Whole::NO_FRAME_BEFORE);
     // A box drawn over the frame by someone else is redrawn every time.
     frame(tracker, kScene);
     tracker.beginFrame(kFrameW, kFrameH);
@@ -139,6 +146,7 @@ TEST(DamageTrackerTest, FallsBackToAFullFrame) {
     tracker.markChanged({0, 0, 8, 8});
     const DamageTracker::Damage corner = tracker.endFrame(1);
     ASSERT_FALSE(corner.full);
+    EXPECT_EQ(corner.why, Whole::NOT);
     EXPECT_TRUE(covered(corner, 2, 2));
     EXPECT_FALSE(covered(corner, 45, 45));
 }
@@ -168,30 +176,47 @@ TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
     }
 }
 
-// Hundreds of changes spread over the surface (particles, many small
-// sprites) still give at most the rectangles allowed, covering each change;
-// and the choice of a full frame is taken on what the rectangles cover, not
-// on the tiles that changed.
-TEST(DamageTrackerTest, ScatteredChangesStayCoveredAndTheFullFrameIsDecidedOnTheJoinedRectangles) {
-    constexpr int kBigW = 1024, kBigH = 1376;  // 32 x 43 tiles
+// Whatever the changes, the rectangles cover every changed tile, overlap
+// nowhere and are at most the ones allowed; where the changes are bands and
+// islands (diagonal light beams, a few small sprites away from them), they
+// cover little more than the changed tiles: nothing is stretched across a
+// band of empty tiles, no two boxes are joined where that adds more than a
+// rectangle weighs. Changes spread everywhere (particles) only need to stay
+// covered.
+TEST(DamageTrackerTest, TheRectanglesCoverTheChangedTilesAndLittleElse) {
+    constexpr int kBigW = 1022, kBigH = 1363;  // 32 x 43 tiles, the last ones cut
     struct Case {
         const char* name;
         std::vector<PixelRect> dots;
-        bool full;
+        double mostCover;  // rectangles' area over the changed tiles' area; 0: any
     };
+    // Tiles [x0, x1] x [y0, y1] changed (y from the bottom).
+    const auto tiles = [](std::vector<PixelRect>& dots, int x0, int x1, int y0, int y1) {
+        dots.push_back(PixelRect{x0 * 32 + 2, y0 * 32 + 2, (x1 - x0 + 1) * 32 - 4, (y1 - y0 + 1) * 32 - 4}.intersection(
+            {0, 0, kBigW, kBigH}));
+    };
+    // Light beams from the top left corner: a staircase with a ragged
+    // edge, each row of tiles a run of its own; a band at the bottom; and
+    // one-tile islands far to the right of the beams.
+    std::vector<PixelRect> beams;
+    for (int y = 22; y < 43; ++y) tiles(beams, 0, y - 22 + (y * 7) % 3, y, y);
+    tiles(beams, 2, 28, 2, 3);
+    std::vector<PixelRect> beamsAndIslands = beams;
+    for (int i = 0; i < 12; ++i) tiles(beamsAndIslands, 25 + (i * 5) % 7, 25 + (i * 5) % 7, 20 + i * 2, 20 + i * 2);
     std::vector<PixelRect> everywhere;
     for (int i = 0; i < 1200; ++i) everywhere.push_back({(i * 397) % (kBigW - 4), (i * 211) % (kBigH - 4), 4, 4});
-    std::vector<PixelRect> upperBand;  // many runs, all in the top tenth
-    for (int i = 0; i < 300; ++i) upperBand.push_back({(i * 67) % (kBigW - 4), kBigH - 130 + (i * 13) % 120, 4, 4});
     const std::vector<Case> cases = {
-        {"spread over the surface", everywhere, true},
-        {"in one band", upperBand, false},
-        // Two tiles changed, but the one rectangle allowed spans the surface.
-        {"two far corners", {{0, 0, 4, 4}, {kBigW - 8, kBigH - 8, 4, 4}}, true},
+        {"light beams", beams, 1.15},
+        {"light beams and islands away from them", beamsAndIslands, 1.15},
+        {"two far corners", {{0, 0, 4, 4}, {kBigW - 8, kBigH - 8, 4, 4}}, 1.0},
+        {"spread over the surface", everywhere, 0},
     };
     for (const Case& c : cases) {
         DamageTracker tracker;
-        tracker.setMaxRects(c.dots.size() == 2 ? 1 : 16);
+        // A rectangle weighing three tiles: its own cost and one draw call
+        // made again in it, by a software renderer's weights.
+        tracker.setMaxRects(32);
+        tracker.setRectWeight(3 * 32 * 32);
         auto draw = [&](uint64_t salt) {
             tracker.beginFrame(kBigW, kBigH);
             tracker.add(1, {0, 0, kBigW, kBigH});
@@ -199,15 +224,32 @@ TEST(DamageTrackerTest, ScatteredChangesStayCoveredAndTheFullFrameIsDecidedOnThe
             return tracker.endFrame(1);
         };
         draw(100);
-        const DamageTracker::Damage d = draw(100000);
-        EXPECT_EQ(d.full, c.full) << c.name;
-        if (d.full) continue;
-        EXPECT_LE(d.rects.size(), 16u) << c.name;
-        for (const PixelRect& dot : c.dots) EXPECT_TRUE(covered(d, dot.x + 1, dot.y + 1)) << c.name << " " << dot.x << ", " << dot.y;
-        for (std::size_t a = 0; a < d.rects.size(); ++a) {
-            for (std::size_t b = a + 1; b < d.rects.size(); ++b) EXPECT_FALSE(d.rects[a].intersects(d.rects[b])) << c.name;
+        const DamageTracker::Damage joined = draw(100000);
+        ASSERT_FALSE(joined.full) << c.name;
+        // The rectangles, and the tighter ones joined only as their number
+        // asks (none where they are the same).
+        DamageTracker::Damage tighter = joined;
+        if (!joined.tighterRects.empty()) tighter.rects = joined.tighterRects;
+        for (const DamageTracker::Damage& d : {joined, tighter}) {
+            EXPECT_LE(d.rects.size(), 32u) << c.name;
+            for (const PixelRect& dot : c.dots) {
+                for (int x : {dot.x, dot.x + dot.width - 1}) {
+                    for (int y : {dot.y, dot.y + dot.height - 1}) {
+                        EXPECT_TRUE(covered(d, x, y)) << c.name << " " << x << ", " << y;
+                    }
+                }
+            }
+            for (std::size_t a = 0; a < d.rects.size(); ++a) {
+                for (std::size_t b = a + 1; b < d.rects.size(); ++b) {
+                    EXPECT_FALSE(d.rects[a].intersects(d.rects[b])) << c.name;
+                }
+            }
         }
-        EXPECT_LT(redrawnArea(d), static_cast<long long>(kBigW) * kBigH / 4) << c.name;
+        EXPECT_LE(redrawnArea(tighter), redrawnArea(joined)) << c.name;
+        if (c.mostCover > 0) {
+            EXPECT_LE(static_cast<double>(redrawnArea(joined)), c.mostCover * static_cast<double>(joined.redrawnArea))
+                << c.name;
+        }
     }
 }
 

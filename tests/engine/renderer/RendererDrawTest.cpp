@@ -21,6 +21,7 @@
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
 #include "support/RenderTestSupport.h"
+#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -261,6 +262,58 @@ TEST_P(RendererDrawTest, BatchCutWhereClearLooksAsDrawnWhole) {
     for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] == whole[i] ? 0 : 1;
     EXPECT_EQ(differing, 0);
     gl().ClearColor(0, 0, 0, 1);
+    atlas->release();
+    texture->release();
+}
+
+// A batch's quads are cut only where filling pixels is the cost (the test
+// context's software renderer; off, as on a GPU, the batch is drawn as it
+// is), and each quad's cut is made once for its texture coordinates, then
+// kept from frame to frame while it moves; new texture coordinates, or new
+// texture content, make a new cut.
+TEST_P(RendererDrawTest, ABatchIsCutOnlyWhereFillIsTheCostAndOnceForItsTextureCoordinates) {
+    constexpr int kSide = 64;
+    std::vector<RGBA> texels(kSide * kSide, RGBA{0, 0, 0, 0});
+    for (int y = 0; y < kSide; ++y) texels[static_cast<std::size_t>(y * kSide + y / 2)] = {90, 160, 220, 255};
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), texels.size() * 4, Texture2D::PixelFormat::RGBA8888, kSide,
+                                      kSide, Size(kSide, kSide)));
+    auto* atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture, 2));
+    V3F_C4B_T2F_Quad quads[2] = {makeQuad(Rect(0, 0, kSide, kSide)), makeQuad(Rect(-20, 10, kSide, kSide))};
+    quads[1].tl.texCoords.u = quads[1].bl.texCoords.u = 0.25f;
+    atlas->updateQuad(&quads[0], 0);
+    atlas->updateQuad(&quads[1], 1);
+    GLProgram* plain = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
+    BatchInPieces& pieces = RendererTestAccess::batchInPieces(*renderer);
+    ASSERT_TRUE(pieces.isEnabled()) << "the software renderer is where fill is the cost";
+    const auto draw = [&](float x) {
+        Mat4 at;
+        at.translate(x, 0, 0);
+        BatchCommand command;
+        command.init(0, plain, BlendFunc{GL_ONE, GL_ONE}, atlas, at);
+        renderer->addCommand(&command);
+        renderer->clearDrawStats();
+        renderer->render();
+        return renderer->getDrawnVertices();
+    };
+    const std::size_t before = pieces.cutsMade();
+    EXPECT_GT(draw(0), 12) << "drawn in pieces";
+    EXPECT_EQ(pieces.cutsMade(), before + 2);
+    for (float x : {1.5f, 3.0f, 7.25f}) EXPECT_GT(draw(x), 12) << "moved to " << x;
+    EXPECT_EQ(pieces.cutsMade(), before + 2) << "moving makes no new cut";
+    quads[1].tr.texCoords.u = quads[1].br.texCoords.u = 0.9f;
+    atlas->updateQuad(&quads[1], 1);
+    draw(0);
+    EXPECT_EQ(pieces.cutsMade(), before + 3) << "new texture coordinates";
+    noteTextureContentChanged(texture->getName());
+    setTextureCoverage(texture->getName(), measureTextureCoverage(texels[0].data(), kSide, kSide, kSide * 4, 4, 0));
+    EXPECT_GT(draw(0), 12);
+    EXPECT_EQ(pieces.cutsMade(), before + 5) << "new content";
+
+    pieces.setEnabled(false);
+    EXPECT_EQ(draw(0), 12) << "drawn as it is";
+    pieces.setEnabled(true);
     atlas->release();
     texture->release();
 }

@@ -2,11 +2,10 @@
 // keeps the frame before (age 1): camera passes that draw a node each in
 // their own way, a frame where nothing changed, and changes the damage
 // tracker must see (a view over the game drawing something else in the same
-// box, a quad whose texture coordinates leave the texture), and frames that
-// change everywhere, drawn in full without listing them; a rectangle of a
-// frame drawn in part gets only the quads of a command that touch it; and
-// frames drawn otherwise for the cost model only where that costs no
-// refresh.
+// box, a quad whose texture coordinates leave the texture); a frame right
+// after frames that changed everywhere drawn in part; a frame drawn in part
+// that makes and sends each command once and draws only the quads of a
+// command that touch its rectangles; and clears only of what needs one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include "base/Scheduler.h"
 #include "gl/GLFunctions.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureContent.h"
@@ -89,9 +89,7 @@ protected:
         keeping = KeepingGLView::create(kWidth, kHeight);
         director->setOpenGLView(keeping);
         director->setProjection(Director::Projection::_2D);
-        // What is drawn in part follows the damage alone, not the timings,
-        // weighed by the general weights.
-        RendererTestAccess::setFrameTiming(*renderer, false);
+        // What is drawn in part is weighed by the general weights.
         RendererTestAccess::setCostModel(*renderer, DrawCostModel());
         scene = runScene();
     }
@@ -210,41 +208,24 @@ TEST_F(RendererFrameTest, AQuadWhoseTextureCoordinatesLeaveTheTextureIsRedrawnWh
     expectTheFrameDrawnInFull("after the move");
 }
 
-// Frames that change everywhere are drawn in full without being listed for
-// the damage tracker; once they stop, frames are listed again within a few
-// and a still frame shows nothing new. Frames that change in part are always
-// listed.
-TEST_F(RendererFrameTest, FramesThatChangeEverywhereAreDrawnInFullUnlistedUntilTheyStop) {
+// Frames that change everywhere are drawn whole, each because every tile
+// changed; the first frame that changes in part after them is drawn in part.
+TEST_F(RendererFrameTest, AFrameAfterFramesThatChangedEverywhereIsDrawnInPart) {
     QuadNode* small = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(2, 2, 4, 4)));
     scene->addChild(small);
-    for (int i = 0; i < 12; ++i) {
-        small->setPosition(static_cast<float>(i % 2), 0);
-        pass();
-        EXPECT_TRUE(RendererTestAccess::lastFrameStats(*renderer).listed) << "frame " << i;
-    }
-    EXPECT_FALSE(keeping->damageFull);
-
     QuadNode* large = QuadNode::create(makeSolidTexture({0, 0, 255, 255}), makeQuad(Rect(1, 1, 62, 62)));
     scene->addChild(large);
-    int unlisted = 0;
+    settle();
     for (int i = 0; i < 12; ++i) {
-        large->setPosition(static_cast<float>(i % 2), 0);
+        large->setPosition(static_cast<float>((i + 1) % 2), 0);
         pass();
         EXPECT_TRUE(keeping->damageFull) << "frame " << i;
-        unlisted += RendererTestAccess::lastFrameStats(*renderer).listed ? 0 : 1;
+        EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).whole, Renderer::Whole::EVERY_TILE) << "frame " << i;
     }
-    EXPECT_GT(unlisted, 0);
-
-    int frames = 0;
-    while (!renderer->isLastFrameUnchanged() && frames < 40) {
-        pass();
-        ++frames;
-    }
-    EXPECT_TRUE(renderer->isLastFrameUnchanged()) << "after " << frames << " still frames";
-    EXPECT_TRUE(RendererTestAccess::lastFrameStats(*renderer).listed);
     small->setPosition(8, 8);
     pass();
     EXPECT_FALSE(keeping->damageFull);
+    EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).whole, Renderer::Whole::NOT);
     expectTheFrameDrawnInFull("the small quad moved after the large one stopped");
 }
 
@@ -268,73 +249,135 @@ TEST_F(RendererFrameTest, ARectangleGetsOnlyTheQuadsOfACommandThatTouchIt) {
     expectTheFrameDrawnInFull("one quad of three changed");
 }
 
-// Where frames are timed for the cost model, now and then one is drawn
-// otherwise than its cheapest way, for the model to see other mixes: one
-// drawn in part is drawn whole, and one the part factor has drawn whole is
-// drawn in part. Only where the model predicts it ends in the same refresh:
-// with no time to spare, never. Either way the frame is right.
-TEST_F(RendererFrameTest, FramesAreDrawnOtherwiseForTheCostModelOnlyWhereThatCostsNoRefresh) {
-    struct Case {
-        const char* what;
-        Rect changing;      // a quad that changes colour every frame
-        double partFactor;  // what the model starts from
-        double frameMs;
-        int drawnOtherwise;  // 0: never; 1: whole now and then; 2: in part now and then
-    };
-    const Case cases[] = {
-        {"small change, time to spare: drawn whole now and then", Rect(2, 2, 4, 4), 1, 1e6, 1},
-        {"small change, no time: always in part", Rect(2, 2, 4, 4), 1, 1e-6, 0},
-        // Half the tiles, and their draw call: by a part factor of 2, dearer
-        // than the whole frame.
-        {"large change drawn whole, time to spare: in part now and then", Rect(0, 0, 60, 20), 2, 1e6, 2},
-        {"large change drawn whole, no time: always whole", Rect(0, 0, 60, 20), 2, 1e-6, 0},
-    };
-    RendererTestAccess::setFrameTiming(*renderer, true);
-    const GLuint white = makeSolidTexture({255, 255, 255, 255});
-    for (const Case& c : cases) {
-        QuadNode* node = QuadNode::create(white, makeQuad(c.changing));
-        scene->addChild(node);
-        settle();
-        // A model that has timed a whole frame: it knows what one takes.
-        DrawCostModel model({DrawCostModel::kStartCallPixels, 0, c.partFactor});
-        model.addSample(kWidth * kHeight, 1, 0.5);
-        RendererTestAccess::setCostModel(*renderer, model);
-        renderer->setFrameTime(c.frameMs);
-        int timed = 0, otherwise = 0;
-        for (int i = 0; i < 80; ++i) {
-            node->colourFor = [i](Camera*) { return i % 2 ? Color4B::RED : Color4B::GREEN; };
-            pass();
-            const Renderer::FrameStats& stats = RendererTestAccess::lastFrameStats(*renderer);
-            timed += stats.timed ? 1 : 0;
-            if (!stats.forModel) continue;
-            // The first such frame: what the model learns from it may
-            // change what is cheapest after it.
-            if (otherwise++ == 0) EXPECT_EQ(stats.full, c.drawnOtherwise == 1) << c.what;
-            expectTheFrameDrawnInFull(c.what);
-        }
-        EXPECT_GT(timed, 10) << c.what;
-        EXPECT_EQ(otherwise > 0, c.drawnOtherwise != 0) << c.what;
-        node->removeFromParent();
-    }
-    renderer->setFrameTime(1000.0 / 60);
+// A command whose quads lie in two rectangles of a frame drawn in part is
+// made and sent once, and drawn in each rectangle under its scissor.
+TEST_F(RendererFrameTest, AFrameDrawnInPartSendsEachCommandOnce) {
+    QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}),
+                                      std::vector<V3F_C4B_T2F_Quad>{makeQuad(Rect(2, 2, 6, 6), Color4B::GREEN),
+                                                                    makeQuad(Rect(50, 50, 6, 6), Color4B::GREEN)});
+    scene->addChild(node);
+    settle();
+    // Draw calls weighing little: two rectangles of a quarter of the
+    // surface each cost less than the whole.
+    RendererTestAccess::setCostModel(*renderer, DrawCostModel({DrawCostModel::kMinCallPixels, 0}));
+    node->colourFor = [](Camera*) { return Color4B::RED; };
+    GLCallCounter calls({GLEntry::BufferData, GLEntry::BufferSubData, GLEntry::MapBufferOES, GLEntry::DrawElements});
+    pass();
+    ASSERT_FALSE(keeping->damageFull);
+    ASSERT_EQ(keeping->damageRects.size(), 2u);
+    EXPECT_EQ(calls.count(GLEntry::BufferData, GL_ARRAY_BUFFER), 1) << "the quads sent once";
+    EXPECT_LE(calls.count(GLEntry::BufferSubData) + calls.count(GLEntry::MapBufferOES), 1);
+    EXPECT_EQ(calls.count(GLEntry::DrawElements), 2) << "drawn in each rectangle";
+    EXPECT_EQ(renderer->getSceneVertices(), 2 * 12) << "each draw call with the run of both quads";
+    EXPECT_EQ(pixelAt(4, 4), kRed);
+    EXPECT_EQ(pixelAt(52, 52), kRed);
+    expectTheFrameDrawnInFull("two quads of one command changed, far apart");
 }
 
-// What drawing in part cost on one screen is forgotten when the director
-// replaces it: the part factor starts again from its starting value.
-TEST_F(RendererFrameTest, ReplacingTheScreenForgetsWhatDrawingInPartCostOnTheLastOne) {
-    // Two whole frames of different sizes, then large frames in part that
-    // took twice what the model predicts for them.
-    DrawCostModel model;
-    model.addSample(4e5, 40, 6);
-    model.addSample(1.4e6, 10, 15);
-    for (int i = 0; i < DrawCostModel::kTrustAfter; ++i) model.addPartSample(1.2e6, 10, 2, model.cost(1.4e6, 10), 30);
-    ASSERT_GT(model.partFactor(), 1.5);
-    RendererTestAccess::setCostModel(*renderer, model);
-    pass();
-    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), model.partFactor()) << "a frame of the same screen";
-    director->replaceScene(Scene::create());
-    pass();
-    EXPECT_EQ(RendererTestAccess::partFactor(*renderer), 1);
+// A frame is drawn whole where that costs no more than its rectangles (or
+// one box around them) by the cost model's weights, and says so; else in
+// its rectangles. Two quads of one command in opposite corners change.
+TEST_F(RendererFrameTest, AFrameIsDrawnWholeOnlyWhereThatCostsNoMoreThanDrawingItInPart) {
+    struct Case {
+        const char* what;
+        DrawCostModel::Weights weights;
+        Renderer::Whole whole;
+        std::size_t rects;  // of a frame drawn in part
+    };
+    const Case cases[] = {
+        {"calls and rectangles weigh little", {DrawCostModel::kMinCallPixels, 0}, Renderer::Whole::NOT, 2},
+        {"a rectangle weighs more than the surface", {DrawCostModel::kMinCallPixels, 2 * kWidth * kHeight},
+         Renderer::Whole::CHEAPER, 0},
+        {"a draw call weighs the surface", {kWidth * kHeight, 0}, Renderer::Whole::CHEAPER, 0},
+    };
+    for (const Case& c : cases) {
+        QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}),
+                                          std::vector<V3F_C4B_T2F_Quad>{makeQuad(Rect(2, 2, 6, 6), Color4B::GREEN),
+                                                                        makeQuad(Rect(50, 50, 6, 6), Color4B::GREEN)});
+        scene->addChild(node);
+        RendererTestAccess::setCostModel(*renderer, DrawCostModel(c.weights));
+        settle();
+        node->colourFor = [](Camera*) { return Color4B::RED; };
+        pass();
+        EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).whole, c.whole) << c.what;
+        EXPECT_EQ(keeping->damageFull, c.whole != Renderer::Whole::NOT) << c.what;
+        if (!keeping->damageFull) {
+            EXPECT_EQ(keeping->damageRects.size(), c.rects) << c.what;
+            expectTheFrameDrawnInFull(c.what);
+        }
+        EXPECT_EQ(pixelAt(52, 52), kRed) << c.what;
+        node->removeFromParent();
+        pass();
+    }
+}
+
+// A buffer is cleared only where the frame needs it: the depth and the
+// stencil where a command may test them (one drawn by its own code), the
+// colour not where the first command drawn over the area covers it with
+// pixels that take nothing from what was there (an opaque quad drawn
+// without blending).
+TEST_F(RendererFrameTest, AFrameClearsOnlyWhatItsCommandsNeedCleared) {
+    const GLbitfield colour = GL_COLOR_BUFFER_BIT, depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    struct Case {
+        const char* what;
+        Color4B background;  // over the whole surface; alpha 0: none
+        bool underIt;        // the changing quad drawn before the background
+        bool ownCode;        // and a command drawn by its own code
+        bool full;
+        GLbitfield cleared;  // the bits of the frame's clears
+    };
+    const Case cases[] = {
+        {"an opaque quad covers the surface", Color4B(40, 80, 120, 255), false, false, false, 0},
+        {"nothing covers it", Color4B(0, 0, 0, 0), false, false, false, colour},
+        {"a translucent quad covers it", Color4B(40, 80, 120, 128), false, false, false, colour},
+        {"the opaque quad is drawn after what changed", Color4B(40, 80, 120, 255), true, false, false, colour},
+        {"a command drawn by its own code", Color4B(40, 80, 120, 255), false, true, true, depthStencil},
+    };
+    const GLuint opaque = makeSolidTexture({255, 255, 255, 255});
+    const RGBA white{255, 255, 255, 255};
+    setTextureCoverage(opaque, measureTextureCoverage(white.data(), 1, 1, 4, 4, 0));
+    for (const Case& c : cases) {
+        Node* root = Node::create();
+        scene->addChild(root);
+        QuadNode* changing = QuadNode::create(opaque, makeQuad(Rect(40, 40, 6, 6)));
+        if (c.underIt) root->addChild(changing);
+        if (c.background.a > 0) {
+            root->addChild(QuadNode::create(opaque, makeQuad(Rect(0, 0, kWidth, kHeight), c.background)));
+        }
+        if (!c.underIt) root->addChild(changing);
+        CustomCommand own;
+        own.init(0);
+        auto* drawsItself = Node::create();
+        if (c.ownCode) {
+            // A node whose draw adds the command.
+            struct OwnDraw : Node {
+                CustomCommand* command = nullptr;
+                void draw(Renderer* r, const Mat4&, uint32_t) override { r->addCommand(command); }
+            };
+            auto* node = new OwnDraw();
+            node->command = &own;
+            node->autorelease();
+            drawsItself = node;
+        }
+        root->addChild(drawsItself);
+        if (c.ownCode) {
+            pass();  // drawn whole every frame: nothing settles
+        } else {
+            settle();
+        }
+        changing->colourFor = [](Camera*) { return Color4B::RED; };
+        GLCallCounter clears({GLEntry::Clear});
+        pass();
+        EXPECT_EQ(keeping->damageFull, c.full) << c.what;
+        GLbitfield cleared = 0;
+        for (GLbitfield bits : {colour, depthStencil, colour | depthStencil}) {
+            if (clears.count(GLEntry::Clear, bits) > 0) cleared |= bits;
+        }
+        EXPECT_EQ(cleared, c.cleared) << c.what;
+        EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).clears, clears.count(GLEntry::Clear)) << c.what;
+        if (!c.full) expectTheFrameDrawnInFull(c.what);
+        root->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "platform/device/GLViewImpl.h"
 #include "platform/linux/app/DisplayLink.h"
 #include "platform/linux/app/RunLoop.h"
-#include "support/RendererTestAccess.h"
 
 namespace ge::test {
 namespace {
@@ -99,8 +98,6 @@ TEST_F(ShellTest, ChangingTheAnimationIntervalRebuildsTheOneDisplayLink) {
     director->setAnimationInterval(1.0 / 30);
     EXPECT_EQ(RunLoop::main()->timerCount(), 1u);
     EXPECT_EQ(GEDirectorCaller::sharedDirectorCaller()->displayLink()->frameInterval(), 2);
-    // The renderer gives a frame the display link's interval.
-    EXPECT_NEAR(RendererTestAccess::frameMs(*director->getRenderer()), 1000.0 / 30, 1e-9);
 
     const std::vector<float> steps = runFrames(host, 3);
     ASSERT_EQ(steps.size(), 2u);  // the first call after the restart has a zero step

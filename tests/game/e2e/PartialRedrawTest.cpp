@@ -4,7 +4,9 @@
 // rectangles is drawn again in full (overlays too) and the two compared to
 // the byte, in the buffer drawn into: headless, and in an X11 window on a
 // private Xvfb (the frame the window keeps), where what the window
-// then shows, read back from the X server, must equal the frame too.
+// then shows, read back from the X server, must equal the frame too. The
+// menu, the arena, the game screen still and the game screen during turns
+// each have frames drawn in part, compared as they animate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,20 +90,19 @@ protected:
         renderer = director->getRenderer();
         view = director->getOpenGLView();
         ASSERT_TRUE(ge::RendererTestAccess::isPartialRedraw(*renderer));
-        // Frames are drawn in part wherever the damage allows, whatever the
-        // timings of this (sanitised, shared) build would make of it, and
-        // by the general weights, under which drawing in part costs no more
-        // than its pixels and calls (a software renderer's own draw the
-        // menu's large damage in full).
-        ge::RendererTestAccess::setFrameTiming(*renderer, false);
-        ge::RendererTestAccess::setCostModel(*renderer, ge::DrawCostModel());
         width = static_cast<int>(view->getFrameSize().width);
         height = static_cast<int>(view->getFrameSize().height);
         auto* listener = director->getEventDispatcher()->addCustomEventListener(
             ge::Director::EVENT_AFTER_DRAW, [&](ge::EventCustom*) {
                 ++frame;
                 ge::Scene* scene = director->getRunningScene();
-                check(byScreen[scene ? typeid(*scene).name() : "none"], step);
+                std::string screen = scene ? typeid(*scene).name() : "none";
+                // The game screen while the script plays turns, and still.
+                if (screen.find("GameScene") != std::string::npos && screen.find("Guide") == std::string::npos) {
+                    const bool turns = step.find("play-turns") != std::string::npos;
+                    screen = turns ? "GameScene during turns" : "GameScene still";
+                }
+                check(byScreen[screen], step);
             });
         const bool ran = run.run(script.substr(launchEnd));
         director->getEventDispatcher()->removeEventListener(listener);
@@ -117,9 +118,9 @@ protected:
                         tally.full);
         }
         // The check checked something: the menu, the arena and the game
-        // screen were drawn in part (the intro video and the credits'
-        // scrolling text are drawn in full).
-        for (const char* screen : {"MenuScene", "ArenaScene", "GameScene"}) {
+        // screen, still and during turns, were drawn in part (the intro
+        // video and the credits' scrolling text are drawn in full).
+        for (const char* screen : {"MenuScene", "ArenaScene", "GameScene still", "GameScene during turns"}) {
             int partial = 0;
             for (const auto& [name, tally] : byScreen) {
                 if (name.find(screen) != std::string::npos) partial += tally.partial;
