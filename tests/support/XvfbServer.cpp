@@ -33,7 +33,10 @@ bool onPath(const std::string& program) {
 }  // namespace
 
 // Xvfb takes the first free display number and writes it to the pipe
-// (-displayfd); its own output goes nowhere.
+// (-displayfd); its own output goes nowhere. It never resets: by default an
+// X server starts over each time its last client leaves, and a client that
+// connects meanwhile (a message box while the test's own window lister has
+// just quit) is hung up on before it gets its first reply.
 XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& arguments) {
     if (!onPath("Xvfb")) {
         _problem = "no Xvfb here: install the package xvfb";
@@ -44,7 +47,7 @@ XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>
         _problem = "no pipe";
         return;
     }
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
