@@ -368,11 +368,6 @@ private:
     static constexpr int kMaxRects = 32;
     double _callsPerRect = 1;
     bool _viewChanged = false;  // the frame key changed: a new projection, viewport, ...
-    // Frames drawn whole after the surface's size changed, and those left.
-    static constexpr int kSizeSettleFrames = 8;
-    int _sizeSettleLeft = 0;
-    int _lastWidth = 0;
-    int _lastHeight = 0;
     FrameStats _stats;
     // The overlays that do not change by themselves, as the last frame drew
     // them: their boxes and the keys of what they draw.

@@ -123,19 +123,8 @@ void Renderer::collectFrame() {
         frameKey = hashBytes(&pass.viewport, sizeof pass.viewport, frameKey);
     }
     _viewChanged = frameKey != _lastFrameKey;
-    _lastFrameKey = frameKey;
-    // A new size: the window system may give the surface its new buffers a
-    // few frames after the view learns of the size (a preserved back buffer
-    // then starts out blank), so the frames that follow are drawn whole too.
-    const bool hadSize = _lastWidth > 0 && _lastHeight > 0;
-    if (hadSize && (width != _lastWidth || height != _lastHeight)) _sizeSettleLeft = kSizeSettleFrames;
-    _lastWidth = width;
-    _lastHeight = height;
-    if (_sizeSettleLeft > 0) {
-        --_sizeSettleLeft;
-        _viewChanged = true;
-    }
     if (_viewChanged) _damage.markAll();
+    _lastFrameKey = frameKey;
 
     for (int i = 0; i < _passCount; ++i) {
         const Pass& pass = _passes[static_cast<std::size_t>(i)];

@@ -229,29 +229,6 @@ TEST_F(RendererFrameTest, AFrameAfterFramesThatChangedEverywhereIsDrawnInPart) {
     expectTheFrameDrawnInFull("the small quad moved after the large one stopped");
 }
 
-// The window system may give a resized surface its new buffers a few
-// frames late: after a new size, small changes are drawn whole for a while,
-// then in part again.
-TEST_F(RendererFrameTest, FramesAfterANewSizeAreDrawnWholeForAWhile) {
-    QuadNode* small = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(2, 2, 4, 4)));
-    scene->addChild(small);
-    settle();
-    keeping->setFrameSize(64, 48);
-    int whole = 0;
-    for (int i = 0; i < 12; ++i) {
-        small->setPosition(static_cast<float>(i % 2), 0);
-        pass();
-        if (!keeping->damageFull) break;
-        EXPECT_EQ(RendererTestAccess::lastFrameStats(*renderer).whole, Renderer::Whole::VIEW) << "frame " << i;
-        ++whole;
-    }
-    EXPECT_GE(whole, 2);
-    EXPECT_LT(whole, 12);
-    small->setPosition(5, 5);
-    pass();
-    EXPECT_FALSE(keeping->damageFull);
-}
-
 // A command's quads far from what changed are not drawn again: the frame
 // drawn in part sends the changed quad only, and equals the frame drawn in
 // full.
