@@ -30,10 +30,14 @@
 #include "platform/device/GEEAGLView.h"
 #include "platform/device/GEES2Renderer.h"
 #include "platform/linux/window/SDLGLWindow.h"
+#include "platform/linux/window/X11ErrorCatcher.h"
 #include "renderer/Renderer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellTestHost.h"
 #include "support/XvfbServer.h"
+
+// Last: Xlib's macros would clash with names of the headers above.
+#include <X11/Xlib.h>
 
 namespace game_test {
 namespace {
@@ -167,9 +171,11 @@ protected:
         ge::Director* director = ge::Director::getInstance();
         director->pause();
         ASSERT_TRUE(run.run("frames 2\n")) << run.error();
+        waitForTheGamesRequests(run);
         const std::vector<uint8_t> shown = reader->read(xWindow, width, height);
         director->getRenderer()->redrawNextFrameInFull();
         ASSERT_TRUE(run.run("frames 1\n")) << run.error();
+        waitForTheGamesRequests(run);
         const std::vector<uint8_t> whole = reader->read(xWindow, width, height);
         int drawnWidth = 0, drawnHeight = 0;
         const std::vector<uint8_t> drawn = run.frame(&drawnWidth, &drawnHeight);
@@ -177,6 +183,15 @@ protected:
         EXPECT_EQ(differingColours(shown, whole), 0) << "pixels the window shows unlike a whole redraw"
                                                      << keepFailureFrame(run);
         EXPECT_EQ(differingColours(whole, drawn), 0) << "pixels of the whole redraw the window does not show";
+    }
+
+    // The window is read over a connection of the test's own, whose requests
+    // the X server may take before it has read all of the game's last
+    // present (a whole frame's image, which it reads in parts): the test
+    // waits for the game's requests first, since no present of the game's
+    // waits for the X server.
+    void waitForTheGamesRequests(const ScriptedRun& run) const {
+        XSync(ge::X11ErrorCatcher::displayOf(window(run)->sdlWindow()), False);
     }
 
     std::mt19937 random;
