@@ -80,13 +80,13 @@ private:
 // The window of an X server of the test's own, on the path asked for.
 class PathWindow {
 public:
-    explicit PathWindow(const PresentPath& path) : _x(xServer(path.sharedMemory)) {
+    explicit PathWindow(const PresentPath& path, bool visible = false) : _x(xServer(path.sharedMemory)) {
         if (!_x->started()) return;
         _driver.set("SDL_VIDEODRIVER", "x11");
         _display.set("DISPLAY", _x->display());
         _present.set("GE_X11_PRESENT", path.present);
         SDLGLWindowConfig config;
-        config.visible = false;
+        config.visible = visible;
         window = SDLGLWindow::create(config);
     }
     ~PathWindow() { window.reset(); }
@@ -99,8 +99,8 @@ public:
 
     // A frame drawn and presented with `damage`; the round trips it waited
     // for from asking the buffer's age to the end of its present.
-    long long frame(const std::vector<int>& damage) {
-        gl().ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    long long frame(const std::vector<int>& damage, float red = 0.25f) {
+        gl().ClearColor(red, 0.5f, 0.75f, 1.0f);
         gl().Clear(GL_COLOR_BUFFER_BIT);
         const long long before = test::xRoundTrips();
         window->bufferAge();
@@ -118,17 +118,19 @@ private:
 
 const std::vector<int> kOneBox = {16, 16, 64, 48};
 
+// Every present path of an X11 window.
+const PresentPath kEveryPath[] = {
+    {"EGL", "egl", true, BackBuffer::PRESERVED, 0},
+    {"EGL without shared memory", "egl", false, BackBuffer::PRESERVED, 0},
+    {"GLX copy", "glx-copy", true, BackBuffer::SHOWN_BY_COPY, 1},
+    {"GLX copy without shared memory", "glx-copy", false, BackBuffer::SHOWN_BY_COPY, 0},
+    {"GLX swap", "glx-swap", true, BackBuffer::UNKNOWN, 1},
+    {"GLX swap without shared memory", "glx-swap", false, BackBuffer::UNKNOWN, 0},
+};
+
 TEST(X11PresentTest, APresentWaitsForTheXServerOnlyWhereItsCopyThroughSharedMemoryDoes) {
-    const PresentPath paths[] = {
-        {"EGL", "egl", true, BackBuffer::PRESERVED, 0},
-        {"EGL without shared memory", "egl", false, BackBuffer::PRESERVED, 0},
-        {"GLX copy", "glx-copy", true, BackBuffer::SHOWN_BY_COPY, 1},
-        {"GLX copy without shared memory", "glx-copy", false, BackBuffer::SHOWN_BY_COPY, 0},
-        {"GLX swap", "glx-swap", true, BackBuffer::UNKNOWN, 1},
-        {"GLX swap without shared memory", "glx-swap", false, BackBuffer::UNKNOWN, 0},
-    };
     ASSERT_EQ(SDLGLWindow::videoDriver(), "") << "SDL's video is already started";
-    for (const PresentPath& path : paths) {
+    for (const PresentPath& path : kEveryPath) {
         SCOPED_TRACE(path.name);
         PathWindow x(path);
         if (!x.started()) GTEST_SKIP() << x.problem();
@@ -153,6 +155,61 @@ TEST(X11PresentTest, APresentWaitsForTheXServerOnlyWhereItsCopyThroughSharedMemo
         const SDLGLWindow::PresentCounts counts = x.window->presentCounts();
         EXPECT_EQ(counts.refused, 0);
         EXPECT_EQ(counts.copies, path.backBuffer == BackBuffer::SHOWN_BY_COPY ? kPresents : 0);
+    }
+}
+
+// The red of one pixel of the window as the X server holds it, read over a
+// connection of the test's own; -1 when it cannot be read.
+int redShown(xcb_connection_t* connection, uint32_t window, int x, int y) {
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      1, 1, ~0u),
+        nullptr);
+    if (!image) return -1;
+    // 24 bits deep in 32: blue, green, red, unused.
+    const int red = xcb_get_image_data_length(image) >= 4 ? xcb_get_image_data(image)[2] : -1;
+    std::free(image);
+    return red;
+}
+
+// Waits up to two seconds, touching nothing of the game's, until the X
+// server shows `red` at the pixel; the red last seen.
+int redShownWithin(xcb_connection_t* connection, uint32_t window, int x, int y, int red) {
+    int seen = -1;
+    for (int i = 0; i < 200 && (seen = redShown(connection, window, x, y)) != red; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return seen;
+}
+
+// A present is sent to the X server as it ends: the frame a game draws last
+// before it goes still is shown without a next frame or anything else on
+// its connection to carry it.
+TEST(X11PresentTest, APresentIsShownWithoutANextFrame) {
+    ASSERT_EQ(SDLGLWindow::videoDriver(), "") << "SDL's video is already started";
+    for (const PresentPath& path : kEveryPath) {
+        SCOPED_TRACE(path.name);
+        PathWindow x(path, true);
+        if (!x.started()) GTEST_SKIP() << x.problem();
+        ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
+        ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
+        const auto window = static_cast<uint32_t>(info.info.x11.window);
+        xcb_connection_t* reader = xcb_connect(x.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(reader));
+        // A box small enough to wait in the connection's queue. Inside it,
+        // from the frame's lower left corner:
+        const std::vector<int> box = {16, 16, 8, 8};
+        const int insideX = box[0] + box[2] / 2;
+        const int insideY = x.window->heightInPixels() - (box[1] + box[3] / 2);
+
+        x.frame({}, 1.0f);  // whole
+        EXPECT_EQ(redShownWithin(reader, window, insideX, insideY, 255), 255) << "the whole frame is not shown";
+        x.frame(box, 0.0f);  // the box alone
+        EXPECT_EQ(redShownWithin(reader, window, insideX, insideY, 0), 0) << "the box is not shown";
+        xcb_disconnect(reader);
     }
 }
 
