@@ -104,22 +104,20 @@ ValueMap SpriteFrameCache::readPlist(const std::string& plist) const {
     return files->getValueMapFromFile(files->fullPathForFilename(plist));
 }
 
+std::string SpriteFrameCache::sheetTextureFile(const ValueMap& dictionary, const std::string& plist) {
+    const std::string textureFileName =
+        valueForKey(valueForKey(dictionary, "metadata").asValueMap(), "textureFileName").asString();
+    if (!textureFileName.empty()) return FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
+    std::string texturePath = plist;
+    const size_t dot = texturePath.find_last_of('.');
+    if (dot != std::string::npos) texturePath.erase(dot);
+    return texturePath + ".png";
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (_loadedFileNames.count(plist)) return;
     const ValueMap dictionary = readPlist(plist);
-
-    std::string texturePath;
-    const std::string textureFileName =
-        valueForKey(valueForKey(dictionary, "metadata").asValueMap(), "textureFileName").asString();
-    if (!textureFileName.empty()) {
-        texturePath = FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
-    } else {
-        texturePath = plist;
-        const size_t dot = texturePath.find_last_of('.');
-        if (dot != std::string::npos) texturePath.erase(dot);
-        texturePath += ".png";
-    }
-
+    const std::string texturePath = sheetTextureFile(dictionary, plist);
     TextureCache* cache = Services::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) {

@@ -27,6 +27,9 @@ public:
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // The texture file of the sheet `dictionary` read from `plist`, as the
+    // first form above finds it.
+    static std::string sheetTextureFile(const ValueMap& dictionary, const std::string& plist);
     // Adds the frames of a sheet dictionary; names already cached are kept.
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;

@@ -24,17 +24,14 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// As the sprite-frame cache finds a sheet's texture: "metadata" /
-// "textureFileName" beside the sheet, else the sheet's name with ".png".
+// The full path of a sheet's texture, as the sprite-frame cache finds it.
 std::string sheetTexturePath(const std::string& sheet) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(sheet);
     if (!files->isFileExist(path)) return "";
     const ge::ValueMap dictionary = files->getValueMapFromFile(path);
     if (dictionary.find("frames") == dictionary.end()) return "";
-    std::string texture = ge::valueForKey(ge::valueForKey(dictionary, "metadata").asValueMap(), "textureFileName").asString();
-    if (texture.empty()) texture = sheet.substr(0, sheet.rfind('.')) + ".png";
-    return files->fullPathFromRelativeFile(texture, path);
+    return ge::SpriteFrameCache::sheetTextureFile(dictionary, path);
 }
 
 }  // namespace
