@@ -25,7 +25,8 @@ constexpr Renderer::Whole kReasons[] = {
 }  // namespace
 
 void FrameRecord::add(double ms, const Renderer::FrameStats& stats, bool drewNothing) {
-    Frame frame{ms, stats.changedTiles, stats.totalTiles, stats.whole, 0, stats.drawCalls, stats.clears, drewNothing};
+    Frame frame{ms,          stats.changedTiles, stats.totalTiles, stats.whole,       0,
+                stats.drawCalls, stats.clears,   stats.hiddenPixels, drewNothing};
     if (!stats.full && !drewNothing && stats.changedPixels > 0) frame.cover = stats.coverPixels / stats.changedPixels;
     if (drewNothing) frame.whole = Renderer::Whole::NOT;
     _frames.push_back(frame);
@@ -33,7 +34,7 @@ void FrameRecord::add(double ms, const Renderer::FrameStats& stats, bool drewNot
 
 void FrameRecord::report(benchmark::State& state) const {
     std::vector<double> ms, tiles, covers;
-    double calls = 0, clears = 0;
+    double calls = 0, clears = 0, hidden = 0;
     int drawn = 0, whole = 0, wholeUnder70 = 0;
     int byReason[sizeof kReasons / sizeof kReasons[0]] = {};
     for (const Frame& f : _frames) {
@@ -44,6 +45,7 @@ void FrameRecord::report(benchmark::State& state) const {
             ++drawn;
             calls += f.calls;
             clears += f.clears;
+            hidden += f.hiddenPixels;
         }
         if (f.whole == Renderer::Whole::NOT) continue;
         ++whole;
@@ -75,6 +77,7 @@ void FrameRecord::report(benchmark::State& state) const {
     state.counters["cover_worst"] = covers.empty() ? 0 : *std::max_element(covers.begin(), covers.end());
     state.counters["calls_per_frame"] = drawn > 0 ? calls / drawn : 0;
     state.counters["clears_per_frame"] = drawn > 0 ? clears / drawn : 0;
+    state.counters["hidden_kpx_per_frame"] = drawn > 0 ? hidden / drawn / 1000 : 0;
 }
 
 }  // namespace ge::bench

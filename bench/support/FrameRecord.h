@@ -14,8 +14,9 @@
 //    changed;
 //  - "cover_median", "cover_worst": of the frames drawn in part, the area
 //    of the rectangles drawn over the area of the tiles to redraw;
-//  - "calls_per_frame", "clears_per_frame": the mean over the frames that
-//    drew something.
+//  - "calls_per_frame", "clears_per_frame", "hidden_kpx_per_frame" (pixels
+//    left out of commands where later quads cover them, in thousands): the
+//    mean over the frames that drew something.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -40,6 +41,7 @@ private:
         double cover;  // 0: not drawn in part
         int calls;
         int clears;
+        double hiddenPixels;
         bool drewNothing;
     };
     std::vector<Frame> _frames;

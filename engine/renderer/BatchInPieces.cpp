@@ -1,9 +1,6 @@
 #include "renderer/BatchInPieces.h"
 
-#include <cstring>
-
 #include "renderer/BatchCommand.h"
-#include "renderer/DrawHash.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -11,15 +8,6 @@
 #include "renderer/TextureContent.h"
 
 namespace ge {
-
-bool BatchInPieces::Key::operator==(const Key& o) const {
-    return texture == o.texture && generation == o.generation && std::memcmp(corners, o.corners, sizeof corners) == 0;
-}
-
-std::size_t BatchInPieces::KeyHash::operator()(const Key& key) const {
-    return static_cast<std::size_t>(
-        hashBytes(key.corners, sizeof key.corners, hashMix(hashMix(0x9a7c5u, key.texture), key.generation)));
-}
 
 // What the batch's own draw does (BatchCommand::execute), with its quads
 // cut where the texture is clear. Only where the batch's transformation
@@ -36,30 +24,11 @@ bool BatchInPieces::draw(BatchCommand& batch, const Mat4& projection, bool clear
     const Mat4 mvp = projection * batch.getModelView();
     if (mvp.m[1] != 0 || mvp.m[4] != 0 || mvp.m[3] != 0 || mvp.m[7] != 0) return false;
 
-    Key key{batch.getTextureID(), textureContentGeneration(batch.getTextureID()), {}};
     _pieces.clear();
     bool cut = false;
     const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
     for (std::ptrdiff_t i = 0; i < atlas->getTotalQuads(); ++i) {
-        const V3F_C4B_T2F_Quad& q = quads[i];
-        key.corners[0] = q.tl.texCoords;
-        key.corners[1] = q.tr.texCoords;
-        key.corners[2] = q.bl.texCoords;
-        key.corners[3] = q.br.texCoords;
-        auto found = _cuts.find(key);
-        if (found == _cuts.end()) {
-            if (_cuts.size() >= kMaxCuts) _cuts.clear();
-            Cut made;
-            made.pieces = piecesOnTexture(q, *coverage, made.spans);
-            ++_cutsMade;
-            found = _cuts.emplace(key, std::move(made)).first;
-        }
-        found->second.usedInFrame = _frame;
-        if (found->second.pieces && placePieces(q, found->second.spans, _pieces)) {
-            cut = true;
-        } else {
-            _pieces.push_back(q);
-        }
+        cut |= cutQuad(quads[i], batch.getTextureID(), *coverage, _pieces);
     }
     if (!cut || _pieces.size() > maxQuads) return false;
     program->use();
@@ -70,12 +39,19 @@ bool BatchInPieces::draw(BatchCommand& batch, const Mat4& projection, bool clear
     return true;
 }
 
-void BatchInPieces::endFrame() {
-    ++_frame;
-    if (_frame % kKeptFrames != 0) return;
-    for (auto it = _cuts.begin(); it != _cuts.end();) {
-        it = _frame - it->second.usedInFrame > kKeptFrames ? _cuts.erase(it) : std::next(it);
-    }
+bool BatchInPieces::cutQuad(const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage& coverage,
+                            std::vector<V3F_C4B_T2F_Quad>& out) {
+    const Cut& cut = _cuts.get(texture, q, [&] {
+        Cut made;
+        made.pieces = piecesOnTexture(q, coverage, made.spans);
+        ++_cutsMade;
+        return made;
+    });
+    if (cut.pieces && placePieces(q, cut.spans, out)) return true;
+    out.push_back(q);
+    return false;
 }
+
+void BatchInPieces::endFrame() { _cuts.endFrame(); }
 
 }  // namespace ge

@@ -1,21 +1,21 @@
 #pragma once
-// Sprite batches of large, mostly clear sprites (light beams, glows) drawn
-// in the pieces where their texture is not clear (QuadPieces.h): the same
-// pixels, fewer of them shaded. That pays only where filling pixels is the
-// cost (a software rasteriser, DrawCostModel::isFillBound); elsewhere
-// batches are drawn as they are. A quad's cut depends on its texture, the
+// Sprite batches of large, mostly clear sprites (light beams, glows), and
+// such sprites alone, drawn in the pieces where their texture is not clear
+// (QuadPieces.h): the same pixels, fewer of them shaded. That pays only
+// where filling pixels is the cost (a software rasteriser,
+// DrawCostModel::isFillBound); elsewhere they are drawn as they are. A quad's cut depends on its texture, the
 // texture's content and the quad's texture coordinates alone: it is kept
 // from frame to frame under those, and only placed on the quad's corners
 // each frame.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "gl/GLFunctions.h"
 #include "math/Mat4.h"
 #include "renderer/QuadPieces.h"
+#include "renderer/QuadTextureCache.h"
 #include "renderer/VertexFormat.h"
 
 namespace ge {
@@ -37,34 +37,23 @@ public:
     // (rotation, perspective across the plane), more pieces than `maxQuads`.
     bool draw(BatchCommand& batch, const Mat4& projection, bool clearDrawsNothing, std::size_t maxQuads,
               const std::function<void(const V3F_C4B_T2F_Quad*, std::size_t)>& drawQuads);
+    // Appends the quad's pieces to `out` (true), or the quad itself where it
+    // is better drawn whole (false): its cut made once and kept.
+    bool cutQuad(const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage& coverage,
+                 std::vector<V3F_C4B_T2F_Quad>& out);
     // After each frame: cuts that no frame used for a while are dropped.
     void endFrame();
     // Cuts made so far (a quad's texture coordinates met the first time).
     std::size_t cutsMade() const { return _cutsMade; }
 
 private:
-    struct Key {
-        GLuint texture;
-        uint64_t generation;
-        Tex2F corners[4];  // tl, tr, bl, br
-        bool operator==(const Key& o) const;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
     struct Cut {
         bool pieces = false;  // false: drawn whole
         std::vector<PieceSpan> spans;
-        uint64_t usedInFrame = 0;
     };
-    // Frames a cut is kept unused; and at most so many cuts.
-    static constexpr uint64_t kKeptFrames = 120;
-    static constexpr std::size_t kMaxCuts = 4096;
-
     bool _enabled = false;
-    uint64_t _frame = 0;
     std::size_t _cutsMade = 0;
-    std::unordered_map<Key, Cut, KeyHash> _cuts;
+    QuadTextureCache<Cut> _cuts;
     std::vector<V3F_C4B_T2F_Quad> _pieces;
 };
 

@@ -19,6 +19,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Occluders.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -149,10 +150,12 @@ Renderer::Renderer()
     _batchedCommandRects.reserve(64);
     _groupCommandManager = new GroupCommandManager(this);
     _batchInPieces = new BatchInPieces();
+    _occluders = new Occluders();
 }
 
 Renderer::~Renderer() {
     delete _batchInPieces;
+    delete _occluders;
     _renderGroups.clear();
     // Group commands that outlive the renderer hold the manager.
     _groupCommandManager->forgetRenderer();
@@ -187,6 +190,7 @@ void Renderer::initGLView() {
         const char* glRenderer = reinterpret_cast<const char*>(gl().GetString(GL_RENDERER));
         _costModel = DrawCostModel(DrawCostModel::weightsOf(glRenderer));
         _batchInPieces->setEnabled(DrawCostModel::isFillBound(glRenderer));
+        _occluders->setEnabled(DrawCostModel::isFillBound(glRenderer));
         setupBuffer();
     } else {
         log("Renderer: GL is not loaded; no GL buffers were made");
@@ -354,13 +358,11 @@ void Renderer::executeIn(RectSet rects, Draw&& draw) {
         return;
     }
     FrameSurface* view = Services::getInstance()->getFrameSurface();
-    for (int i = 0; rects != 0; ++i, rects >>= 1) {
-        if (!(rects & 1)) continue;
-        useRect(i);
-        // The command's own scissor boxes stay inside the rectangle.
-        if (view) view->setScissorLimit(toRect((*_partRects)[static_cast<std::size_t>(i)]));
+    forEachScissor(rects, [&](const PixelRect& area) {
+        // The command's own scissor boxes stay inside the area.
+        if (view) view->setScissorLimit(toRect(area));
         draw();
-    }
+    });
     if (view) view->clearScissorLimit();
     // It may have set a scissor of its own, or ended the scissor test.
     gl().Enable(GL_SCISSOR_TEST);
@@ -472,6 +474,10 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce, std::pt
     first = std::clamp<std::ptrdiff_t>(first, 0, all);
     const std::ptrdiff_t total = count < 0 ? all - first : std::min(count, all - first);
     const bool opaque = drawsOpaque(command);
+    if (!opaque && addQuadsInPieces(command, first, total)) {
+        if (drawAtOnce) drawBatchedQuads();
+        return;
+    }
     if (total > 0 && _numberQuads + total <= MAX_QUADS) {
         // The common case: all of it fits behind the quads waiting.
         _batchQuadCommands.push_back({command, total, opaque, _drawRects});
@@ -554,6 +560,36 @@ void Renderer::flush() {
     drawBatchedTriangles();
     _lastMaterialID = 0;
     endMeshBatch();
+}
+
+// A sprite's quads cut where its texture is clear (BatchInPieces), on a
+// renderer where fill is the cost: a few large quads of the plain program
+// whose clear texels draw nothing, through a transformation without
+// rotation. False, with nothing added, where none is cut.
+bool Renderer::addQuadsInPieces(QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count) {
+    constexpr std::ptrdiff_t kMaxCutQuads = 8;
+    if (!_batchInPieces->isEnabled() || count <= 0 || count > kMaxCutQuads) return false;
+    if (command->carriesUniforms()) return false;
+    const GLProgramState* state = command->getGLProgramState();
+    if (!state || !clearDrawsNothing(state->getGLProgram(), command->getBlendType())) return false;
+    const TextureCoverage* coverage = textureCoverage(command->getTextureID());
+    if (!coverage) return false;
+    const Mat4 mvp =
+        Services::getInstance()->getMatrix(Services::MatrixStackType::PROJECTION) * command->getModelView();
+    if (mvp.m[1] != 0 || mvp.m[4] != 0 || mvp.m[3] != 0 || mvp.m[7] != 0) return false;
+    _cutQuads.clear();
+    bool cut = false;
+    for (std::ptrdiff_t i = first; i < first + count; ++i) {
+        cut |= _batchInPieces->cutQuad(command->getQuads()[i], command->getTextureID(), *coverage, _cutQuads);
+    }
+    const auto pieces = static_cast<std::ptrdiff_t>(_cutQuads.size());
+    if (!cut || pieces > MAX_QUADS) return false;
+    if (_numberQuads + pieces > MAX_QUADS) drawBatchedQuads();
+    _batchQuadCommands.push_back({command, pieces, false, _drawRects});
+    copyTransformed(&_quadVerts[static_cast<std::size_t>(_numberQuads) * 4], &_cutQuads.data()->tl, pieces * 4,
+                    command->getModelView());
+    _numberQuads += static_cast<int>(pieces);
+    return true;
 }
 
 void Renderer::fillQuads(const QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count) {

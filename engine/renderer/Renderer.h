@@ -43,6 +43,7 @@ class BatchInPieces;
 class GLProgram;
 class GLProgramState;
 class GroupCommandManager;
+class Occluders;
 class MeshCommand;
 class QuadCommand;
 class RenderCommand;
@@ -133,6 +134,7 @@ public:
         int drawCalls = 0;          // of the whole frame
         int clears = 0;             // glClear calls
         double trackingMs = 0;      // CPU time of listing the frame and finding what changed
+        double hiddenPixels = 0;    // left out of a frame drawn in part: covered later (Occluders)
     };
     // Whether a node of that content size drawn with that model-view matrix
     // can touch the screen (only the default camera culls).
@@ -214,6 +216,24 @@ private:
     // rectangles, under its scissor.
     void drawElementsIn(RectSet rects, std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
     void useRect(int rect);
+    // Runs `draw` under the scissor of each of the rectangles, or of each
+    // of the parts of them the command being drawn is left to (Occluders).
+    template <class Draw>
+    void forEachScissor(RectSet rects, Draw&& draw) {
+        if (_inParts) {
+            for (const PixelRect& part : _parts) {
+                gl().Scissor(part.x, part.y, part.width, part.height);
+                _scissorRect = -1;
+                draw(part);
+            }
+            return;
+        }
+        for (int i = 0; rects != 0; ++i, rects >>= 1) {
+            if (!(rects & 1)) continue;
+            useRect(i);
+            draw((*_partRects)[static_cast<std::size_t>(i)]);
+        }
+    }
     // A command drawn by its own code, in a frame drawn in part, once per
     // rectangle it touches.
     template <class Draw>
@@ -233,9 +253,11 @@ private:
     void usePass(const Pass& pass, bool push);
     void collectFrame();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
+    // `opaque`: drawn without blending; `over`: drawn over what is there
+    // (source over) by the plain program.
     void collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                       const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
-                      const TextureCoverage* coverage, bool opaque);
+                      const TextureCoverage* coverage, bool opaque, bool over);
     void collectTriangles(int pass, TrianglesCommand* command);
     void collectUnknown(int pass, RenderCommand* command);
     uint64_t materialKey(GLuint texture, GLProgramState* state, const BlendFunc& blend) const;
@@ -273,6 +295,7 @@ private:
                             std::ptrdiff_t count = -1);
     // Of a command of several quads, those that touch the frame's rectangles.
     void visitQuadsIn(const DrawItem& item);
+    bool canDrawInParts(const DrawItem& item) const;
     // Its quads that touch the area.
     int quadsIn(const DrawItem& item, const PixelRect& area) const;
     void processTrianglesCommand(TrianglesCommand* command, bool drawAtOnce);
@@ -284,6 +307,7 @@ private:
     void drawBatchedQuads();
     void drawBatchedTriangles();
     void fillQuads(const QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count);
+    bool addQuadsInPieces(QuadCommand* command, std::ptrdiff_t first, std::ptrdiff_t count);
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void drawElements(std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
     // Looks up the plain texture-and-colour programs in the cache.
@@ -321,14 +345,21 @@ private:
     GLuint _quadVAO = 0;
     GLuint _quadbuffersVBO[2] = {0, 0};  // vertices, indices
     int _numberQuads = 0;
-    // Sprite batches cut where their texture is clear, on a renderer where
-    // fill is the cost (DrawCostModel::isFillBound).
+    // Sprites and sprite batches cut where their texture is clear, on a
+    // renderer where fill is the cost (DrawCostModel::isFillBound).
     BatchInPieces* _batchInPieces = nullptr;
+    // What later quads cover, left out of a frame drawn in part, on a
+    // renderer where fill is the cost.
+    Occluders* _occluders = nullptr;
     // Of a frame drawn in part: its rectangles, the scissor set (an index in
-    // them; -1: none yet) and where the command being drawn draws.
+    // them; -1: none yet) and where the command being drawn draws: in the
+    // rectangles of _drawRects, or in _parts where _inParts.
     const std::vector<PixelRect>* _partRects = nullptr;
     int _scissorRect = -1;
     RectSet _drawRects = 0;
+    std::vector<PixelRect> _parts;
+    bool _inParts = false;
+    std::vector<V3F_C4B_T2F_Quad> _cutQuads;
 
     bool _glViewAssigned = false;
     bool _useVAO = false;

@@ -14,6 +14,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/Occluders.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
@@ -29,22 +30,9 @@ constexpr int kMaxGroupDepth = 64;
 
 bool isBlended(const BlendFunc& blend) { return !(blend.src == GL_ONE && blend.dst == GL_ZERO); }
 
-// The pixels whose centres lie inside the quad, where its corners in
-// pixels make a rectangle on the axes (empty otherwise); half a pixel of
-// margin to the edges covers the rasteriser's own rounding.
-PixelRect pixelsInside(const float* tl, const float* tr, const float* bl, const float* br) {
-    const bool upright = tl[0] == bl[0] && tr[0] == br[0] && tl[1] == tr[1] && bl[1] == br[1];
-    const bool turned = tl[0] == tr[0] && bl[0] == br[0] && tl[1] == bl[1] && tr[1] == br[1];
-    if (!upright && !turned) return {};
-    const float limit = 1e7f;
-    const float x0 = std::max(std::min({tl[0], tr[0], bl[0]}), -limit);
-    const float x1 = std::min(std::max({tl[0], tr[0], bl[0]}), limit);
-    const float y0 = std::max(std::min({tl[1], tr[1], bl[1]}), -limit);
-    const float y1 = std::min(std::max({tl[1], tr[1], bl[1]}), limit);
-    const int left = static_cast<int>(std::ceil(x0)), right = static_cast<int>(std::floor(x1));
-    const int bottom = static_cast<int>(std::ceil(y0)), top = static_cast<int>(std::floor(y1));
-    if (right <= left || top <= bottom) return {};
-    return {left, bottom, right - left, top - bottom};
+// An opaque source leaves nothing of what was under it.
+bool isSourceOver(const BlendFunc& blend) {
+    return (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) && blend.dst == GL_ONE_MINUS_SRC_ALPHA;
 }
 
 }  // namespace
@@ -92,6 +80,7 @@ const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
 void Renderer::collectFrame() {
     _lastQuadMaterial.valid = false;
     _testsDepthOrStencil = false;
+    _occluders->beginFrame();
     forgetLastTexturePart();
     int width = 0, height = 0;
     if (FrameSurface* view = Services::getInstance()->getFrameSurface()) {
@@ -153,9 +142,10 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                     }
                     const bool opaque = drawsOpaque(quad);
                     const bool blended = isBlended(quad->getBlendType()) && !opaque;
+                    const TextureCoverage* coverage = quad->carriesUniforms() ? nullptr : material.coverage;
                     collectQuads(pass, command, quad->getQuads(), quad->getQuads() ? quad->getQuadCount() : 0,
-                                 quad->getModelView(), key, blended, quad->getTextureID(),
-                                 quad->carriesUniforms() ? nullptr : material.coverage, opaque);
+                                 quad->getModelView(), key, blended, quad->getTextureID(), coverage, opaque,
+                                 coverage && isSourceOver(quad->getBlendType()));
                     break;
                 }
                 case RenderCommand::Type::BATCH: {
@@ -170,7 +160,8 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                         clearDrawsNothing(program, batch->getBlendType());
                     collectQuads(pass, command, atlas->getQuads(), atlas->getTotalQuads(), batch->getModelView(), key,
                                  isBlended(batch->getBlendType()), batch->getTextureID(),
-                                 clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr, false);
+                                 clearIsNothing ? textureCoverage(batch->getTextureID()) : nullptr, false,
+                                 clearIsNothing && isSourceOver(batch->getBlendType()));
                     break;
                 }
                 case RenderCommand::Type::TRIANGLES:
@@ -189,10 +180,11 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
 
 // Each quad is a record of its own: a sprite that moves in a batch damages
 // its own old and new place, not the batch's. Of a command drawn without
-// blending (`opaque`), the largest box one of its quads sets is kept.
+// blending (`opaque`), the largest box one of its quads sets is kept; the
+// boxes its quads set whatever was under them are the occluders'.
 void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                             const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
-                            const TextureCoverage* coverage, bool opaque) {
+                            const TextureCoverage* coverage, bool opaque, bool over) {
     if (!quads || count <= 0) return;
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
     const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
@@ -223,8 +215,11 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         const PixelRect bounds = builder.bounds();
         if (bounds.empty()) continue;
         if (opaque && front) {
-            const PixelRect inside = pixelsInside(tl, tr, bl, br).intersection(surfaceRect());
+            const PixelRect inside = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
             if (inside.area() > covers.area()) covers = inside;
+        }
+        if ((opaque || over) && front && _occluders->isEnabled()) {
+            _occluders->addQuad(item, quad, texture, coverage, opaque, tl, tr, bl, br);
         }
         DamageTracker::Shape shape;
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);

@@ -9,6 +9,7 @@
 #include "renderer/BatchInPieces.h"
 #include "renderer/DamageGeometry.h"
 #include "renderer/FrameSurface.h"
+#include "renderer/Occluders.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 
@@ -153,7 +154,9 @@ void Renderer::endFrame() {
         }
     }
     _stats.drawCalls = static_cast<int>(_drawnBatches - callsBefore);
+    _stats.hiddenPixels = _occluders->pixelsLeftOut();
     _batchInPieces->endFrame();
+    _occluders->endFrame();
     // What the commands added while they ran is not drawn this frame.
     clean();
 }
@@ -267,11 +270,7 @@ void Renderer::drawElementsIn(RectSet rects, std::ptrdiff_t indexCount, std::ptr
         drawElements(indexCount, startIndex);
         return;
     }
-    for (int i = 0; rects != 0; ++i, rects >>= 1) {
-        if (!(rects & 1)) continue;
-        useRect(i);
-        drawElements(indexCount, startIndex);
-    }
+    forEachScissor(rects, [&](const PixelRect&) { drawElements(indexCount, startIndex); });
 }
 
 // The rectangles are cleared where they need it; then the frame's commands
@@ -299,9 +298,14 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     const Calls start = callsSoFar();
     Calls sceneEnd = start;
     int current = -1;
-    for (const DrawItem& item : _items) {
+    for (std::size_t index = 0; index < _items.size(); ++index) {
+        const DrawItem& item = _items[index];
         const RectSet touched = rectsTouching(item.bounds);
         if (!touched) continue;
+        // Where later quads cover part of it, it is drawn in the rest only.
+        const bool inParts = canDrawInParts(item) && _occluders->partsToDraw(static_cast<int>(index), item.bounds,
+                                                                             rects, touched, _costModel, _parts);
+        if (inParts && _parts.empty()) continue;
         if (item.pass != current) {
             if (current >= 0) {
                 flush();
@@ -312,10 +316,19 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
             usePass(_passes[static_cast<std::size_t>(current)], true);
         }
         _drawRects = touched;
+        if (inParts) {
+            // On its own: the commands batched with it draw in their rectangles.
+            flush();
+            _inParts = true;
+        }
         if (item.firstQuad >= 0) {
             visitQuadsIn(item);
         } else {
             visitCommand(item.command);
+        }
+        if (inParts) {
+            flush();
+            _inParts = false;
         }
     }
     flush();
@@ -328,6 +341,17 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     _callsPerRect = std::max(1.0, calls / static_cast<double>(rects.size()));
     _partRects = nullptr;
     gl().Disable(GL_SCISSOR_TEST);
+}
+
+// Commands whose draw calls go through drawElementsIn or executeIn, and so
+// may be drawn in parts of their rectangles.
+bool Renderer::canDrawInParts(const DrawItem& item) const {
+    switch (item.command->getType()) {
+        case RenderCommand::Type::QUAD:
+        case RenderCommand::Type::BATCH:
+        case RenderCommand::Type::TRIANGLES: return _occluders->isEnabled();
+        default: return false;
+    }
 }
 
 // Of a command of several quads, the runs of quads that touch the frame's

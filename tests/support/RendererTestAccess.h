@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "renderer/BatchInPieces.h"
+#include "renderer/Occluders.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -30,6 +31,8 @@ struct RendererTestAccess {
     static std::size_t renderPasses(const Renderer& renderer) { return renderer._renderPasses; }
     // The sprite batches cut where their texture is clear.
     static BatchInPieces& batchInPieces(Renderer& renderer) { return *renderer._batchInPieces; }
+    // What later quads cover, left out of a frame drawn in part.
+    static Occluders& occluders(Renderer& renderer) { return *renderer._occluders; }
     static bool isGLViewAssigned(const Renderer& renderer) { return renderer._glViewAssigned; }
 };
 

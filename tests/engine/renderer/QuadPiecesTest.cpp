@@ -9,6 +9,7 @@
 
 #include "renderer/QuadPieces.h"
 #include "renderer/TextureContent.h"
+#include "support/QuadLie.h"
 
 namespace ge {
 namespace {
@@ -48,32 +49,12 @@ bool takesColour(const std::vector<uint8_t>& rgba, float u, float v) {
 }
 
 V3F_C4B_T2F_Quad quadOver(float x0, float y0, float x1, float y1) {
-    V3F_C4B_T2F_Quad q;
-    const Color4B white(255, 255, 255, 255);
-    q.tl = {Vec3(x0, y1, 0), white, {0, 1}};
-    q.bl = {Vec3(x0, y0, 0), white, {0, 0}};
-    q.tr = {Vec3(x1, y1, 0), white, {1, 1}};
-    q.br = {Vec3(x1, y0, 0), white, {1, 0}};
-    return q;
+    return test::quadLying(test::Lie::PLAIN, x0, y0, x1, y1);
 }
 
-// The sprite's ways of lying on its texture: as it is, mirrored, and turned
-// a quarter (a frame stored turned in its sheet).
-enum class Lie { PLAIN, MIRRORED, TURNED };
+using test::Lie;
 
-V3F_C4B_T2F_Quad lying(Lie lie) {
-    V3F_C4B_T2F_Quad q = quadOver(10, 20, 10 + 2 * kSize, 20 + 2 * kSize);
-    if (lie == Lie::MIRRORED) {
-        std::swap(q.tl.texCoords, q.tr.texCoords);
-        std::swap(q.bl.texCoords, q.br.texCoords);
-    } else if (lie == Lie::TURNED) {
-        q.tl.texCoords = {0, 0};
-        q.tr.texCoords = {0, 1};
-        q.bl.texCoords = {1, 0};
-        q.br.texCoords = {1, 1};
-    }
-    return q;
-}
+V3F_C4B_T2F_Quad lying(Lie lie) { return test::quadLying(lie, 10, 20, 10 + 2 * kSize, 20 + 2 * kSize); }
 
 // Where a point of the quad's space falls on the texture, in texels, by the
 // quad's own corners (an axis-aligned rectangle).

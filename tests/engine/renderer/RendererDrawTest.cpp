@@ -3,6 +3,8 @@
 // batched triangles, a primitive and a run of mesh commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "gl/GLFunctions.h"
@@ -316,6 +318,62 @@ TEST_P(RendererDrawTest, ABatchIsCutOnlyWhereFillIsTheCostAndOnceForItsTextureCo
     pieces.setEnabled(true);
     atlas->release();
     texture->release();
+}
+
+// A large sprite whose texture is mostly clear is drawn, on a renderer where
+// fill is the cost, in the pieces where its texture is not clear, and looks
+// the same as drawn whole; turned, it is drawn whole.
+TEST_P(RendererDrawTest, ASpriteIsCutWhereItsTextureIsClearAndLooksTheSame) {
+    constexpr int kSide = 64;
+    std::vector<RGBA> texels(kSide * kSide, RGBA{0, 0, 0, 0});
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = y / 2; x < y / 2 + 5; ++x) texels[static_cast<std::size_t>(y * kSide + x)] = {90, 160, 220, 255};
+    }
+    const GLuint texture = withCoverage(makeTexture(kSide, kSide, texels), texels, kSide, kSide, true);
+    // Filtered as sprites are.
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    BatchInPieces& pieces = RendererTestAccess::batchInPieces(*renderer);
+    ASSERT_TRUE(pieces.isEnabled()) << "the software renderer is where fill is the cost";
+    V3F_C4B_T2F_Quad quad = makeQuad(Rect(0, 0, kSide, kSide), Color4B(255, 255, 255, 200));
+    const auto draw = [&](const Mat4& at, bool cut) {
+        pieces.setEnabled(cut);
+        gl().ClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+        gl().Clear(GL_COLOR_BUFFER_BIT);
+        QuadCommand command;
+        command.init(0, texture, textured, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, at);
+        renderer->addCommand(&command);
+        renderer->clearDrawStats();
+        renderer->render();
+        pieces.setEnabled(true);
+        return std::make_pair(renderer->getDrawnVertices(), readAll());
+    };
+    Mat4 moved, turned;
+    moved.translate(1.5f, -0.25f, 0);
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    turned.m[0] = c, turned.m[1] = s, turned.m[4] = -s, turned.m[5] = c;
+    turned.m[12] = 20;
+    const struct {
+        const char* what;
+        Mat4 at;
+        bool cut;
+    } cases[] = {{"in place", Mat4::IDENTITY, true},
+                 {"moved by a fraction of a pixel", moved, true},
+                 {"turned", turned, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto [cutVertices, cutPixels] = draw(k.at, true);
+        const auto [wholeVertices, wholePixels] = draw(k.at, false);
+        EXPECT_EQ(wholeVertices, 6);
+        if (k.cut) {
+            EXPECT_GT(cutVertices, 6) << "drawn in pieces";
+        } else {
+            EXPECT_EQ(cutVertices, 6) << "drawn whole";
+        }
+        EXPECT_TRUE(cutPixels == wholePixels) << "the same pixels";
+    }
+    gl().ClearColor(0, 0, 0, 1);
+    noteTextureContentChanged(texture);  // the name is used again
 }
 
 // Each command's indices are shifted past the vertices already waiting.

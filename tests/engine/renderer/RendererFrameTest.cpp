@@ -5,7 +5,8 @@
 // box, a quad whose texture coordinates leave the texture); a frame right
 // after frames that changed everywhere drawn in part; a frame drawn in part
 // that makes and sends each command once and draws only the quads of a
-// command that touch its rectangles; and clears only of what needs one.
+// command that touch its rectangles; clears only of what needs one; and
+// commands left out where a later quad covers them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -378,6 +379,73 @@ TEST_F(RendererFrameTest, AFrameClearsOnlyWhatItsCommandsNeedCleared) {
         if (!c.full) expectTheFrameDrawnInFull(c.what);
         root->removeFromParent();
     }
+}
+
+// Of a frame drawn in part, what a later quad covers whatever was under it
+// is left out of the commands before it: the background and a quad that
+// changes colour under a sprite opaque all over, or opaque inside a
+// translucent border (whose border still shows what changed under it); a
+// translucent sprite hides nothing. Each frame equals the frame drawn whole.
+TEST_F(RendererFrameTest, WhatALaterQuadCoversIsLeftOutOfTheCommandsUnderIt) {
+    ASSERT_TRUE(RendererTestAccess::occluders(*renderer).isEnabled())
+        << "the software renderer is where fill is the cost";
+    // Pieces a little dearer than a draw call may be.
+    RendererTestAccess::setCostModel(*renderer, DrawCostModel({DrawCostModel::kMinCallPixels, 0}));
+    constexpr int kSide = 16;
+    const RGBA opaqueTexel{200, 50, 50, 255}, borderTexel{30, 30, 30, 128};
+    std::vector<RGBA> bordered(kSide * kSide, opaqueTexel);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (x < 4 || y < 4) bordered[static_cast<std::size_t>(y * kSide + x)] = borderTexel;
+        }
+    }
+    const std::vector<RGBA> solid(kSide * kSide, opaqueTexel);
+    const auto textureOf = [&](const std::vector<RGBA>& texels) {
+        const GLuint name = makeTexture(kSide, kSide, texels);
+        noteTextureContentChanged(name);
+        setTextureCoverage(name, measureTextureCoverage(texels[0].data(), kSide, kSide, kSide * 4, 4, 0));
+        return name;
+    };
+    const GLuint white = textureOf(std::vector<RGBA>(kSide * kSide, RGBA{255, 255, 255, 255}));
+    const struct {
+        const char* what;
+        GLuint texture;
+        GLubyte alpha;
+        double leftOut;  // at least, of the background and the changing quad
+    } cases[] = {
+        {"opaque all over", textureOf(solid), 255, 32 * 32 + 30 * 30},
+        {"opaque inside a translucent border", textureOf(bordered), 255, 29 * 29 + 28 * 28},
+        {"translucent", textureOf(solid), 200, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* root = Node::create();
+        scene->addChild(root);
+        root->addChild(QuadNode::create(white, makeQuad(Rect(0, 0, kWidth, kHeight), Color4B(40, 80, 120, 255))));
+        // Inside one tile, whose rectangle the frame draws.
+        QuadNode* changing = QuadNode::create(white, makeQuad(Rect(34, 34, 28, 28), Color4B::GREEN));
+        root->addChild(changing);
+        // Its opaque texels from the fifth on, four pixels a texel: from
+        // pixel 35 (34.25 and the filter's half texel beyond) to the edge.
+        root->addChild(QuadNode::create(c.texture, makeQuad(Rect(16, 16, 64, 64), Color4B(255, 255, 255, c.alpha))));
+        settle();
+        changing->colourFor = [](Camera*) { return Color4B::RED; };
+        pass();
+        ASSERT_FALSE(keeping->damageFull)
+            << Renderer::wholeName(RendererTestAccess::lastFrameStats(*renderer).whole);
+        const double leftOut = RendererTestAccess::lastFrameStats(*renderer).hiddenPixels;
+        if (c.leftOut > 0) {
+            EXPECT_GE(leftOut, c.leftOut);
+        } else {
+            EXPECT_EQ(leftOut, 0);
+        }
+        expectTheFrameDrawnInFull(c.what);
+        root->removeFromParent();
+        pass();
+    }
+    // The names are used again.
+    for (const auto& c : cases) noteTextureContentChanged(c.texture);
+    noteTextureContentChanged(white);
 }
 
 }  // namespace
