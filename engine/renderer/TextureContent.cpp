@@ -147,15 +147,15 @@ TextureCoverage measureTextureCoverage(const uint8_t* pixels, int width, int hei
     const int cellsX = (width + kCell - 1) / kCell;
     const uint32_t alpha = bytesPerPixel == 4 ? 0xff000000u : bytesPerPixel == 3 ? 0u : alphaMask;
     const std::size_t count = static_cast<std::size_t>(c.blocksX) * static_cast<std::size_t>(c.blocksY);
-    std::vector<uint32_t> ors(count, 0);
     // Without alpha bits every texel is opaque, black ones too.
-    std::vector<uint16_t> cellBits(count, 0);
     if (alpha == 0) {
         c.blocks.assign(count, TextureCoverage::OPAQUE);
         c.cells.assign(count, 0xffffu);
         c.opaque = true;
         return c;
     }
+    std::vector<uint32_t> ors(count, 0);
+    std::vector<uint16_t> cellBits(count, 0);
     const int cellsY = (height + kCell - 1) / kCell;
     const std::size_t cellCount = static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY);
     std::vector<uint8_t> cellOpaque(cellCount, 1);
