@@ -9,21 +9,6 @@
 
 namespace ge {
 
-PixelRect PixelRect::intersection(const PixelRect& o) const {
-    const int left = std::max(x, o.x), bottom = std::max(y, o.y);
-    const int right = std::min(x + width, o.x + o.width), top = std::min(y + height, o.y + o.height);
-    if (right <= left || top <= bottom) return {};
-    return {left, bottom, right - left, top - bottom};
-}
-
-PixelRect PixelRect::united(const PixelRect& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    const int left = std::min(x, o.x), bottom = std::min(y, o.y);
-    const int right = std::max(x + width, o.x + o.width), top = std::max(y + height, o.y + o.height);
-    return {left, bottom, right - left, top - bottom};
-}
-
 namespace {
 
 uint32_t slotOf(uint64_t key, std::size_t mask) {
@@ -41,6 +26,16 @@ void DamageTracker::reset() {
     _history.clear();
 }
 
+void DamageTracker::beginRelist() {
+    _current.clear();
+    _currentShapes.clear();
+}
+
+void DamageTracker::endRelist() {
+    std::swap(_previous, _current);
+    std::swap(_previousShapes, _currentShapes);
+}
+
 void DamageTracker::beginFrame(int width, int height) {
     if (width != _width || height != _height) {
         _width = std::max(0, width);
@@ -54,6 +49,7 @@ void DamageTracker::beginFrame(int width, int height) {
     _current.clear();
     _currentShapes.clear();
     _changed.assign(static_cast<std::size_t>(_tilesX) * static_cast<std::size_t>(_tilesY), 0);
+    _changedCount = 0;
 }
 
 void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shape) {
@@ -71,6 +67,7 @@ void DamageTracker::add(uint64_t key, const PixelRect& bounds, const Shape* shap
 // the texels under it (one more each side for the filter's reach); the tile
 // is marked when any of them is not clear.
 void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& shapes) {
+    if (everyTileChanged()) return;
     if (record.shape < 0) {
         markRect(record.bounds);
         return;
@@ -113,6 +110,7 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
             if (coverage->unclearBox(static_cast<int>(std::floor(u0)) - 1, static_cast<int>(std::floor(v0)) - 1,
                                      static_cast<int>(std::ceil(u1)) + 2, static_cast<int>(std::ceil(v1)) + 2, box)) {
                 tile = 1;
+                ++_changedCount;
             }
         }
     }
@@ -121,13 +119,17 @@ void DamageTracker::markRecord(const Record& record, const std::vector<Shape>& s
 void DamageTracker::markChanged(const PixelRect& box) { markRect(box); }
 
 void DamageTracker::markRect(const PixelRect& r) {
+    if (everyTileChanged()) return;
     const PixelRect c = r.intersection({0, 0, _width, _height});
     if (c.empty()) return;
     const int x0 = c.x / kTile, x1 = (c.x + c.width - 1) / kTile;
     const int y0 = c.y / kTile, y1 = (c.y + c.height - 1) / kTile;
     for (int ty = y0; ty <= y1; ++ty) {
         uint8_t* row = &_changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
-        std::fill(row + x0, row + x1 + 1, uint8_t{1});
+        for (int tx = x0; tx <= x1; ++tx) {
+            _changedCount += 1 - row[tx];
+            row[tx] = 1;
+        }
     }
 }
 
@@ -151,6 +153,7 @@ void DamageTracker::matchRecords() {
     _cursor = _table;
     long long last = -1;
     for (const Record& record : _current) {
+        if (everyTileChanged()) return;
         uint32_t slot = slotOf(record.key, mask);
         while (_table[slot] != 0 && _previous[_table[slot] - 1].key != record.key) slot = (slot + 1) & mask;
         bool paired = false;
@@ -168,7 +171,7 @@ void DamageTracker::matchRecords() {
         }
         if (!paired) markRecord(record, _currentShapes);
     }
-    for (std::size_t i = 0; i < _previous.size(); ++i) {
+    for (std::size_t i = 0; i < _previous.size() && !everyTileChanged(); ++i) {
         if (!_used[i]) markRecord(_previous[i], _previousShapes);
     }
 }
@@ -178,10 +181,11 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     damage.totalTiles = _tilesX * _tilesY;
     if (_allChanged) {
         std::fill(_changed.begin(), _changed.end(), uint8_t{1});
+        _changedCount = _changed.size();
     } else {
         matchRecords();
     }
-    damage.changedTiles = static_cast<int>(std::count(_changed.begin(), _changed.end(), uint8_t{1}));
+    damage.changedTiles = static_cast<int>(_changedCount);
 
     // The tiles to redraw: this frame's changes and those of the frames the
     // buffer has not seen.
@@ -199,9 +203,9 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
         damage.redrawnTiles = static_cast<int>(std::count(redraw.begin(), redraw.end(), uint8_t{1}));
         damage.why = damage.redrawnTiles == damage.totalTiles ? Whole::EVERY_TILE : Whole::NOT;
         if (damage.why == Whole::NOT) {
-            damage.rects = rectsOf(redraw, _rectWeight);
+            rectsOf(redraw, _rectWeight, damage.rects);
             if (_rectWeight > 0) {
-                damage.tighterRects = rectsOf(redraw, 0);
+                rectsOf(redraw, 0, damage.tighterRects);
                 if (damage.tighterRects.size() == damage.rects.size()) damage.tighterRects.clear();
             }
             for (int ty = 0; ty < _tilesY; ++ty) {
@@ -225,8 +229,11 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     // A frame with nothing to redraw is not shown: the back buffer stays
     // what it was, and so does its age.
     if (damage.full || !damage.rects.empty()) {
-        _history.insert(_history.begin(), _changed);
-        if (static_cast<int>(_history.size()) > kHistory) _history.pop_back();
+        // The oldest buffer takes the newest frame's tiles: no allocation
+        // once the history is full.
+        if (static_cast<int>(_history.size()) < kHistory) _history.emplace_back();
+        std::rotate(_history.begin(), _history.end() - 1, _history.end());
+        _history.front() = _changed;
     }
     std::swap(_previous, _current);
     std::swap(_previousShapes, _currentShapes);
@@ -234,159 +241,11 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     return damage;
 }
 
-namespace {
-
-// A box of tiles (or of cells of tiles), inclusive.
-struct Box {
-    int x0, x1, y0, y1;
-};
-
-long long areaOf(const Box& b) { return static_cast<long long>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1); }
-
-Box united(const Box& a, const Box& b) {
-    return Box{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
-}
-
-bool overlaps(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
-
-// The exact boxes of a mask of columns x rows: each row's runs, a run of
-// the same extent as one in the row below growing that one's box. Stops
-// past `limit` boxes (false).
-bool exactBoxes(const std::vector<uint8_t>& mask, int columns, int rows, std::size_t limit, std::vector<Box>& done) {
-    done.clear();
-    std::vector<Box> open, next;
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = &mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns)];
-        next.clear();
-        for (int x = 0; x < columns;) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end + 1 < columns && row[end + 1]) ++end;
-            Box run{x, end, y, y};
-            for (auto it = open.begin(); it != open.end(); ++it) {
-                if (it->x0 == x && it->x1 == end) {
-                    run.y0 = it->y0;
-                    open.erase(it);
-                    break;
-                }
-            }
-            next.push_back(run);
-            x = end + 1;
-        }
-        done.insert(done.end(), open.begin(), open.end());
-        std::swap(open, next);
-        if (done.size() + open.size() > limit) return false;
-    }
-    done.insert(done.end(), open.begin(), open.end());
-    return done.size() <= limit;
-}
-
-// Joins the pair whose joining adds the least area (in tiles) while that
-// is at most `free` or more than `limit` boxes are left. The added area of
-// every pair is kept and only the joined box's pairs weighed again: a join
-// costs a pass over the pairs.
-void join(std::vector<Box>& boxes, std::size_t limit, long long free) {
-    const std::size_t n = boxes.size();
-    if (n <= 1 || (n <= limit && free <= 0)) return;
-    const auto added = [&](std::size_t a, std::size_t b) {
-        return areaOf(united(boxes[a], boxes[b])) - areaOf(boxes[a]) - areaOf(boxes[b]);
-    };
-    std::vector<long long> cost(n * n, 0);
-    std::vector<uint8_t> alive(n, 1);
-    for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = a + 1; b < n; ++b) cost[a * n + b] = added(a, b);
-    }
-    for (std::size_t left = n; left > 1; --left) {
-        std::size_t bestA = 0, bestB = 0;
-        long long best = -1;
-        for (std::size_t a = 0; a < n; ++a) {
-            if (!alive[a]) continue;
-            for (std::size_t b = a + 1; b < n; ++b) {
-                if (alive[b] && (best < 0 || cost[a * n + b] < best)) {
-                    best = cost[a * n + b];
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        }
-        if (left <= limit && best > free) break;
-        boxes[bestA] = united(boxes[bestA], boxes[bestB]);
-        alive[bestB] = 0;
-        for (std::size_t c = 0; c < n; ++c) {
-            if (!alive[c] || c == bestA) continue;
-            cost[std::min(c, bestA) * n + std::max(c, bestA)] = added(std::min(c, bestA), std::max(c, bestA));
-        }
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (alive[i]) boxes[kept++] = boxes[i];
-    }
-    boxes.resize(kept);
-}
-
-}  // namespace
-
-// The exact boxes of the changed tiles; where they are too many to join
-// pair by pair (scattered changes), the exact boxes of cells of 2 x 2
-// tiles, 4 x 4, ..., so that nothing is stretched further than the cell
-// around a change. Then the pair whose joining adds the least area is
-// joined while that costs less than the rectangle it saves, and until few
-// enough are left.
-std::vector<PixelRect> DamageTracker::rectsOf(const std::vector<uint8_t>& mask, long long rectWeight) const {
-    const std::size_t exactLimit = static_cast<std::size_t>(kExactBoxes);
-    std::vector<Box> done;
-    int cell = 1;
-    std::vector<uint8_t> cells;
-    for (;;) {
-        const int columns = (_tilesX + cell - 1) / cell, rows = (_tilesY + cell - 1) / cell;
-        const std::vector<uint8_t>* grid = &mask;
-        if (cell > 1) {
-            cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
-            for (int ty = 0; ty < _tilesY; ++ty) {
-                for (int tx = 0; tx < _tilesX; ++tx) {
-                    if (mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
-                             static_cast<std::size_t>(tx)]) {
-                        cells[static_cast<std::size_t>(ty / cell) * static_cast<std::size_t>(columns) +
-                              static_cast<std::size_t>(tx / cell)] = 1;
-                    }
-                }
-            }
-            grid = &cells;
-        }
-        if (exactBoxes(*grid, columns, rows, exactLimit, done) || (columns <= 1 && rows <= 1)) break;
-        cell *= 2;
-    }
-    for (Box& b : done) b = Box{b.x0 * cell, std::min(_tilesX - 1, (b.x1 + 1) * cell - 1), b.y0 * cell,
-                                std::min(_tilesY - 1, (b.y1 + 1) * cell - 1)};
-    join(done, static_cast<std::size_t>(_maxRects), rectWeight / (kTile * kTile));
-
-    // Joined boxes may overlap others: those are joined too, so that no pixel
-    // lies in two rectangles (what is drawn over the frame once per
-    // rectangle would be blended twice there).
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (std::size_t a = 0; a < done.size() && !joined; ++a) {
-            for (std::size_t b = a + 1; b < done.size(); ++b) {
-                if (!overlaps(done[a], done[b])) continue;
-                done[a] = united(done[a], done[b]);
-                done.erase(done.begin() + static_cast<std::ptrdiff_t>(b));
-                joined = true;
-                break;
-            }
-        }
-    }
-
-    std::vector<PixelRect> rects;
-    rects.reserve(done.size());
-    const PixelRect surface{0, 0, _width, _height};
-    for (const Box& r : done) {
-        rects.push_back(PixelRect{r.x0 * kTile, r.y0 * kTile, (r.x1 - r.x0 + 1) * kTile, (r.y1 - r.y0 + 1) * kTile}
-                            .intersection(surface));
-    }
-    return rects;
+// The tiles' cover: the rectangles joined while joining two adds no more
+// pixels than a rectangle weighs, and until few enough are left.
+void DamageTracker::rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out) {
+    _cover.cover(mask, _tilesX, _tilesY, kTile, _width, _height, static_cast<std::size_t>(_maxRects),
+                 rectWeight / (kTile * kTile), out);
 }
 
 }  // namespace ge

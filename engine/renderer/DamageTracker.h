@@ -21,28 +21,10 @@
 #include <vector>
 
 #include "gl/GLFunctions.h"
+#include "renderer/PixelRect.h"
+#include "renderer/TileCover.h"
 
 namespace ge {
-
-// Pixels of the framebuffer, origin at the bottom left as GL counts them.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool intersects(const PixelRect& other) const {
-        return !empty() && !other.empty() && x < other.x + other.width && other.x < x + width &&
-               y < other.y + other.height && other.y < y + height;
-    }
-    PixelRect intersection(const PixelRect& other) const;
-    PixelRect united(const PixelRect& other) const;
-    long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
-    bool operator==(const PixelRect& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
-};
 
 class DamageTracker {
 public:
@@ -88,7 +70,7 @@ public:
     // ... tiles until the exact boxes of changed cells are at most
     // kExactBoxes.
     void setMaxRects(int rects) { _maxRects = std::clamp(rects, 1, kExactBoxes); }
-    static constexpr int kExactBoxes = 64;
+    static constexpr int kExactBoxes = TileCover::kExactBoxes;
     // What a rectangle costs beyond its pixels, in pixels: two boxes are
     // joined, at least, while joining them adds no more pixels than that.
     void setRectWeight(long long pixels) { _rectWeight = pixels; }
@@ -110,6 +92,13 @@ public:
     Damage endFrame(int bufferAge);
     // Forgets the frames before: the next one is full.
     void reset();
+    // After endFrame: the records added from beginRelist to endRelist
+    // stand for the frame just ended, in place of those it was listed with
+    // (its changed tiles stay as they were found). For a frame listed again
+    // another way, so that the next frame is compared with records of its
+    // own kind.
+    void beginRelist();
+    void endRelist();
 
     int width() const { return _width; }
     int height() const { return _height; }
@@ -121,9 +110,11 @@ private:
         int shape;  // index in the frame's shapes, or -1
     };
     void markRect(const PixelRect& r);
+    // Once every tile changed, nothing more is worth marking.
+    bool everyTileChanged() const { return _changedCount == _changed.size(); }
     void markRecord(const Record& record, const std::vector<Shape>& shapes);
     void matchRecords();
-    std::vector<PixelRect> rectsOf(const std::vector<uint8_t>& mask, long long rectWeight) const;
+    void rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out);
 
     int _width = 0;
     int _height = 0;
@@ -139,8 +130,10 @@ private:
     std::vector<Shape> _previousShapes;
     std::vector<Shape> _currentShapes;
     std::vector<uint8_t> _changed;                // this frame's changed tiles
+    std::size_t _changedCount = 0;                // of them, marked
     std::vector<uint8_t> _redraw;                 // this frame's tiles to redraw
     std::vector<std::vector<uint8_t>> _history;   // changed tiles of the frames before, newest first
+    TileCover _cover;
     std::vector<uint32_t> _table;                 // open addressing: key slot -> first previous index + 1
     std::vector<uint32_t> _cursor;                // per slot: the first entry that may still pair
     std::vector<uint32_t> _next;                  // previous index -> next previous index + 1 with that key
