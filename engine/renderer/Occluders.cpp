@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "renderer/TextureContent.h"
 
@@ -135,6 +136,29 @@ Occluders::Part Occluders::opaquePart(const V3F_C4B_T2F_Quad& q, const TextureCo
     return part;
 }
 
+void Occluders::beginFrame() {
+    _boxes.clear();
+    _indexed = false;
+    _work = 0;
+}
+
+const Occluders::Part& Occluders::opaquePartOf(GLuint texture, const V3F_C4B_T2F_Quad& q,
+                                                const TextureCoverage& coverage) {
+    const Tex2F corners[4] = {q.tl.texCoords, q.tr.texCoords, q.bl.texCoords, q.br.texCoords};
+    const uint64_t generation = textureContentGeneration(texture);
+    LastPart& last = _lastPart;
+    if (last.valid && last.texture == texture && last.generation == generation &&
+        std::memcmp(last.corners, corners, sizeof corners) == 0) {
+        return last.part;
+    }
+    last.part = _opaqueParts.get(texture, q, [&] { return opaquePart(q, coverage); });
+    last.valid = true;
+    last.texture = texture;
+    last.generation = generation;
+    std::memcpy(last.corners, corners, sizeof corners);
+    return last.part;
+}
+
 void Occluders::addQuad(int item, const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage* coverage,
                         bool opaque, const float* tl, const float* tr, const float* bl, const float* br) {
     if (!_enabled) return;
@@ -143,50 +167,149 @@ void Occluders::addQuad(int item, const V3F_C4B_T2F_Quad& q, GLuint texture, con
         pixels = pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1);
     } else {
         if (!coverage || (q.tl.colors.a & q.tr.colors.a & q.bl.colors.a & q.br.colors.a) != 255) return;
-        const Part& part = _opaqueParts.get(texture, q, [&] { return opaquePart(q, *coverage); });
+        const Part& part = opaquePartOf(texture, q, *coverage);
         if (!part.some) return;
         pixels = pixelsWithin(tl, tr, bl, br, part.s0, part.s1, part.t0, part.t1);
     }
-    if (!pixels.empty()) _boxes.push_back({pixels, item});
+    if (pixels.area() >= kMinBoxPixels) _boxes.push_back({pixels, item});
 }
 
-bool Occluders::partsToDraw(int item, const PixelRect& bounds, const std::vector<PixelRect>& rects,
-                            uint64_t touched, const DrawCostModel& model, std::vector<PixelRect>& parts) {
-    if (!_enabled) return false;
-    // The boxes of later commands over this one, the largest first: each is
-    // taken out where the pixels it saves outweigh the parts it adds (a box
-    // that only grazes the rectangles is left in).
-    const auto later = std::upper_bound(_boxes.begin(), _boxes.end(), item,
-                                        [](int i, const Box& box) { return i < box.item; });
+// Counting, then filling: the cells' lists lie one after the other in
+// _cellBoxes, each in the boxes' order, which is the drawing order.
+void Occluders::index() {
+    _indexed = true;
+    const auto cellOf = [](int pixel) { return pixel >= 0 ? pixel / kCell : -((-pixel + kCell - 1) / kCell); };
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    for (std::size_t i = 0; i < _boxes.size(); ++i) {
+        const PixelRect& p = _boxes[i].pixels;
+        const int bx0 = cellOf(p.x), by0 = cellOf(p.y);
+        const int bx1 = cellOf(p.x + p.width - 1), by1 = cellOf(p.y + p.height - 1);
+        if (i == 0) {
+            x0 = bx0, y0 = by0, x1 = bx1, y1 = by1;
+        } else {
+            x0 = std::min(x0, bx0), y0 = std::min(y0, by0), x1 = std::max(x1, bx1), y1 = std::max(y1, by1);
+        }
+    }
+    _grid = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    const std::size_t cells = _boxes.empty() ? 0 : static_cast<std::size_t>(_grid.width) * _grid.height;
+    _cellStart.assign(cells + 1, 0);
+    const auto forCells = [&](const PixelRect& p, auto&& each) {
+        const int cx0 = cellOf(p.x) - x0, cy0 = cellOf(p.y) - y0;
+        const int cx1 = cellOf(p.x + p.width - 1) - x0, cy1 = cellOf(p.y + p.height - 1) - y0;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) each(static_cast<std::size_t>(cy) * _grid.width + cx);
+        }
+    };
+    for (const Box& box : _boxes) forCells(box.pixels, [&](std::size_t cell) { ++_cellStart[cell + 1]; });
+    for (std::size_t c = 0; c < cells; ++c) _cellStart[c + 1] += _cellStart[c];
+    _cellBoxes.resize(_cellStart[cells]);
+    _cellFill.assign(_cellStart.begin(), _cellStart.end());
+    for (std::size_t i = 0; i < _boxes.size(); ++i) {
+        forCells(_boxes[i].pixels, [&](std::size_t cell) { _cellBoxes[_cellFill[cell]++] = static_cast<uint32_t>(i); });
+    }
+    _seen.assign(_boxes.size(), 0);
+    _question = 0;
+    _workLimit = kWorkPerBox * _boxes.size();
+}
+
+void Occluders::boxesOver(int item, const PixelRect& area) {
     _over.clear();
-    for (auto it = later; it != _boxes.end(); ++it) {
-        const PixelRect over = it->pixels.intersection(bounds);
-        if (!over.empty()) _over.push_back(over);
+    if (++_question == 0) {  // wrapped: every box unseen again
+        std::fill(_seen.begin(), _seen.end(), 0);
+        _question = 1;
     }
-    if (_over.empty()) return false;
-    std::stable_sort(_over.begin(), _over.end(),
-                     [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+    const auto cellOf = [](int pixel) { return pixel >= 0 ? pixel / kCell : -((-pixel + kCell - 1) / kCell); };
+    const int cx0 = std::max(cellOf(area.x) - _grid.x, 0);
+    const int cy0 = std::max(cellOf(area.y) - _grid.y, 0);
+    const int cx1 = std::min(cellOf(area.x + area.width - 1) - _grid.x, _grid.width - 1);
+    const int cy1 = std::min(cellOf(area.y + area.height - 1) - _grid.y, _grid.height - 1);
+    std::size_t looked = 0;
+    for (int cy = cy0; cy <= cy1 && looked < kMaxBoxesLooked; ++cy) {
+        for (int cx = cx0; cx <= cx1 && looked < kMaxBoxesLooked; ++cx) {
+            const std::size_t cell = static_cast<std::size_t>(cy) * _grid.width + cx;
+            const uint32_t* first = &_cellBoxes[0] + _cellStart[cell];
+            const uint32_t* last = &_cellBoxes[0] + _cellStart[cell + 1];
+            // The boxes of later commands only.
+            first = std::upper_bound(first, last, item,
+                                     [this](int i, uint32_t box) { return i < _boxes[box].item; });
+            for (; first != last && looked < kMaxBoxesLooked; ++first) {
+                if (_seen[*first] == _question) continue;
+                _seen[*first] = _question;
+                ++looked;
+                const PixelRect over = _boxes[*first].pixels.intersection(area);
+                if (over.empty()) continue;
+                if (over == area) {  // covers it all: nothing else matters
+                    _over.clear();
+                    _over.push_back({over, over.area(), 0});
+                    _work += looked;
+                    return;
+                }
+                _over.push_back({over, over.area(), static_cast<uint32_t>(_over.size())});
+            }
+        }
+    }
+    _work += looked;
+    const auto larger = [](const Over& a, const Over& b) { return a.area != b.area ? a.area > b.area : a.order < b.order; };
+    if (_over.size() > kMaxBoxesOfACommand) {
+        std::partial_sort(_over.begin(), _over.begin() + kMaxBoxesOfACommand, _over.end(), larger);
+        _over.resize(kMaxBoxesOfACommand);
+    } else {
+        std::sort(_over.begin(), _over.end(), larger);
+    }
+}
+
+// A command costs its quads in each rectangle it touches, and where it is
+// not batched with its like, a draw call and a scissor in each too. Drawn
+// in parts, each part is a draw call of its own under a scissor of its
+// own, sending its quads again, and a batch it leaves is drawn in two
+// calls. A command whose parts all go is simply left out.
+bool Occluders::partsToDraw(int item, const PixelRect& bounds, int quads, bool batched,
+                            const std::vector<PixelRect>& rects, uint64_t touched, const DrawCostModel& model,
+                            std::vector<PixelRect>& parts) {
+    if (!_enabled || _boxes.empty()) return false;
+    if (!_indexed) index();
+    if (_work >= _workLimit) return false;
     parts.clear();
+    PixelRect area;
     for (std::size_t r = 0; touched != 0; ++r, touched >>= 1) {
-        if (touched & 1) parts.push_back(rects[r].intersection(bounds));
+        if (!(touched & 1)) continue;
+        parts.push_back(rects[r].intersection(bounds));
+        area = area.united(parts.back());
     }
-    const std::size_t rectCount = parts.size();
     const double whole = totalArea(parts);
-    // A part is a draw call under a scissor of its own.
-    const double partCost = model.callPixels() + model.rectPixels();
-    for (const PixelRect& box : _over) {
+    if (whole <= 0) return false;
+    const double quadCost = model.quadPixels() * std::max(quads, 0);
+    const double partCost = model.callPixels() + model.rectPixels() + quadCost;
+    const double asItIs = static_cast<double>(parts.size()) * (batched ? quadCost : partCost);
+    const double split = batched ? model.callPixels() : 0;
+    boxesOver(item, area);
+    if (_over.empty()) return false;
+    // Where even one part costs more than all its pixels, only a command
+    // wholly covered gains: each of its rectangles under one box.
+    if (whole <= partCost + split - asItIs && !(_over.front().pixels == area)) {
+        for (const PixelRect& part : parts) {
+            const bool covered = std::any_of(_over.begin(), _over.end(),
+                                             [&](const Over& o) { return o.pixels.intersection(part) == part; });
+            if (!covered) return false;
+        }
+    }
+    // Each box is taken out, the largest first, where the pixels it saves
+    // outweigh the parts it adds (a box that only grazes the rectangles is
+    // left in).
+    for (const Over& box : _over) {
+        if (parts.empty()) break;
         _next.clear();
-        for (const PixelRect& part : parts) subtract(part, box, _next);
+        for (const PixelRect& part : parts) subtract(part, box.pixels, _next);
+        _work += parts.size();
         if (_next.size() > kMaxPartsOfACommand) continue;
         const double saved = totalArea(parts) - totalArea(_next);
         const double added = (static_cast<double>(_next.size()) - static_cast<double>(parts.size())) * partCost;
         if (saved > added) parts.swap(_next);
     }
     joinParts(parts);
-    // Drawn on its own besides: not in a batch with its like.
     const double saved = whole - totalArea(parts);
-    const double added = (static_cast<double>(parts.size()) - static_cast<double>(rectCount) + 1) * partCost;
-    if (saved <= 0 || saved <= added) return false;
+    const double inParts = parts.empty() ? 0 : static_cast<double>(parts.size()) * partCost + split;
+    if (saved <= 0 || saved <= inParts - asItIs) return false;
     _leftOut += saved;
     return true;
 }

@@ -2,13 +2,16 @@
 // What is worked out once for a quad's place on a texture (the texture, its
 // content's generation and the quad's texture coordinates; not where the
 // quad stands on screen) and kept from frame to frame: dropped when no
-// frame asked for it for a while, or all at once past a number of them.
+// frame asked for it for a while, and at its limit of entries, the least
+// lately used quarter of them makes room.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "gl/GLFunctions.h"
 #include "renderer/DrawHash.h"
@@ -27,7 +30,7 @@ public:
                       {q.tl.texCoords, q.tr.texCoords, q.bl.texCoords, q.br.texCoords}};
         auto found = _entries.find(key);
         if (found == _entries.end()) {
-            if (_entries.size() >= kMaxEntries) _entries.clear();
+            if (_entries.size() >= kMaxEntries) dropLeastUsed();
             found = _entries.emplace(key, Entry{make(), _frame}).first;
         }
         found->second.usedInFrame = _frame;
@@ -42,7 +45,37 @@ public:
         }
     }
 
+    std::size_t size() const { return _entries.size(); }
+    static constexpr std::size_t kMaxEntries = 4096;
+
 private:
+    // The quarter of the entries asked for least lately (of those asked
+    // for in the same frame, any).
+    void dropLeastUsed() {
+        _ages.clear();
+        for (const auto& entry : _entries) _ages.push_back(entry.second.usedInFrame);
+        const std::size_t drop = std::max<std::size_t>(1, _ages.size() / 4);
+        std::nth_element(_ages.begin(), _ages.begin() + static_cast<std::ptrdiff_t>(drop - 1), _ages.end());
+        const uint64_t last = _ages[drop - 1];
+        std::size_t dropped = 0;
+        for (auto it = _entries.begin(); it != _entries.end() && dropped < drop;) {
+            if (it->second.usedInFrame < last) {
+                it = _entries.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = _entries.begin(); it != _entries.end() && dropped < drop;) {
+            if (it->second.usedInFrame == last) {
+                it = _entries.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
+    }
+
     struct Key {
         GLuint texture;
         uint64_t generation;
@@ -62,12 +95,12 @@ private:
         Value value;
         uint64_t usedInFrame;
     };
-    // Frames an entry is kept unused; and at most so many entries.
+    // Frames an entry is kept unused.
     static constexpr uint64_t kKeptFrames = 120;
-    static constexpr std::size_t kMaxEntries = 4096;
 
     uint64_t _frame = 0;
     std::unordered_map<Key, Entry, KeyHash> _entries;
+    std::vector<uint64_t> _ages;  // dropLeastUsed's, kept for the next time
 };
 
 }  // namespace ge

@@ -97,7 +97,7 @@ TEST_P(OccluderLieTest, TheBoxIsPixelsThatSampleOnlyOpaqueTexels) {
     const std::vector<PixelRect> rects{{90, 40, 120, 120}};
     std::vector<PixelRect> parts;
     const DrawCostModel cheapCalls({DrawCostModel::kMinCallPixels, 0});
-    ASSERT_TRUE(occluders.partsToDraw(-1, rects[0], rects, 1, cheapCalls, parts));
+    ASSERT_TRUE(occluders.partsToDraw(-1, rects[0], 1, false, rects, 1, cheapCalls, parts));
     const double leftOut = occluders.pixelsLeftOut();
     int wrong = 0, hidden = 0;
     for (int y = 40; y < 160; ++y) {
@@ -145,13 +145,50 @@ TEST(OccludersTest, ABoxIsTakenOutOnlyWhereThatPays) {
         occluders.addQuad(1, q, 7, &solid.coverage, false, tl, tr, bl, br);
         const std::vector<PixelRect> rects{rect};
         std::vector<PixelRect> parts;
-        return occluders.partsToDraw(item, rect, rects, 1, DrawCostModel({1000, 0}), parts);
+        return occluders.partsToDraw(item, rect, 1, false, rects, 1, DrawCostModel({1000, 0}), parts);
     };
     const PixelRect rect{0, 0, 200, 200};
     EXPECT_TRUE(occluded({50, 50, 100, 100}, 0, 255, rect)) << "inside the rectangle";
     EXPECT_FALSE(occluded({50, 185, 100, 100}, 0, 255, rect)) << "grazing its edge";
     EXPECT_FALSE(occluded({50, 50, 100, 100}, 1, 255, rect)) << "the command is the quad itself";
     EXPECT_FALSE(occluded({50, 50, 100, 100}, 0, 254, rect)) << "translucent";
+}
+
+// However many boxes lie over a command, it looks at so many of them at
+// most, and a frame's work grows with its boxes, not with their square;
+// whatever it leaves unlooked at, what no later box covers is still drawn.
+// Each command lies under every later box, each a strip of it; the strips
+// leave its top rows uncovered.
+TEST(OccludersTest, TheWorkOfAFrameGrowsNoFasterThanItsBoxes) {
+    const PixelRect area{0, 0, 256, 256}, uncovered{0, 248, 256, 8};
+    const std::vector<PixelRect> rects{area};
+    const DrawCostModel model({DrawCostModel::kMinCallPixels, 0});
+    V3F_C4B_T2F_Quad q = spriteLying(Lie::PLAIN, 8, 8);
+    std::size_t workPerBox[2] = {0, 0};
+    int run = 0;
+    for (int count : {400, 4000}) {
+        Occluders occluders;
+        occluders.setEnabled(true);
+        occluders.beginFrame();
+        for (int i = 0; i < count; ++i) {
+            const float y0 = static_cast<float>((i * 8) % 248), y1 = y0 + 8;
+            const float tl[2] = {0, y1}, tr[2] = {256, y1}, bl[2] = {0, y0}, br[2] = {256, y0};
+            occluders.addQuad(i, q, 7, nullptr, true, tl, tr, bl, br);
+        }
+        std::vector<PixelRect> parts;
+        int inParts = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!occluders.partsToDraw(i, area, 1, false, rects, 1, model, parts)) continue;
+            ++inParts;
+            long long kept = 0;
+            for (const PixelRect& part : parts) kept += part.intersection(uncovered).area();
+            EXPECT_EQ(kept, uncovered.area()) << count << " boxes, command " << i;
+        }
+        EXPECT_GT(inParts, count / 2) << count << " boxes";
+        workPerBox[run++] = occluders.workDone() / static_cast<std::size_t>(count);
+    }
+    EXPECT_LE(workPerBox[0], Occluders::kWorkPerBox);
+    EXPECT_LE(workPerBox[1], workPerBox[0] + workPerBox[0] / 2) << "ten times the boxes, as much work per box";
 }
 
 }  // namespace
