@@ -41,6 +41,11 @@ bool BatchInPieces::draw(BatchCommand& batch, const Mat4& projection, bool clear
 
 bool BatchInPieces::cutQuad(const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage& coverage,
                             std::vector<V3F_C4B_T2F_Quad>& out) {
+    // Too few texels to cut: no need to look for its cut.
+    if (!mayHavePieces(q, coverage)) {
+        out.push_back(q);
+        return false;
+    }
     const Cut& cut = _cuts.get(texture, q, [&] {
         Cut made;
         made.pieces = piecesOnTexture(q, coverage, made.spans);

@@ -63,6 +63,19 @@ public:
     std::ptrdiff_t getQuadCount() const { return _quadsCount; }
     const Mat4& getModelView() const { return _mv; }
     bool carriesUniforms() const { return _carriesUniforms; }
+
+    // A one-quad command drawn whole though it could be cut where its
+    // texture is clear (the renderer's BatchInPieces, on a software
+    // renderer): the texture, its content's generation and the texture
+    // coordinates that decided it, kept from frame to frame so that a sprite
+    // that keeps them is not weighed again.
+    struct WholeHint {
+        GLuint texture = 0;
+        uint64_t generation = 0;
+        Tex2F corners[4] = {};
+        bool valid = false;
+    };
+    WholeHint& wholeHint() const { return _wholeHint; }
     int getUniformCount() const { return _uniformCount; }
     const Uniform4f* getUniforms() const { return _uniforms; }
 
@@ -72,6 +85,7 @@ protected:
     // command that carries its uniforms, also of their locations and values.
     void generateMaterialID();
 
+    mutable WholeHint _wholeHint;
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
     GLProgramState* _glProgramState = nullptr;

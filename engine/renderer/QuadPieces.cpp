@@ -120,6 +120,20 @@ bool textureAxes(const V3F_C4B_T2F_Quad& q, bool& sAlongU) {
 
 }  // namespace
 
+// The texels between the quad's texture coordinates, along the sides from
+// its top-left corner: at least those of the box piecesOnTexture measures.
+bool mayHavePieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage) {
+    const float W = static_cast<float>(coverage.width), H = static_cast<float>(coverage.height);
+    const Tex2F &t0 = q.tl.texCoords, &ts = q.tr.texCoords, &tt = q.bl.texCoords;
+    const float du = std::max(std::fabs(ts.u - t0.u), std::fabs(tt.u - t0.u)) * W;
+    const float dv = std::max(std::fabs(ts.v - t0.v), std::fabs(tt.v - t0.v)) * H;
+    return du * dv >= kMinTexels;
+}
+
+bool mayHavePieces(const TextureCoverage& coverage) {
+    return static_cast<float>(coverage.width) * static_cast<float>(coverage.height) >= kMinTexels;
+}
+
 bool piecesOnTexture(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<PieceSpan>& out) {
     bool sAlongU = false;
     if (!texCoordsInsideTexture(q) || !textureAxes(q, sAlongU)) return false;

@@ -31,6 +31,12 @@ struct PieceSpan {
 // or under both. The same as piecesOnTexture, then placePieces.
 bool cutIntoPieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage, std::vector<V3F_C4B_T2F_Quad>& out);
 
+// Whether the quad shows texels enough to be cut: false for a small one,
+// which piecesOnTexture would leave whole, found without measuring it; and
+// whether any quad on the texture can (a texture of fewer texels cannot).
+bool mayHavePieces(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage);
+bool mayHavePieces(const TextureCoverage& coverage);
+
 // What the cut takes from the quad's texture coordinates alone (and the
 // texture's coverage): its pieces as spans of the quad; false when the quad
 // is better drawn whole whatever its corners.

@@ -25,6 +25,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadPieces.h"
 #include "renderer/TextureContent.h"
 #include "renderer/TrianglesCommand.h"
 
@@ -380,6 +381,7 @@ void Renderer::visitCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM:
             flush();
             executeIn(_drawRects, [command] { static_cast<CustomCommand*>(command)->execute(); });
+            _drawTraits.valid = false;
             break;
         case RenderCommand::Type::BATCH: {
             flush();
@@ -390,11 +392,13 @@ void Renderer::visitCommand(RenderCommand* command) {
                 clearDrawsNothing(batch->getGLProgram(), batch->getBlendType()), static_cast<std::size_t>(MAX_QUADS),
                 [this, rects](const V3F_C4B_T2F_Quad* quads, std::size_t count) { drawQuads(quads, count, rects); });
             if (!inPieces) executeIn(rects, [batch] { batch->execute(); });
+            _drawTraits.valid = false;
             break;
         }
         case RenderCommand::Type::PRIMITIVE:
             flush();
             executeIn(_drawRects, [command] { static_cast<PrimitiveCommand*>(command)->execute(); });
+            _drawTraits.valid = false;
             break;
         case RenderCommand::Type::GROUP:
             flush();
@@ -402,6 +406,7 @@ void Renderer::visitCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::MESH:
             processMeshCommand(static_cast<MeshCommand*>(command));
+            _drawTraits.valid = false;
             break;
         default:
             break;
@@ -457,6 +462,8 @@ void Renderer::visitTransparentRenderQueue(const std::vector<RenderCommand*>& co
             default:
                 break;
         }
+        // Code of its own may have changed a texture.
+        if (command->getType() != RenderCommand::Type::QUAD) _drawTraits.valid = false;
     }
 }
 
@@ -473,8 +480,9 @@ void Renderer::processQuadCommand(QuadCommand* command, bool drawAtOnce, std::pt
     const std::ptrdiff_t all = command->getQuads() ? command->getQuadCount() : 0;
     first = std::clamp<std::ptrdiff_t>(first, 0, all);
     const std::ptrdiff_t total = count < 0 ? all - first : std::min(count, all - first);
-    const bool opaque = drawsOpaque(command);
-    if (!opaque && addQuadsInPieces(command, first, total)) {
+    const DrawTraits& traits = drawTraits(command);
+    const bool opaque = traits.opaqueSource && coloursOpaque(command);
+    if (!opaque && traits.mayCut && addQuadsInPieces(command, first, total)) {
         if (drawAtOnce) drawBatchedQuads();
         return;
     }
@@ -570,18 +578,41 @@ bool Renderer::addQuadsInPieces(QuadCommand* command, std::ptrdiff_t first, std:
     constexpr std::ptrdiff_t kMaxCutQuads = 8;
     if (!_batchInPieces->isEnabled() || count <= 0 || count > kMaxCutQuads) return false;
     if (command->carriesUniforms()) return false;
-    const GLProgramState* state = command->getGLProgramState();
-    if (!state || !clearDrawsNothing(state->getGLProgram(), command->getBlendType())) return false;
-    const TextureCoverage* coverage = textureCoverage(command->getTextureID());
+    const GLuint texture = command->getTextureID();
+    const TextureCoverage* coverage = textureCoverage(texture);
     if (!coverage) return false;
+    const V3F_C4B_T2F_Quad* quads = command->getQuads();
+    // A sprite drawn whole before, with the same texture coordinates, is
+    // drawn whole again; small sprites, by the thousand, are never cut.
+    QuadCommand::WholeHint& hint = command->wholeHint();
+    const Tex2F corners[4] = {quads[first].tl.texCoords, quads[first].tr.texCoords, quads[first].bl.texCoords,
+                              quads[first].br.texCoords};
+    const bool one = count == 1 && first == 0 && command->getQuadCount() == 1;
+    if (one && hint.valid && hint.texture == texture && hint.generation == textureContentGeneration(texture) &&
+        std::memcmp(hint.corners, corners, sizeof corners) == 0) {
+        return false;
+    }
+    const auto rememberWhole = [&](bool whole) {
+        if (!one) return;
+        hint.valid = whole;
+        hint.texture = texture;
+        hint.generation = textureContentGeneration(texture);
+        std::memcpy(hint.corners, corners, sizeof corners);
+    };
+    if (std::none_of(quads + first, quads + first + count,
+                     [&](const V3F_C4B_T2F_Quad& q) { return mayHavePieces(q, *coverage); })) {
+        rememberWhole(true);
+        return false;
+    }
     const Mat4 mvp =
         Services::getInstance()->getMatrix(Services::MatrixStackType::PROJECTION) * command->getModelView();
     if (mvp.m[1] != 0 || mvp.m[4] != 0 || mvp.m[3] != 0 || mvp.m[7] != 0) return false;
     _cutQuads.clear();
     bool cut = false;
     for (std::ptrdiff_t i = first; i < first + count; ++i) {
-        cut |= _batchInPieces->cutQuad(command->getQuads()[i], command->getTextureID(), *coverage, _cutQuads);
+        cut |= _batchInPieces->cutQuad(quads[i], texture, *coverage, _cutQuads);
     }
+    rememberWhole(!cut);
     const auto pieces = static_cast<std::ptrdiff_t>(_cutQuads.size());
     if (!cut || pieces > MAX_QUADS) return false;
     if (_numberQuads + pieces > MAX_QUADS) drawBatchedQuads();
@@ -625,17 +656,31 @@ void Renderer::notePlainPrograms() {
     // Only built ones: no command draws with a program not built yet.
     _plainProgram = programs ? programs->findGLProgram("ShaderPositionTextureColor") : nullptr;
     _plainProgramNoMVP = programs ? programs->findGLProgram("ShaderPositionTextureColor_noMVP") : nullptr;
+    _drawTraits.valid = false;
 }
 
-bool Renderer::drawsOpaque(const QuadCommand* command) const {
-    const BlendFunc& blend = command->getBlendType();
-    if (!(blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) || blend.dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+const Renderer::DrawTraits& Renderer::drawTraits(const QuadCommand* command) {
+    DrawTraits& t = _drawTraits;
     const GLProgramState* state = command->getGLProgramState();
-    if (command->carriesUniforms() || !state || !state->getGLProgram()) return false;
-    const GLProgram* program = state->getGLProgram();
-    if (program != _plainProgram && program != _plainProgramNoMVP) return false;
-    const TextureCoverage* coverage = textureCoverage(command->getTextureID());
-    if (!coverage || !coverage->opaque) return false;
+    const GLProgram* program = state ? state->getGLProgram() : nullptr;
+    const BlendFunc& blend = command->getBlendType();
+    if (t.valid && t.texture == command->getTextureID() && t.program == program && t.blend == blend) return t;
+    t = DrawTraits{true, command->getTextureID(), program, blend};
+    if (!program || (program != _plainProgram && program != _plainProgramNoMVP)) return t;
+    const TextureCoverage* coverage = textureCoverage(t.texture);
+    if (!coverage) return t;
+    t.opaqueSource = coverage->opaque && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) &&
+                     blend.dst == GL_ONE_MINUS_SRC_ALPHA;
+    t.mayCut = _batchInPieces->isEnabled() && clearDrawsNothing(program, blend) && mayHavePieces(*coverage);
+    return t;
+}
+
+bool Renderer::drawsOpaque(const QuadCommand* command) {
+    return drawTraits(command).opaqueSource && coloursOpaque(command);
+}
+
+bool Renderer::coloursOpaque(const QuadCommand* command) {
+    if (command->carriesUniforms()) return false;
     const V3F_C4B_T2F_Quad* quads = command->getQuads();
     for (std::ptrdiff_t i = 0, n = quads ? command->getQuadCount() : 0; i < n; ++i) {
         const V3F_C4B_T2F_Quad& q = quads[i];

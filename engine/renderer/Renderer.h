@@ -34,6 +34,7 @@
 #include "renderer/DamageTracker.h"
 #include "renderer/DrawCostModel.h"
 #include "renderer/OverlayBox.h"
+#include "renderer/RectTiles.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/VertexFormat.h"
 
@@ -164,7 +165,7 @@ private:
     Renderer& operator=(const Renderer&) = delete;
 
     // The rectangles of a frame drawn in part, as bits (at most 64).
-    using RectSet = uint64_t;
+    using RectSet = RectTiles::Set;
 
     // A run of quads of one command waiting in the quad array (a command
     // larger than the array waits in several runs).
@@ -211,7 +212,7 @@ private:
     // where the first command that touches the area covers it opaquely.
     GLbitfield clearBitsIn(const PixelRect& area) const;
     // The rectangles of the frame drawn in part that the area touches.
-    RectSet rectsTouching(const PixelRect& area) const;
+    RectSet rectsTouching(const PixelRect& area) const { return _drawTiles.touching(area); }
     // Runs a draw call once: in a frame drawn in part, once in each of the
     // rectangles, under its scissor.
     void drawElementsIn(RectSet rects, std::ptrdiff_t indexCount, std::ptrdiff_t startIndex);
@@ -238,13 +239,46 @@ private:
     // rectangle it touches.
     template <class Draw>
     void executeIn(RectSet rects, Draw&& draw);
-    // What drawing an area of the frame costs (DrawCostModel).
-    struct DrawCost {
-        double pixels = 0;
-        double calls = 0;
-        double rects = 0;  // scissored rectangles; 0 for the whole frame
+    // What drawing the frame in each plan's rectangles costs by the cost
+    // model, and drawing it whole (the last cost): the pixels cleared and
+    // covered there, and the draw calls its commands make, batched as they
+    // are drawn, each sending its quads once in every rectangle it
+    // touches. All in one pass over the frame's commands.
+    static constexpr int kMaxPlans = 3;
+    void weighPlans(const std::vector<PixelRect>* const* plans, int count, double* costs);
+    // A plan's cost as it is added up in drawing order: the pixels, the
+    // draw calls and the quads they send, a run of commands of one material
+    // being one draw call in each rectangle any of them touches.
+    struct Tally {
+        double pixels = 0, calls = 0, quads = 0;
+        uint32_t material = 0;
+        int pass = -1;
+        double runQuads = 0;
+        RectSet runRects = 0;
+
+        void add(uint32_t itemMaterial, int itemPass, RectSet touched, double sent) {
+            if (!touched) return;
+            if (itemMaterial == 0 || itemMaterial != material || itemPass != pass) endRun();
+            material = itemMaterial;
+            pass = itemPass;
+            runQuads += sent;
+            runRects |= touched;
+        }
+        void endRun() {
+            const auto passes = static_cast<double>(__builtin_popcountll(runRects));
+            calls += passes;
+            quads += passes * runQuads;
+            runQuads = 0;
+            runRects = 0;
+        }
     };
-    DrawCost costIn(const PixelRect& area) const;
+    // The whole frame's, added up as the frame is listed.
+    Tally _wholeTally;
+    void tallyWhole(double pixels, double quads) {
+        const DrawItem& item = _items.back();
+        _wholeTally.pixels += pixels;
+        _wholeTally.add(item.material, item.pass, 1, quads);
+    }
     // Leaves the damage's rectangles, or one box around them, or the whole
     // frame (full), whichever costs least.
     void choosePlan(DamageTracker::Damage& damage);
@@ -252,6 +286,33 @@ private:
     DrawCostModel _costModel;
     void usePass(const Pass& pass, bool push);
     void collectFrame();
+    // Lists the frame's commands (by quads or by runs, as _listByRuns says).
+    void listCommands();
+    // Lists the frame again the other way, in place of how it was listed:
+    // the next frame is compared with a list of its own kind.
+    void relist(bool byRuns);
+    // After a frame drawn whole, the next is listed by runs of commands
+    // drawn in one draw call, each run a record, which costs far less than
+    // a record per quad and is all a frame drawn whole again needs; after a
+    // frame drawn in part or unchanged, by quads, so that a frame drawn in
+    // part redraws what changed and little else. A frame listed one way
+    // whose drawing calls for the other is listed again (see endFrame), and
+    // so is every kFramesByRuns-th frame drawn whole in a row: a change in
+    // part of a run that covers the surface (one large batch) is then told
+    // by quads.
+    bool _listByRuns = false;
+    static constexpr int kFramesByRuns = 8;
+    int _framesByRuns = 0;
+    struct Run {
+        bool open = false;
+        uint32_t material = 0;
+        int pass = -1;
+        uint64_t key = 0;
+        PixelRect bounds;
+    } _run;
+    void collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
+                        const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque);
+    void endRun();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
     // `opaque`: drawn without blending; `over`: drawn over what is there
     // (source over) by the plain program.
@@ -296,8 +357,8 @@ private:
     // Of a command of several quads, those that touch the frame's rectangles.
     void visitQuadsIn(const DrawItem& item);
     bool canDrawInParts(const DrawItem& item) const;
-    // Its quads that touch the area.
-    int quadsIn(const DrawItem& item, const PixelRect& area) const;
+    // Whether it is drawn in one draw call with the commands beside it.
+    bool isBatched(std::size_t index) const;
     void processTrianglesCommand(TrianglesCommand* command, bool drawAtOnce);
     void processMeshCommand(MeshCommand* command);
     void endMeshBatch();
@@ -315,7 +376,25 @@ private:
     // Whether the command's pixels are the same drawn without blending: the
     // plain program, a blend that gives the source where its alpha is one,
     // every vertex fully opaque and every texel of the texture too.
-    bool drawsOpaque(const QuadCommand* command) const;
+    bool drawsOpaque(const QuadCommand* command);
+    // Every vertex fully opaque, and no uniforms of its own.
+    static bool coloursOpaque(const QuadCommand* command);
+    // Of quad commands in a row with one texture, program and blend
+    // function (sprites of one sheet), what those decide, worked out once
+    // for the run; forgotten at each frame and after any command drawn by
+    // its own code (which may change a texture). The texture's coverage is
+    // looked up again where it is used.
+    struct DrawTraits {
+        bool valid = false;
+        GLuint texture = 0;
+        const GLProgram* program = nullptr;
+        BlendFunc blend;
+        bool opaqueSource = false;  // drawn over what is there by the plain program, its texture opaque
+        bool mayCut = false;        // cut where clear (BatchInPieces): the plain program, clear texels
+                                    // draw nothing, a texture measured and large enough
+    };
+    const DrawTraits& drawTraits(const QuadCommand* command);
+    DrawTraits _drawTraits;
     // Whether a clear texel drawn with the program and blend leaves the
     // pixel as it was.
     bool clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const;
@@ -355,6 +434,9 @@ private:
     // them; -1: none yet) and where the command being drawn draws: in the
     // rectangles of _drawRects, or in _parts where _inParts.
     const std::vector<PixelRect>* _partRects = nullptr;
+    RectTiles _drawTiles;                // _partRects by tiles
+    RectTiles _planTiles[kMaxPlans];     // the plans weighed, by tiles
+    std::vector<PixelRect> _oneBox;      // the plan of one box around the rectangles
     int _scissorRect = -1;
     RectSet _drawRects = 0;
     std::vector<PixelRect> _parts;

@@ -78,10 +78,6 @@ const Renderer::QuadMaterial& Renderer::quadMaterial(const QuadCommand* quad) {
 }
 
 void Renderer::collectFrame() {
-    _lastQuadMaterial.valid = false;
-    _testsDepthOrStencil = false;
-    _occluders->beginFrame();
-    forgetLastTexturePart();
     int width = 0, height = 0;
     if (FrameSurface* view = Services::getInstance()->getFrameSurface()) {
         width = static_cast<int>(view->getFrameSize().width);
@@ -114,12 +110,34 @@ void Renderer::collectFrame() {
     _viewChanged = frameKey != _lastFrameKey;
     if (_viewChanged) _damage.markAll();
     _lastFrameKey = frameKey;
+    listCommands();
+}
 
+void Renderer::listCommands() {
+    _items.clear();
+    _quadBoxes.clear();
+    _counted.clear();
+    _lastQuadMaterial.valid = false;
+    _wholeTally = Tally{};
+    _testsDepthOrStencil = false;
+    _occluders->beginFrame();
+    forgetLastTexturePart();
+    _run.open = false;
     for (int i = 0; i < _passCount; ++i) {
         const Pass& pass = _passes[static_cast<std::size_t>(i)];
         collectQueue(i, pass.queues, 0, 0);
         for (RenderCommand* command : pass.transparent) collectUnknown(i, command);
     }
+    endRun();
+}
+
+void Renderer::relist(bool byRuns) {
+    _listByRuns = byRuns;
+    const int uncounted = _stats.uncountedCommands;
+    _damage.beginRelist();
+    listCommands();
+    _damage.endRelist();
+    _stats.uncountedCommands = uncounted;
 }
 
 void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth) {
@@ -186,10 +204,15 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
                             const Mat4& modelView, uint64_t materialKey, bool blended, GLuint texture,
                             const TextureCoverage* coverage, bool opaque, bool over) {
     if (!quads || count <= 0) return;
+    if (_listByRuns) {
+        collectIntoRun(pass, command, quads, count, modelView, materialKey, blended, opaque);
+        return;
+    }
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
     const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
     PixelRect all, covers;
+    double pixels = 0, drawn = 0;  // of its quads, for the whole frame's cost
     const int item = static_cast<int>(_items.size());
     // A quad command of several quads keeps each quad's box: a rectangle of
     // a frame drawn in part gets only the quads that touch it.
@@ -218,13 +241,15 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
             const PixelRect inside = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
             if (inside.area() > covers.area()) covers = inside;
         }
-        if ((opaque || over) && front && _occluders->isEnabled()) {
+        if ((opaque || over) && front && _occluders->isEnabled() && bounds.area() >= Occluders::kMinBoxPixels) {
             _occluders->addQuad(item, quad, texture, coverage, opaque, tl, tr, bl, br);
         }
         DamageTracker::Shape shape;
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
         _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
         all = all.united(bounds);
+        pixels += static_cast<double>(bounds.area());
+        drawn += 1;
         if (severalQuads) _quadBoxes[static_cast<std::size_t>(firstQuad + i)] = bounds;
         if (_countPixels) _counted.push_back({bounds, item, blended});
     }
@@ -233,12 +258,75 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
                                       ? static_cast<QuadCommand*>(command)->getMaterialID()
                                       : 0;
         _items.push_back({command, all, pass, static_cast<int>(count), material, firstQuad, covers});
+        if (severalQuads) {
+            tallyWhole(pixels, drawn);
+        } else {
+            tallyWhole(static_cast<double>(all.area()), static_cast<double>(count));
+        }
     } else if (severalQuads) {
         _quadBoxes.resize(static_cast<std::size_t>(firstQuad));
     }
 }
 
+// Listed by runs: a command's bounds are those of its quads together (a
+// command of many quads: of the box around them in its own space), and a
+// run of quad commands of one material, which is drawn in one draw call, is
+// one record: its key every quad, transformation and material of the run.
+void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
+                              const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque) {
+    const Pass& p = _passes[static_cast<std::size_t>(pass)];
+    BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
+    builder.reset();
+    PixelRect covers;
+    if (count == 1) {
+        const V3F_C4B_T2F_Quad& q = quads[0];
+        float tl[2], tr[2], bl[2], br[2];
+        const bool front = builder.project(q.tl.vertices, tl) && builder.project(q.tr.vertices, tr) &&
+                           builder.project(q.bl.vertices, bl) && builder.project(q.br.vertices, br);
+        for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
+        if (opaque && front) covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
+    } else {
+        Vec3 low = quads[0].tl.vertices, high = low;
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+                low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
+                low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
+                low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
+            }
+        }
+        for (float z : {low.z, high.z}) {
+            builder.add(low.x, low.y, z);
+            builder.add(high.x, low.y, z);
+            builder.add(low.x, high.y, z);
+            builder.add(high.x, high.y, z);
+        }
+    }
+    const PixelRect bounds = builder.bounds();
+    if (bounds.empty()) return;
+    const uint32_t material = command->getType() == RenderCommand::Type::QUAD
+                                  ? static_cast<QuadCommand*>(command)->getMaterialID()
+                                  : 0;
+    if (!_run.open || material == 0 || material != _run.material || pass != _run.pass) {
+        endRun();
+        _run = Run{true, material, pass, 0x52756eu, {}};
+    }
+    _run.key = hashMix(_run.key, materialKey);
+    _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
+    _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
+    _run.bounds = _run.bounds.united(bounds);
+    if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), blended});
+    _items.push_back({command, bounds, pass, static_cast<int>(count), material, -1, covers});
+    tallyWhole(static_cast<double>(bounds.area()), static_cast<double>(count));
+}
+
+void Renderer::endRun() {
+    if (!_run.open) return;
+    _damage.add(_run.key, _run.bounds);
+    _run.open = false;
+}
+
 void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
+    endRun();
     const V3F_C4B_T2F* vertices = command->getVertices();
     const std::ptrdiff_t count = command->getVertexCount();
     if (!vertices || count <= 0 || !command->getIndices() || command->getIndexCount() <= 0) return;
@@ -272,14 +360,17 @@ void Renderer::collectTriangles(int pass, TrianglesCommand* command) {
     _damage.add(key, bounds);
     if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), isBlended(command->getBlendType())});
     _items.push_back({command, bounds, pass, static_cast<int>(count / 4), 0, -1, {}});
+    tallyWhole(static_cast<double>(bounds.area()), static_cast<double>(count / 4));
 }
 
 // Drawn by its own code: its pixels cannot be told, so the frame is drawn in
 // full.
 void Renderer::collectUnknown(int pass, RenderCommand* command) {
+    endRun();
     _damage.markAll();
     _testsDepthOrStencil = true;
     _items.push_back({command, surfaceRect(), pass, 1, 0, -1, {}});
+    tallyWhole(static_cast<double>(surfaceRect().area()), 1);
     ++_stats.uncountedCommands;
 }
 

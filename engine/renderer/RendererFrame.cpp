@@ -124,16 +124,21 @@ void Renderer::endFrame() {
     const double trackingStart = _countPixels ? threadCpuMs() : 0;
     // The pixel counters need the list.
     _listed = _partialRedraw || _countPixels;
+    if (!_partialRedraw) _listByRuns = false;
     if (_listed) collectFrame();
     DamageTracker::Damage damage;
     if (_partialRedraw) {
         if (view) markOverlays(view->getOverlayBoxes());
         damage = _damage.endFrame(view ? view->getBufferAge() : 0);
+        // Drawn in part only where that costs less than drawing it whole.
+        choosePlan(damage);
+        // A frame listed by runs that changed in part, or not at all, is
+        // listed again by quads before it is drawn (drawn in part, each
+        // command draws only its quads that touch the rectangles).
+        if (_listByRuns && !damage.full) relist(false);
     } else {
         damage.totalTiles = 0;
     }
-    // Drawn in part only where that costs less than drawing it whole.
-    if (_partialRedraw) choosePlan(damage);
     noteFrameStats(damage);
     if (_countPixels) _stats.trackingMs = threadCpuMs() - trackingStart;
     _stats.full = damage.full;
@@ -154,6 +159,18 @@ void Renderer::endFrame() {
         }
     }
     _stats.drawCalls = static_cast<int>(_drawnBatches - callsBefore);
+    // Drawn whole, the frame is listed again by runs once it is drawn (with
+    // what its quads tell: the clears it needs not); after so many frames
+    // by runs, by quads again, so that a frame that changes in part is told
+    // from one that changes everywhere.
+    if (_partialRedraw && damage.full) {
+        if (!_listByRuns) {
+            relist(true);
+            _framesByRuns = 0;
+        } else if (++_framesByRuns >= kFramesByRuns) {
+            relist(false);
+        }
+    }
     _stats.hiddenPixels = _occluders->pixelsLeftOut();
     _batchInPieces->endFrame();
     _occluders->endFrame();
@@ -249,15 +266,6 @@ GLbitfield Renderer::clearBitsIn(const PixelRect& area) const {
     return bits;
 }
 
-Renderer::RectSet Renderer::rectsTouching(const PixelRect& area) const {
-    RectSet set = 0;
-    if (!_partRects) return set;
-    for (std::size_t i = 0; i < _partRects->size(); ++i) {
-        if ((*_partRects)[i].intersects(area)) set |= RectSet{1} << i;
-    }
-    return set;
-}
-
 void Renderer::useRect(int rect) {
     if (rect == _scissorRect) return;
     const PixelRect& r = (*_partRects)[static_cast<std::size_t>(rect)];
@@ -284,6 +292,7 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     }
     gl().Enable(GL_SCISSOR_TEST);
     _partRects = &rects;
+    _drawTiles.index(rects, _damage.width(), _damage.height());
     _scissorRect = -1;
     _stats.rects = static_cast<int>(rects.size());
     for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -298,13 +307,17 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     const Calls start = callsSoFar();
     Calls sceneEnd = start;
     int current = -1;
+    PixelRect around;
+    for (const PixelRect& rect : rects) around = around.united(rect);
     for (std::size_t index = 0; index < _items.size(); ++index) {
         const DrawItem& item = _items[index];
+        if (!item.bounds.intersects(around)) continue;
         const RectSet touched = rectsTouching(item.bounds);
         if (!touched) continue;
         // Where later quads cover part of it, it is drawn in the rest only.
-        const bool inParts = canDrawInParts(item) && _occluders->partsToDraw(static_cast<int>(index), item.bounds,
-                                                                             rects, touched, _costModel, _parts);
+        const bool inParts = _occluders->hasBoxes() && canDrawInParts(item) &&
+                             _occluders->partsToDraw(static_cast<int>(index), item.bounds, item.quads,
+                                                     isBatched(index), rects, touched, _costModel, _parts);
         if (inParts && _parts.empty()) continue;
         if (item.pass != current) {
             if (current >= 0) {
@@ -340,6 +353,7 @@ void Renderer::drawFrameIn(const std::vector<PixelRect>& rects) {
     const double calls = static_cast<double>(callsSoFar().batches - start.batches);
     _callsPerRect = std::max(1.0, calls / static_cast<double>(rects.size()));
     _partRects = nullptr;
+    _drawTiles.clear();
     gl().Disable(GL_SCISSOR_TEST);
 }
 
@@ -377,66 +391,126 @@ void Renderer::visitQuadsIn(const DrawItem& item) {
     }
 }
 
-int Renderer::quadsIn(const DrawItem& item, const PixelRect& area) const {
-    if (item.firstQuad < 0) return item.quads;
-    const PixelRect* boxes = &_quadBoxes[static_cast<std::size_t>(item.firstQuad)];
-    return static_cast<int>(std::count_if(boxes, boxes + item.quads, [&](const PixelRect& b) { return b.intersects(area); }));
+bool Renderer::isBatched(std::size_t index) const {
+    const DrawItem& item = _items[index];
+    if (item.material == 0) return false;
+    const auto alike = [&](std::size_t other) {
+        return _items[other].material == item.material && _items[other].pass == item.pass;
+    };
+    return (index > 0 && alike(index - 1)) || (index + 1 < _items.size() && alike(index + 1));
 }
 
-// A rectangle is cleared where it needs it and gets every command that
-// touches it (of a command of several quads, the quads that touch it), in
-// as many draw calls as the runs of one material among them: a draw call
-// is made again in each rectangle it touches. Counted in pixels written
-// (cleared, or covered by a command's bounds, a quad adding a few) and draw
-// calls.
-Renderer::DrawCost Renderer::costIn(const PixelRect& area) const {
-    constexpr double kQuadPixels = 64;
-    DrawCost cost;
-    if (clearBitsIn(area)) cost.pixels = static_cast<double>(area.area());
-    uint32_t last = 0;
-    for (const DrawItem& item : _items) {
-        const long long covered = item.bounds.intersection(area).area();
-        if (covered <= 0) continue;
-        if (item.material == 0 || item.material != last) cost.calls += 1;
-        last = item.material;
-        cost.pixels += static_cast<double>(covered) + kQuadPixels * quadsIn(item, area);
+// Drawn in part, a rectangle is cleared where it needs it and gets every
+// command that touches it (of a command of several quads, the quads that
+// touch it), and the commands in a row of one material are one draw call,
+// made again in each rectangle any of them touches with all their quads.
+// Counted in pixels written (cleared, or covered by a command's bounds or
+// its quads' boxes, a clear under a scissor with its weight), draw calls
+// and quads sent. The whole frame is the last plan, drawn in one rectangle.
+void Renderer::weighPlans(const std::vector<PixelRect>* const* plans, int count, double* costs) {
+    static_assert(RectTiles::kTile == DamageTracker::kTile, "the plans' rectangles lie on the tracker's tiles");
+    count = std::min(count, kMaxPlans);
+    Tally tallies[kMaxPlans];
+    PixelRect boxes[kMaxPlans], around;
+    const PixelRect surface = surfaceRect();
+    for (int p = 0; p < count; ++p) {
+        _planTiles[p].index(*plans[p], surface.width, surface.height);
+        for (const PixelRect& rect : *plans[p]) {
+            boxes[p] = boxes[p].united(rect);
+            if (!clearBitsIn(rect)) continue;
+            tallies[p].pixels += static_cast<double>(rect.area()) + _costModel.clearCallPixels();
+        }
+        around = around.united(boxes[p]);
     }
-    return cost;
+    const auto pixelsIn = [&](int p, const PixelRect& box, RectSet set) {
+        for (std::size_t i = 0; set != 0; ++i, set >>= 1) {
+            if (set & 1) tallies[p].pixels += static_cast<double>(box.intersection((*plans[p])[i]).area());
+        }
+    };
+    // Most commands of a frame that changed in part touch none of its
+    // rectangles: one test leaves them out.
+    for (const DrawItem& item : _items) {
+        if (!item.bounds.intersects(around)) continue;
+        if (item.firstQuad < 0) {
+            RectTiles::Span span;
+            bool spanKnown = false;
+            for (int p = 0; p < count; ++p) {
+                if (count > 1 && !item.bounds.intersects(boxes[p])) continue;
+                if (plans[p]->size() == 1) {  // the box tells
+                    tallies[p].pixels += static_cast<double>(item.bounds.intersection(boxes[p]).area());
+                    tallies[p].add(item.material, item.pass, 1, item.quads);
+                    continue;
+                }
+                if (!spanKnown) {
+                    span = RectTiles::spanOf(item.bounds, surface.width, surface.height);
+                    spanKnown = true;
+                }
+                const RectSet touched = _planTiles[p].touching(item.bounds, span);
+                pixelsIn(p, item.bounds, touched);
+                tallies[p].add(item.material, item.pass, touched, item.quads);
+            }
+            continue;
+        }
+        RectSet touched[kMaxPlans] = {};
+        double sent[kMaxPlans] = {};
+        const PixelRect* quadBoxes = &_quadBoxes[static_cast<std::size_t>(item.firstQuad)];
+        for (int i = 0; i < item.quads; ++i) {
+            if (!quadBoxes[i].intersects(around)) continue;
+            const RectTiles::Span span = RectTiles::spanOf(quadBoxes[i], surface.width, surface.height);
+            for (int p = 0; p < count; ++p) {
+                const RectSet set = _planTiles[p].touching(quadBoxes[i], span);
+                if (!set) continue;
+                sent[p] += 1;
+                touched[p] |= set;
+                pixelsIn(p, quadBoxes[i], set);
+            }
+        }
+        for (int p = 0; p < count; ++p) tallies[p].add(item.material, item.pass, touched[p], sent[p]);
+    }
+    for (int p = 0; p < count; ++p) {
+        tallies[p].endRun();
+        costs[p] = _costModel.partCost(tallies[p].pixels, tallies[p].calls, static_cast<double>(plans[p]->size()),
+                                       tallies[p].quads);
+        _planTiles[p].clear();
+    }
+    // The whole frame, added up as it was listed.
+    Tally whole = _wholeTally;
+    whole.endRun();
+    if (clearBitsIn(surface)) whole.pixels += _costModel.wholeClearShare() * static_cast<double>(surface.area());
+    costs[count] = _costModel.cost(whole.pixels, whole.calls, whole.quads);
 }
 
 // The cheapest of the rectangles, the tighter ones (joined only as their
 // number asks), the one box around them all, and the whole frame, by the
-// draw cost model (a draw call and a rectangle weighed in pixels).
+// draw cost model.
 void Renderer::choosePlan(DamageTracker::Damage& damage) {
     if (damage.full || damage.rects.empty()) return;
-    const auto costOf = [this](const std::vector<PixelRect>& rects) {
-        DrawCost inPart;
-        for (const PixelRect& rect : rects) {
-            const DrawCost cost = costIn(rect);
-            inPart.pixels += cost.pixels;
-            inPart.calls += cost.calls;
-        }
-        return _costModel.partCost(inPart.pixels, inPart.calls, static_cast<double>(rects.size()));
-    };
-    double best = costOf(damage.rects);
-    if (!damage.tighterRects.empty()) {
-        const double tighter = costOf(damage.tighterRects);
-        if (tighter < best) {
-            best = tighter;
-            damage.rects.swap(damage.tighterRects);
-        }
+    if (damage.rects.size() > RectTiles::kMaxRects) {
+        damage.full = true;
+        return;
     }
-    if (damage.rects.size() > 1) {
-        PixelRect box = damage.rects.front();
-        for (const PixelRect& rect : damage.rects) box = box.united(rect);
-        const std::vector<PixelRect> one{box};
-        const double inBox = costOf(one);
-        if (inBox < best) {
-            best = inBox;
-            damage.rects = one;
-        }
+    const std::vector<PixelRect>* plans[kMaxPlans];
+    int count = 0;
+    plans[count++] = &damage.rects;
+    const bool tighter = !damage.tighterRects.empty() && damage.tighterRects.size() <= RectTiles::kMaxRects;
+    if (tighter) plans[count++] = &damage.tighterRects;
+    const std::vector<PixelRect>& around = tighter ? damage.tighterRects : damage.rects;
+    if (around.size() > 1) {
+        PixelRect box = around.front();
+        for (const PixelRect& rect : around) box = box.united(rect);
+        _oneBox.assign(1, box);
+        plans[count++] = &_oneBox;
     }
-    const DrawCost whole = costIn(surfaceRect());
-    if (best >= _costModel.cost(whole.pixels, whole.calls)) damage.full = true;
+    double costs[kMaxPlans + 1];
+    weighPlans(plans, count, costs);
+    int best = 0;
+    for (int p = 1; p < count; ++p) {
+        if (costs[p] < costs[best]) best = p;
+    }
+    if (costs[best] >= costs[count]) {
+        damage.full = true;
+    } else if (plans[best] != &damage.rects) {
+        damage.rects = *plans[best];
+    }
 }
 }  // namespace ge

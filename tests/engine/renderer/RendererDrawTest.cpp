@@ -274,7 +274,7 @@ TEST_P(RendererDrawTest, BatchCutWhereClearLooksAsDrawnWhole) {
 // kept from frame to frame while it moves; new texture coordinates, or new
 // texture content, make a new cut.
 TEST_P(RendererDrawTest, ABatchIsCutOnlyWhereFillIsTheCostAndOnceForItsTextureCoordinates) {
-    constexpr int kSide = 64;
+    constexpr int kSide = 128;
     std::vector<RGBA> texels(kSide * kSide, RGBA{0, 0, 0, 0});
     for (int y = 0; y < kSide; ++y) texels[static_cast<std::size_t>(y * kSide + y / 2)] = {90, 160, 220, 255};
     auto* texture = new Texture2D();

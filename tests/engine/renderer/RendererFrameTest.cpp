@@ -230,6 +230,46 @@ TEST_F(RendererFrameTest, AFrameAfterFramesThatChangedEverywhereIsDrawnInPart) {
     expectTheFrameDrawnInFull("the small quad moved after the large one stopped");
 }
 
+// After frames drawn whole the frame is listed by runs of commands; a
+// command of quads all over the surface that then changes in one quad is
+// drawn in part again within a few frames, each frame as the frame drawn
+// whole.
+TEST_F(RendererFrameTest, ACommandThatChangesInOneQuadAfterFramesDrawnWholeIsDrawnInPartAgain) {
+    std::vector<V3F_C4B_T2F_Quad> quads;
+    for (const Vec2& at : {Vec2(2, 2), Vec2(40, 2), Vec2(2, 40), Vec2(40, 40)}) {
+        quads.push_back(makeQuad(Rect(at.x, at.y, 6, 6), Color4B::GREEN));
+    }
+    QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}), quads);
+    scene->addChild(node);
+    settle();
+    const auto paint = [&](std::size_t first, std::size_t last, const Color4B& colour) {
+        for (std::size_t i = first; i <= last; ++i) {
+            for (V3F_C4B_T2F* v : {&node->quads[i].tl, &node->quads[i].bl, &node->quads[i].tr, &node->quads[i].br}) {
+                v->colors = colour;
+            }
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        paint(0, 3, i % 2 ? Color4B::GREEN : Color4B::RED);
+        pass();
+        EXPECT_TRUE(keeping->damageFull) << "every quad changed, frame " << i;
+    }
+    int whole = 0;
+    bool inPart = false;
+    for (int i = 0; i < 16 && !inPart; ++i) {
+        paint(3, 3, i % 2 ? Color4B::GREEN : Color4B::RED);
+        pass();
+        inPart = !keeping->damageFull;
+        whole += inPart ? 0 : 1;
+        expectTheFrameDrawnInFull("the last quad changed");
+    }
+    ASSERT_TRUE(inPart) << "drawn in part again";
+    EXPECT_LE(whole, 9);
+    ASSERT_EQ(keeping->damageRects.size(), 1u);
+    EXPECT_TRUE(keeping->damageRects[0].containsPoint(Vec2(42, 42)));
+    EXPECT_FALSE(keeping->damageRects[0].containsPoint(Vec2(4, 4)));
+}
+
 // A command's quads far from what changed are not drawn again: the frame
 // drawn in part sends the changed quad only, and equals the frame drawn in
 // full.
@@ -276,8 +316,9 @@ TEST_F(RendererFrameTest, AFrameDrawnInPartSendsEachCommandOnce) {
 }
 
 // A frame is drawn whole where that costs no more than its rectangles (or
-// one box around them) by the cost model's weights, and says so; else in
-// its rectangles. Two quads of one command in opposite corners change.
+// one box around them) by the cost model's weights (draw calls, the quads
+// they send, clears, rectangles), and says so; else in its rectangles. Two
+// quads of one command in opposite corners change.
 TEST_F(RendererFrameTest, AFrameIsDrawnWholeOnlyWhereThatCostsNoMoreThanDrawingItInPart) {
     struct Case {
         const char* what;
@@ -290,6 +331,11 @@ TEST_F(RendererFrameTest, AFrameIsDrawnWholeOnlyWhereThatCostsNoMoreThanDrawingI
         {"a rectangle weighs more than the surface", {DrawCostModel::kMinCallPixels, 2 * kWidth * kHeight},
          Renderer::Whole::CHEAPER, 0},
         {"a draw call weighs the surface", {kWidth * kHeight, 0}, Renderer::Whole::CHEAPER, 0},
+        // Drawn in part, the command's two quads are sent in each rectangle.
+        {"a quad sent weighs the surface", {DrawCostModel::kMinCallPixels, 0, kWidth * kHeight},
+         Renderer::Whole::CHEAPER, 0},
+        {"a clear under a scissor weighs the surface", {DrawCostModel::kMinCallPixels, 0, 0, 1, kWidth * kHeight},
+         Renderer::Whole::CHEAPER, 0},
     };
     for (const Case& c : cases) {
         QuadNode* node = QuadNode::create(makeSolidTexture({255, 255, 255, 255}),
