@@ -1,5 +1,6 @@
 #include "support/FloorProgram.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "math/Mat4.h"
@@ -89,9 +90,18 @@ void FloorProgram::use() {
 
 void FloorProgram::drawFrame(const V3F_C4B_T2F_Quad* quads, int count) {
     gl().Clear(GL_COLOR_BUFFER_BIT);
+    upload(quads, count);
+    draw(0, count);
+}
+
+void FloorProgram::upload(const V3F_C4B_T2F_Quad* quads, int count) {
     gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(count) * sizeof(V3F_C4B_T2F_Quad)),
                     quads, GL_DYNAMIC_DRAW);
-    gl().DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void FloorProgram::draw(int first, int count) {
+    gl().DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * 6 * sizeof(GLushort)));
 }
 
 void FloorProgram::release() {

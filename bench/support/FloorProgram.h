@@ -30,6 +30,9 @@ public:
     void use();
     // Clears the surface, uploads the quads and draws them in one call.
     void drawFrame(const V3F_C4B_T2F_Quad* quads, int count);
+    // Uploads the quads; then draws `count` of them from `first` in one call.
+    void upload(const V3F_C4B_T2F_Quad* quads, int count);
+    void draw(int first, int count);
     // Unbinds what use bound; the engine's GL state cache starts afresh.
     void release();
 

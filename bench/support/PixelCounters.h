@@ -4,8 +4,9 @@
 // what is drawn), "blended_share" (of it, drawn with blending),
 // "redrawn_share" (cleared and drawn over: the changed rectangles, or all of
 // a full frame), "full_share" (frames drawn in full), "rects" (rectangles of
-// a frame drawn in part) and "tracking_ms" (the CPU time of listing the
-// frame and finding what changed).
+// a frame drawn in part), "calls" and "clears" (the draw calls and the
+// glClear calls of a frame) and "tracking_ms" (the CPU time of listing the
+// frame, finding what changed and choosing how to draw it).
 #include <benchmark/benchmark.h>
 
 #include "renderer/Renderer.h"
@@ -35,6 +36,8 @@ public:
         _full += s.full ? 1 : 0;
         _rects += s.rects;
         _tracking += s.trackingMs;
+        _calls += s.drawCalls;
+        _clears += s.clears;
         ++_frames;
     }
     void report(benchmark::State& state) const {
@@ -45,11 +48,13 @@ public:
         state.counters["full_share"] = _full / n;
         state.counters["rects"] = _rects / n;
         state.counters["tracking_ms"] = _tracking / n;
+        state.counters["calls"] = _calls / n;
+        state.counters["clears"] = _clears / n;
     }
 
 private:
     Renderer* _renderer;
-    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0, _rects = 0, _tracking = 0;
+    double _drawn = 0, _blended = 0, _redrawn = 0, _full = 0, _rects = 0, _tracking = 0, _calls = 0, _clears = 0;
     long _frames = 0;
 };
 
