@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""scripts/bench-compare against two trees whose benchmark programs are
+stand-ins that write fixed results: each tree is run once a round, in the
+other order the next round; each case's median over the rounds is compared,
+the cases slower by more than the threshold first; failed runs, aggregates
+and cases of one tree alone are told apart; the status says whether any
+case is slower."""
+import json
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "scripts", "bench-compare")
+
+# A stand-in for ge-bench: appends its tree's name to the log, then writes
+# the cases of the round it is in (its times over rounds) as the real one
+# writes its --benchmark_out.
+STAND_IN = """#!/usr/bin/env python3
+import json, sys
+name, log, cases = {name!r}, {log!r}, {cases!r}
+runs = sum(1 for line in open(log) if line.strip() == name) if __import__("os").path.exists(log) else 0
+open(log, "a").write(name + "\\n")
+out = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--benchmark_out=")][0]
+benchmarks = []
+for case in cases:
+    entry = dict(case)
+    if "times" in entry:
+        entry["real_time"] = entry.pop("times")[runs]
+    benchmarks.append(entry)
+json.dump({{"benchmarks": benchmarks}}, open(out, "w"))
+"""
+
+
+def tree(root, name, log, cases):
+    folder = os.path.join(root, name, "build", "bench", "bench")
+    os.makedirs(folder)
+    path = os.path.join(folder, "ge-bench")
+    with open(path, "w") as f:
+        f.write(STAND_IN.format(name=name, log=log, cases=cases))
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return os.path.join(root, name)
+
+
+class BenchCompareTest(unittest.TestCase):
+    def test_each_case_ratio_slower_ones_first_over_interleaved_rounds(self):
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "log")
+            ms = {"time_unit": "ms", "run_type": "iteration"}
+            this_cases = [
+                dict(ms, name="BM_Fast", times=[10.0, 10.0]),
+                dict(ms, name="BM_Slow", times=[13.0, 11.0]),          # median 12: 1.20x
+                dict(ms, name="BM_Slower", times=[30.0, 30.0]),        # 1.50x
+                dict(ms, name="BM_Failed", times=[1.0, 1.0], error_occurred=True),
+                dict(ms, name="BM_Repeated", times=[4.0, 4.0]),
+                dict(ms, name="BM_Repeated", times=[6.0, 6.0]),        # repetitions: median 5
+                dict(ms, name="BM_Repeated_mean", times=[5.0, 5.0], run_type="aggregate"),
+                dict(ms, name="BM_New", times=[1.0, 1.0]),
+            ]
+            before_cases = [
+                dict(ms, name="BM_Fast", times=[20.0, 20.0]),
+                dict(ms, name="BM_Slow", times=[10.0, 10.0]),
+                dict(ms, name="BM_Slower", times=[20.0, 20.0]),
+                dict(ms, name="BM_Failed", times=[1.0, 1.0]),
+                dict(ms, name="BM_Repeated", times=[5.0, 5.0]),
+                dict(ms, name="BM_Gone", times=[1.0, 1.0]),
+            ]
+            # The script compares the tree it lies in: a copy of it in "this".
+            this = tree(root, "this", log, this_cases)
+            os.makedirs(os.path.join(this, "scripts"))
+            script = os.path.join(this, "scripts", "bench-compare")
+            with open(SCRIPT) as src, open(script, "w") as dst:
+                dst.write(src.read())
+            before = tree(root, "before", log, before_cases)
+            result = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            with open(log) as f:
+                self.assertEqual(f.read().split(), ["this", "before", "before", "this"])
+            rows = [line for line in result.stdout.splitlines() if line.startswith("| `")]
+            names = [row.split("`")[1] for row in rows]
+            self.assertEqual(names[:2], ["BM_Slower", "BM_Slow"], result.stdout)
+            self.assertEqual(sorted(names[2:]), ["BM_Fast", "BM_Repeated"])
+            ratio = {row.split("`")[1]: row.split("|")[-2].strip().strip("*") for row in rows}
+            self.assertEqual(ratio, {"BM_Slower": "1.50", "BM_Slow": "1.20", "BM_Fast": "0.50", "BM_Repeated": "1.00"})
+            self.assertIn("Slower than 1.05x: 2", result.stdout)
+            self.assertIn("Only in this: `BM_New`", result.stdout)
+            self.assertIn("Only in before: `BM_Failed`, `BM_Gone`", result.stdout)
+
+    def test_no_slower_case_is_status_zero_and_a_tree_without_a_build_is_named(self):
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "log")
+            case = [{"name": "BM_Same", "times": [1.0, 1.0], "time_unit": "ns"}]
+            this = tree(root, "this", log, case)
+            os.makedirs(os.path.join(this, "scripts"))
+            script = os.path.join(this, "scripts", "bench-compare")
+            with open(SCRIPT) as src, open(script, "w") as dst:
+                dst.write(src.read())
+            before = tree(root, "before", log, case)
+            same = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
+                                  capture_output=True, text=True)
+            self.assertEqual(same.returncode, 0, same.stdout + same.stderr)
+            missing = subprocess.run([sys.executable, script, "--before", os.path.join(root, "none")],
+                                     capture_output=True, text=True)
+            self.assertNotEqual(missing.returncode, 0)
+            self.assertIn("run make bench there first", missing.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
