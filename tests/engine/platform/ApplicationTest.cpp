@@ -96,6 +96,7 @@ protected:
                             "ASAN_OPTIONS=detect_leaks=0"});
         const int ended = probe.wait();
         *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+        if (*status == -1) ADD_FAILURE() << probe.report();
         return probe.output();
     }
     // What the recording browser was given; waits for it, as it runs
