@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,9 @@
 #include "LocaleEnvironment.h"
 #include "TempFolder.h"
 #include "platform/Application.h"
+#include "platform/linux/app/PlatformApplication.h"
 #include "platform/linux/desktop/UrlOpener.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "support/ChildProcess.h"
 #include "support/RealtimeRights.h"
 
@@ -68,6 +71,30 @@ TEST(ApplicationTest, LanguageComesFromTheFirstPreferredLanguage) {
     setenv("LANG", "fr_FR.UTF-8", 1);
     setenv("LANGUAGE", "de", 1);
     EXPECT_EQ(application.getCurrentLanguage(), LanguageType::GERMAN);
+}
+
+// The fonts loaded ahead on a thread of their own stop loading at the
+// application's end, and their thread is gone before the process's exit
+// handlers free what it uses (HarfBuzz's list of languages: a game ended
+// just after its first frame, while the alerts' font still loaded, read it
+// freed). A fresh font system, loaded at many sizes, in a process of its own.
+TEST(PlatformApplicationTest, ItsEndStopsTheFontsLoadedAhead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        PangoTextRenderer::reset();
+        std::vector<int> sizes;
+        for (int size = 8; size < 88; ++size) sizes.push_back(size);
+        PangoTextRenderer::prepareInBackground("sans", "", sizes);
+        { PlatformApplication application("the test's application"); }
+        const size_t atTheEnd = PangoTextRenderer::prepared().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t later = PangoTextRenderer::prepared().size();
+        std::fprintf(stderr, "%zu of %zu sizes loaded at the end, %zu later\n", atTheEnd, sizes.size(), later);
+        const bool stopped = later == atTheEnd && atTheEnd < sizes.size();
+        std::fprintf(stderr, stopped ? "stopped\n" : "loading on\n");
+        std::_Exit(stopped ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "stopped");
 }
 
 // Addresses open with the desktop's application for them, which GIO finds in
