@@ -36,10 +36,6 @@ public:
     void onEnter() override;
     void update(float dt) override;
 
-    // Whether the leaving screen has gone and the coming screen's pictures
-    // have been asked for.
-    bool hasLeft() const { return _left; }
-
 private:
     ScreenChange() = default;
     bool initChange(BaseScene* leaving, ge::RenderTexture* snapshot);
