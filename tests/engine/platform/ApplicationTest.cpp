@@ -108,12 +108,12 @@ protected:
     enum class Desktop { NO_BROWSER, RECORDING_BROWSER, UNINSTALLED_BROWSER };
 
     // The probe's output, for the address on that desktop; its exit status
-    // in `status` (-1 when it did not exit). With `realtime`, a thread of the
-    // probe runs at real-time priority first.
-    std::string open(const std::string& url, Desktop desktop, int* status, bool realtime = false) {
+    // in `status` (-1 when it did not exit). `limits`: how the probe lowers
+    // its real-time CPU limit first (its option), if at all.
+    std::string open(const std::string& url, Desktop desktop, int* status, const std::string& limits = "") {
         if (desktop != Desktop::NO_BROWSER) installBrowser(desktop == Desktop::RECORDING_BROWSER);
         std::vector<std::string> arguments = {url};
-        if (realtime) arguments.insert(arguments.begin(), "--realtime");
+        if (!limits.empty()) arguments.insert(arguments.begin(), limits);
         ChildProcess probe(GE_OPEN_URL_PROBE, arguments,
                            {"HOME=" + folder.path(), "XDG_DATA_HOME=" + folder / "data",
                             "XDG_DATA_DIRS=" + folder / "system-data", "XDG_CONFIG_HOME=" + folder / "config",
@@ -184,24 +184,54 @@ std::string lineAfter(const std::string& output, const std::string& label) {
     return output.substr(start, output.find('\n', start) - start);
 }
 
-// The game lowers its real-time CPU limit once its sound thread runs at
-// real-time priority; the browser it starts gets the limit the game started
-// with all the same, soft and hard (for a process that may set real-time
-// scheduling itself, which leaves its hard limit as it was).
+// The game lowers its real-time CPU limit before its sound thread runs at
+// real-time priority: where it sets that itself (which needs the right to,
+// and leaves its hard limit as it was), and on rtkit's way (the hard limit
+// lowered too, by a process that may not raise it again). The browser it
+// starts gets the limit the game started with all the same: soft and hard,
+// or the soft one under the hard one the game may not raise; and the game's
+// own soft limit stays below its hard one while the browser starts, so that
+// a thread that runs over meanwhile is warned, not killed.
 TEST_F(DesktopUrlTest, TheBrowserGetsTheLimitsTheGameStartedWith) {
-    if (!ge::test::mayScheduleRealtimeItself()) GTEST_SKIP() << "this process may not set real-time scheduling itself: nothing lowers the limit";
-    int status = -1;
-    const std::string output = open("https://example.com/limits", Desktop::RECORDING_BROWSER, &status, true);
-    ASSERT_EQ(status, 0) << output;
-    EXPECT_EQ(recorded(), "https://example.com/limits\n");
-    const std::string started = lineAfter(output, "started with: ");
-    // The limit was lowered when the browser started...
-    ASSERT_NE(lineAfter(output, "lowered to: "), started) << output;
-    // ...and the browser reports the one the game started with.
-    std::ifstream limits(folder / "record.limits");
-    std::string browser;
-    std::getline(limits, browser);
-    EXPECT_EQ(browser, started) << output;
+    const struct {
+        const char* option;
+        bool needsRights;
+        const char* browserSoft;  // null: as the game started
+        const char* browserHard;
+    } cases[] = {
+        {"--realtime", true, nullptr, nullptr},
+        {"--rtkit-limits", false, "200000", "200000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        if (c.needsRights && !ge::test::mayScheduleRealtimeItself()) {
+            std::printf("%s left out: this process may not set real-time scheduling itself\n", c.option);
+            continue;
+        }
+        ::unlink((folder / "record").c_str());
+        int status = -1;
+        const std::string output = open("https://example.com/limits", Desktop::RECORDING_BROWSER, &status, c.option);
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_EQ(recorded(), "https://example.com/limits\n");
+        const std::string started = lineAfter(output, "started with: ");
+        // The limit was lowered when the browser started...
+        ASSERT_NE(lineAfter(output, "lowered to: "), started) << output;
+        EXPECT_EQ(lineAfter(output, "while it opened: ").rfind("0 of ", 0), 0u) << output;
+        EXPECT_EQ(lineAfter(output, "while it opened: ").rfind("0 of 0 ", 0), std::string::npos) << output;
+        // ...and the browser reports the one the game started with.
+        std::ifstream limits(folder / "record.limits");
+        std::string browser;
+        std::getline(limits, browser);
+        if (!c.browserSoft) {
+            EXPECT_EQ(browser, started) << output;
+        } else {
+            std::istringstream words(browser.substr(std::string("Max realtime timeout").size()));
+            std::string soft, hard;
+            words >> soft >> hard;
+            EXPECT_EQ(soft, c.browserSoft) << browser << "\n" << output;
+            EXPECT_EQ(hard, c.browserHard) << browser << "\n" << output;
+        }
+    }
 }
 
 // "No browser" (none set up, or one uninstalled) is told, and apart from an
