@@ -19,10 +19,7 @@
 // While the address opens, a thread reads the limit again and again and
 // prints how often the soft limit was not below the hard one ("while it
 // opened: N of M readings ...").
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -35,6 +32,7 @@
 #include "platform/linux/desktop/UrlOpener.h"
 #include "platform/linux/sound/AudioEnvironment.h"
 #include "platform/linux/sound/RealtimeScheduling.h"
+#include "support/RealtimeRights.h"
 
 namespace {
 
@@ -44,18 +42,6 @@ std::string realtimeLimitLine() {
         if (line.rfind("Max realtime timeout", 0) == 0) return line;
     }
     return "(none)";
-}
-
-// The calling thread (and those it starts) may no longer raise a hard limit.
-bool giveUpRaisingLimits() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    const unsigned bit = 1u << (CAP_SYS_RESOURCE % 32);
-    data[CAP_SYS_RESOURCE / 32].effective &= ~bit;
-    data[CAP_SYS_RESOURCE / 32].permitted &= ~bit;
-    data[CAP_SYS_RESOURCE / 32].inheritable &= ~bit;
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 }  // namespace
@@ -78,7 +64,7 @@ int main(int argc, char** argv) {
         if (mode == "--realtime") {
             std::thread sound([] { ge::makeSoundThreadRealtime(ge::currentThreadId(), "the probe's thread"); });
             sound.join();
-        } else if (!giveUpRaisingLimits() || !ge::lowerRealtimeCpuSoftLimit(100000) ||
+        } else if (!ge::test::giveUpRaisingLimits() || !ge::lowerRealtimeCpuSoftLimit(100000) ||
                    !ge::lowerRealtimeCpuHardLimit(200000)) {
             std::printf("the limit cannot be lowered\n");
             return 2;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "TempFolder.h"
 #include "platform/Application.h"
 #include "platform/linux/app/PlatformApplication.h"
+#include "platform/linux/app/RealtimeCpuLimit.h"
 #include "platform/linux/desktop/UrlOpener.h"
 #include "platform/linux/text/PangoTextRenderer.h"
 #include "support/ChildProcess.h"
@@ -232,6 +234,56 @@ TEST_F(DesktopUrlTest, TheBrowserGetsTheLimitsTheGameStartedWith) {
             EXPECT_EQ(hard, c.browserHard) << browser << "\n" << output;
         }
     }
+}
+
+// The other ways a program starts get the limit the game started with too,
+// set in the program's process, after the game lowered its own on rtkit's
+// way (the hard limit too, which this process may not raise again): a
+// program started detached (fork and exec), and the message box, the game
+// started again, which sets the limit it is given as an argument. In a
+// process of its own, which starts with its soft limit at its hard one.
+TEST(ChildLimitsTest, AProgramStartedDetachedAndTheMessageBoxGetTheLimitsTheGameStartedWith) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        TempFolder folder;
+        auto limits = [] {
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_RTTIME, &limit);
+            return std::to_string(limit.rlim_cur) + " " + std::to_string(limit.rlim_max);
+        };
+        struct rlimit start;
+        ::getrlimit(RLIMIT_RTTIME, &start);
+        start.rlim_cur = start.rlim_max;
+        ::setrlimit(RLIMIT_RTTIME, &start);
+        if (!giveUpRaisingLimits() || !lowerRealtimeCpuSoftLimit(100000) || !lowerRealtimeCpuHardLimit(200000)) {
+            std::fprintf(stderr, "the limit cannot be lowered\n");
+            std::_Exit(1);
+        }
+        // What a program started with the limit the game started with has
+        // where it may not raise the hard one: the soft one under the hard.
+        const std::string expected = std::to_string(std::min<rlim_t>(start.rlim_cur, 200000)) + " 200000";
+        const std::string game = limits();
+
+        const std::string record = folder / "limits";
+        const int error = startDetached(
+            {"/bin/sh", "-c", "awk '/Max realtime timeout/ { print $4, $5 }' /proc/self/limits > " + record + ".tmp && mv " +
+                                  record + ".tmp " + record});
+        std::string detached = "(nothing)";
+        for (int i = 0; i < 500 && error == 0; ++i) {
+            std::ifstream in(record);
+            if (in && std::getline(in, detached)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string argument = ChildRealtimeCpuLimit().argument();
+        const bool applied = ChildRealtimeCpuLimit::applyArgument(argument);
+        const std::string box = limits();
+        std::fprintf(stderr, "the game: %s; started detached: %s; the message box (%s): %s\n", game.c_str(),
+                     detached.c_str(), argument.c_str(), box.c_str());
+        const bool ok = game == "100000 200000" && detached == expected && applied && box == expected;
+        std::fprintf(stderr, ok ? "as the game started\n" : "not as the game started\n");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "as the game started");
 }
 
 // "No browser" (none set up, or one uninstalled) is told, and apart from an
