@@ -7,7 +7,7 @@ set(GE_PKG_MODULES
   sdl2 egl glesv2 xcb x11 openal sndfile libpulse libudev
   alsa
   libcurl zlib libpng libjpeg libtiff-4 libwebp
-  freetype2 fontconfig pangocairo pangoft2 cairo gio-2.0 dbus-1
+  freetype2 fontconfig pangocairo pangoft2 cairo gio-unix-2.0 dbus-1
   tinyxml2 minizip libxxhash libcjson libsecret-1)
 
 foreach(mod IN LISTS GE_PKG_MODULES)

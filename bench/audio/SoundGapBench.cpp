@@ -185,7 +185,7 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
                                        "GE_TEST_SOUND_SERVER=" + server.address(), "GE_MUSIC=" + tone,
                                        "LIBGL_ALWAYS_SOFTWARE=1"});
         if (!runner.started() || !runner.waitForLine("mark music", std::chrono::seconds(300))) {
-            state.SkipWithError(("the game screen was not reached: " + runner.output()).c_str());
+            state.SkipWithError(("the game screen was not reached: " + runner.report()).c_str());
             return;
         }
         const size_t from = runner.output().size();
@@ -213,7 +213,7 @@ void BM_SoundGapsDuringAGame(benchmark::State& state) {
         if (ran) ::kill(runner.pid(), SIGKILL);
         runner.wait(&usage);
         if (!ran) {
-            state.SkipWithError(("the game ended before the minute was over: " + runner.output()).c_str());
+            state.SkipWithError(("the game ended before the minute was over: " + runner.report()).c_str());
             return;
         }
         const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +

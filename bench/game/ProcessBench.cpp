@@ -136,7 +136,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     if (warmCache) {
         ge::test::ChildProcess game(GE_GAME_EXECUTABLE, startEnv());
         if (!game.started() || !game.waitForLine("first frame drawn", std::chrono::seconds(60))) {
-            state.SkipWithError("the game drew no frame");
+            state.SkipWithError(("the game drew no frame: " + game.report()).c_str());
             return;
         }
         game.terminate();
@@ -146,7 +146,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
         const auto start = SteadyClock::now();
         ge::test::ChildProcess game(GE_GAME_EXECUTABLE, childEnv);
         if (!game.started() || !game.waitForLine("first frame drawn", std::chrono::seconds(60))) {
-            state.SkipWithError("the game drew no frame");
+            state.SkipWithError(("the game drew no frame: " + game.report()).c_str());
             return;
         }
         const double took = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -198,14 +198,9 @@ std::string runScript(benchmark::State& state, const std::string& script, rusage
         state.SkipWithError("the headless runner did not start");
         return "";
     }
-    const int status = runner.wait(usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!ge::test::ChildProcess::exitedWith(runner.wait(usage), 0)) {
         // The runner's own words end its output.
-        const std::string& output = runner.output();
-        const size_t from = output.size() > 2000 ? output.size() - 2000 : 0;
-        state.SkipWithError(("the scripted run of " + script + " failed (status " + std::to_string(status) +
-                             "); its output ends: " + output.substr(from))
-                                .c_str());
+        state.SkipWithError(("the scripted run of " + script + " failed: " + runner.report()).c_str());
         return "";
     }
     return runner.output();

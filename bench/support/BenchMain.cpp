@@ -9,6 +9,8 @@
 // first of them runs, and OpenAL Soft chooses its drivers (once for the
 // process) with that server there, so the sound benchmarks find their server
 // whichever benchmark used OpenAL first: the benchmarks pass in any order.
+// The game's sound, which the benchmarks that run the game open, ends with
+// the run: its OpenAL device is closed before the library's own end.
 #include <AL/alc.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/SimpleAudioEngineOpenAL.h"
 #include "director/Director.h"
+#include "platform/linux/sound/AudioSession.h"
 #include "support/PrivateSoundServer.h"
 #include "support/ScreenRun.h"
 #include "support/SmokeRun.h"
@@ -40,6 +44,15 @@ void prepareSmokeEnvironment() {
     ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-session-bus").c_str(), 1);
     ::setenv("PULSE_SERVER", ("unix:" + home + "/no-sound-server").c_str(), 1);
+}
+
+// The end of the benchmarks' run: the game's screens, then its sound (the
+// OpenAL device the game's runs opened, and the sound server's news and
+// outputs).
+void endRun() {
+    ge::bench::endScreenRun();
+    ge::SimpleAudioEngine::end();
+    ge::AudioSession::shutdown();
 }
 
 // The console's report, with the cases that ended in an error noted.
@@ -71,13 +84,13 @@ int main(int argc, char** argv) {
     if (ALCdevice* device = alcOpenDevice(nullptr)) alcCloseDevice(device);
     if (!ge::bench::smokeRun()) {
         benchmark::RunSpecifiedBenchmarks();
-        ge::bench::endScreenRun();
+        endRun();
         benchmark::Shutdown();
         return 0;
     }
     SmokeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    ge::bench::endScreenRun();
+    endRun();
     benchmark::Shutdown();
     for (const std::string& failure : reporter.failed) std::fprintf(stderr, "did not run: %s\n", failure.c_str());
     return reporter.failed.empty() ? 0 : 1;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "audio/GSSoundEngine.h"
+#include "base/Scheduler.h"
+#include "base/Services.h"
 #include "platform/linux/app/AssertionHandler.h"
 #include "platform/linux/sound/openal/AudioDevice.h"
 #include "platform/linux/app/NotificationCenter.h"
@@ -28,7 +30,9 @@ constexpr const char* kWillTerminate = "UIApplicationWillTerminateNotification";
 
 // How long music asked for before the sound server's first reading waits
 // for it.
-constexpr int kFirstReadingWaitMs = 500;
+constexpr auto kFirstReadingWait = std::chrono::milliseconds(500);
+// The key of the scheduler's step that looks for the reading.
+constexpr const char* kMusicWaitKey = "GSAudioManager.musicWait";
 
 constexpr int kActivationRetries = 10;
 constexpr auto kActivationRetryDelay = std::chrono::milliseconds(500);
@@ -108,6 +112,7 @@ GSAudioManager::GSAudioManager(GSAudioManagerMode mode) {
 
 GSAudioManager::~GSAudioManager() {
     stopBackgroundMusic();
+    endMusicWait();
     NotificationCenter::getInstance()->removeObserver(this);
     // A second instance going hands the session and the output back to the
     // shared manager.
@@ -174,10 +179,42 @@ void GSAudioManager::followFirstReading() const {
     if (!_resigned) session->setCategory(_audioSessionCategory);
 }
 
-void GSAudioManager::awaitFirstReading() {
-    if (_choiceFinal) return;
-    AudioSession* session = AudioSession::getInstance();
-    if (!session->otherAudio().answered) session->waitForOtherAudioAnswer(kFirstReadingWaitMs);
+bool GSAudioManager::firstReadingAwaited() const {
+    return !_choiceFinal && !AudioSession::getInstance()->otherAudio().answered;
+}
+
+void GSAudioManager::awaitFirstReadingForMusic() {
+    _musicAwaitsReading = true;
+    _musicDeadline = std::chrono::steady_clock::now() + kFirstReadingWait;
+    if (_musicWaitScheduler) return;
+    Scheduler* scheduler = Services::getInstance()->getScheduler();
+    if (!scheduler) {
+        startAwaitedMusic();
+        return;
+    }
+    scheduler->retain();
+    _musicWaitScheduler = scheduler;
+    scheduler->schedule([this](float) { musicWaitStep(); }, this, 0.0f, false, kMusicWaitKey);
+}
+
+void GSAudioManager::musicWaitStep() {
+    if (!_musicAwaitsReading) return endMusicWait();
+    if (!firstReadingAwaited() || std::chrono::steady_clock::now() >= _musicDeadline) startAwaitedMusic();
+}
+
+void GSAudioManager::startAwaitedMusic() {
+    if (!_musicAwaitsReading) return;
+    endMusicWait();
+    if (willPlayBackgroundMusic() && !_mute) backgroundMusic_->play();
+}
+
+void GSAudioManager::endMusicWait() {
+    _musicAwaitsReading = false;
+    if (!_musicWaitScheduler) return;
+    Scheduler* scheduler = _musicWaitScheduler;
+    _musicWaitScheduler = nullptr;
+    scheduler->unschedule(kMusicWaitKey, this);
+    scheduler->release();
 }
 
 bool GSAudioManager::willPlayBackgroundMusic() const {
@@ -236,17 +273,34 @@ void GSAudioManager::preloadBackgroundMusic(const std::string& filePath) { audio
 void GSAudioManager::playBackgroundMusic(const std::string& filePath, bool loop) {
     GSLongAudioSource* music = audioSourceLoad(filePath, kASC_Left);
     music->setNumberOfLoops(loop ? -1 : 0);
-    awaitFirstReading();
+    _awaitedMusicPaused = false;
+    if (firstReadingAwaited()) return awaitFirstReadingForMusic();
+    endMusicWait();
     if (willPlayBackgroundMusic() && !_mute) music->play();
 }
 
 void GSAudioManager::stopBackgroundMusic() {
+    endMusicWait();
+    _awaitedMusicPaused = false;
     if (backgroundMusic_) backgroundMusic_->stop();
 }
 
-void GSAudioManager::pauseBackgroundMusic() { backgroundMusic_->pause(); }
+void GSAudioManager::pauseBackgroundMusic() {
+    if (_musicAwaitsReading) {
+        endMusicWait();
+        _awaitedMusicPaused = true;
+        return;
+    }
+    backgroundMusic_->pause();
+}
 
 void GSAudioManager::resumeBackgroundMusic() {
+    if (_awaitedMusicPaused) {
+        _awaitedMusicPaused = false;
+        if (firstReadingAwaited()) return awaitFirstReadingForMusic();
+        if (willPlayBackgroundMusic() && !_mute) backgroundMusic_->play();
+        return;
+    }
     if (!willPlayBackgroundMusic() || _mute || !backgroundMusic_->paused()) return;
     backgroundMusic_->resume();
 }
@@ -275,12 +329,20 @@ void GSAudioManager::setResignBehavior(GSAudioManagerResignBehavior resignBehavi
 void GSAudioManager::applicationWillResignActive() {
     if (_resignBehavior == kAMRBDoNothing) return;
     _resigned = true;
+    // Music that waited for the first reading is taken as playing from its
+    // start.
+    const bool musicAwaited = _musicAwaitsReading;
+    endMusicWait();
     audioSessionSetCategory(AudioSession::CATEGORY_AMBIENT);
     if (_resignBehavior == kAMRBStopPlay) {
         for (GSLongAudioSource* channel : audioSourceChannels_) {
             bool playing = channel->isPlaying();
             channel->setSystemPaused(playing);
             if (playing) channel->setSystemPauseLocation(channel->audioSourcePlayer()->currentTime());
+        }
+        if (musicAwaited) {
+            backgroundMusic_->setSystemPaused(true);
+            backgroundMusic_->setSystemPauseLocation(0.0);
         }
     }
     for (GSLongAudioSource* channel : audioSourceChannels_) channel->stop();
@@ -312,6 +374,7 @@ void GSAudioManager::otherAudioLearned() {
     // slower than the wait) gives way.
     if (_mode != kAMM_FxPlusMusicIfNoOtherAudio) return;
     followFirstReading();
+    startAwaitedMusic();
     if (!willPlayBackgroundMusic_) stopBackgroundMusic();
 }
 

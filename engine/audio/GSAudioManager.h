@@ -8,9 +8,13 @@
 // heard) follows the session's first reading of the sound server from the
 // moment the session has it: the category and willPlayBackgroundMusic()
 // choose from it when asked, before the session's news reaches the main
-// thread. Music asked for before that reading waits for it (half a second at
-// most, then plays as the default says; with no server at all it does not
-// wait), so that it never starts only to stop.
+// thread. Music asked for before that reading starts when the reading comes
+// (or the news that there is no server), and half a second after it was
+// asked for at the latest, then plays as the default says: it never starts
+// only to stop, and the thread that asks never waits. The frames' scheduler
+// looks for the reading meanwhile (the director's, or the plain services' a
+// program's own loop steps).
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 namespace ge {
 
 class GSSoundEngine;
+class Scheduler;
 
 enum GSAudioManagerMode {
     kAMM_FxOnly = 0,  // effects only; music never plays
@@ -92,8 +97,11 @@ public:
     // Music on channel 0.
     void preloadBackgroundMusic(const std::string& filePath);
     // Loads the file (back to the start when it is loaded already) and plays
-    // it when music may play and the manager is not muted.
+    // it when music may play and the manager is not muted; before the
+    // session's first reading, once that comes (see above).
     void playBackgroundMusic(const std::string& filePath, bool loop);
+    // Music asked for waits for the session's first reading.
+    bool backgroundMusicAwaitsReading() const { return _musicAwaitsReading; }
     void stopBackgroundMusic();
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
@@ -128,9 +136,18 @@ private:
     // A choice made before the session's first reading is made again from
     // it, once there is one.
     void followFirstReading() const;
-    // Before the first reading, waits for it (or for the news that there is
-    // no server), half a second at most.
-    void awaitFirstReading();
+    // Whether the choice of music waits for the session's first reading (or
+    // for the news that there is no server).
+    bool firstReadingAwaited() const;
+    // Music asked for before the first reading: it starts once that comes,
+    // or once the wait's bound passes (a step of the frames' scheduler
+    // looks).
+    void awaitFirstReadingForMusic();
+    void musicWaitStep();
+    // The music waited for starts now, as the choice says.
+    void startAwaitedMusic();
+    // Music waits no more (stopped, paused, the game resigned).
+    void endMusicWait();
 
     GSSoundEngine* soundEngine_ = nullptr;
     GSLongAudioSource* backgroundMusic_ = nullptr;
@@ -150,6 +167,14 @@ private:
     bool enabled_ = true;
     bool _isObservingAppEvents = false;
     int _resignBehavior = kAMRBDoNothing;
+    // Music asked for waits for the first reading until the deadline (in the
+    // steady clock's time), looked for by a step of this scheduler (held
+    // meanwhile).
+    bool _musicAwaitsReading = false;
+    std::chrono::steady_clock::time_point _musicDeadline;
+    Scheduler* _musicWaitScheduler = nullptr;
+    // Music paused while it waited: resumed, it is asked for again.
+    bool _awaitedMusicPaused = false;
 };
 
 // Creates the shared manager off the main thread.

@@ -69,6 +69,12 @@ bool ImagePreloader::isDecoded(const std::string& fullPath) const {
     return it != _byPath.end() && it->second->state == State::DONE;
 }
 
+size_t ImagePreloader::decodedBytes(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _byPath.find(fullPath);
+    return it != _byPath.end() && it->second->state == State::DONE ? it->second->bytes : 0;
+}
+
 size_t ImagePreloader::heldImages() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _heldImages;

@@ -62,6 +62,9 @@ public:
     // Whether the path is queued and its decoding has ended (decoded, or
     // failed), so that take answers without waiting.
     bool isDecoded(const std::string& fullPath) const;
+    // The bytes of the image decoded from the path, not taken yet; 0 when
+    // there is none (yet).
+    size_t decodedBytes(const std::string& fullPath) const;
     // The image decoded from the file at fullPath, which the caller then owns
     // (and releases). Waits while a worker works on it, and decodes it on
     // the calling thread when no worker has started it; with a single worker

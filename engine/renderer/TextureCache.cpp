@@ -105,6 +105,10 @@ bool TextureCache::isPreloadPending(const std::string& fullPath) const {
     return _preloader && _preloader->has(fullPath) && !_preloader->isDecoded(fullPath);
 }
 
+size_t TextureCache::preloadedBytes(const std::string& fullPath) const {
+    return _preloader ? _preloader->decodedBytes(fullPath) : 0;
+}
+
 void TextureCache::endPreloading() {
     // The workers' pictures and unwrapped files lived in paged blocks, each
     // gone back to the system when it was freed: there is nothing to trim.

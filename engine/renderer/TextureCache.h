@@ -57,6 +57,9 @@ public:
     // Whether the file at this full path is preloaded and its decoding has
     // not ended yet: addImage would wait for it.
     bool isPreloadPending(const std::string& fullPath) const;
+    // The bytes of the preloaded file's decoded image that addImage would
+    // upload; 0 while there is none.
+    size_t preloadedBytes(const std::string& fullPath) const;
     // Drops the preloaded images that no addImage took and ends the workers.
     void endPreloading();
 

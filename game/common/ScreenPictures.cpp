@@ -1,7 +1,8 @@
 #include "common/ScreenPictures.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -104,10 +105,22 @@ void ScreenPictures::preloadMissing() {
     if (!paths.empty()) cache->preloadImages(paths);
 }
 
+namespace {
+
+// This thread's CPU time, in seconds.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 bool ScreenPictures::load(double seconds) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     const bool unbounded = std::isinf(seconds);
     ge::TextureCache* cache = textureCache();
+    bool added = false;
     for (; _next < _held.size(); ++_next) {
         const std::string& name = _held[_next];
         if (isLoaded(name)) continue;
@@ -116,16 +129,24 @@ bool ScreenPictures::load(double seconds) {
             ge::log("Screens: the picture %s (or its sheet's texture) is missing; it is left out", name.c_str());
             continue;
         }
+        const size_t bytes = cache ? cache->preloadedBytes(path) : 0;
         if (!unbounded) {
-            const bool timeUp =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
-            if (timeUp || (cache && cache->isPreloadPending(path))) return false;
+            if (cache && cache->isPreloadPending(path)) return false;
+            // An upload starts only where the slice holds it, by the time
+            // the uploads before took for their bytes; the first of a slice
+            // whatever it takes (no slice would hold it otherwise).
+            const double used = threadSeconds() - start;
+            const double expected = static_cast<double>(bytes) * _secondsPerByte;
+            if (added && used + expected > seconds) return false;
         }
+        const double uploadStart = threadSeconds();
         if (isSheet(name)) {
             ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name);
         } else if (cache) {
             cache->addImage(path);
         }
+        if (bytes >= kMeasuredBytes) _secondsPerByte = (threadSeconds() - uploadStart) / static_cast<double>(bytes);
+        added = true;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 // the other as their decoding ends, a slice of time at a time, and all that
 // is left when asked to finish. Sheets and pictures added by others are not
 // its to let go. Main thread only.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
@@ -26,11 +27,13 @@ public:
     // `names` (once each, in their order) and starts decoding those whose
     // texture is not cached.
     void show(const std::vector<std::string>& names);
-    // Adds the held names not loaded yet, in their order, for about
-    // `seconds` of this thread's time: only those whose decoding has ended,
-    // unless `seconds` is infinite (then every one, waiting for it). A name
-    // whose file is missing is logged once and passed. True when none is
-    // left. The texture cache's preloading is left to the caller to end
+    // Adds the held names not loaded yet, in their order, within `seconds`
+    // of this thread's CPU time: only those whose decoding has ended, and
+    // past the first only those whose upload the rest of the slice holds (by
+    // the time the uploads before took for their size), unless `seconds` is
+    // infinite (then every one, waiting for it). A name whose file is
+    // missing is logged once and passed. True when none is left. The
+    // texture cache's preloading is left to the caller to end
     // (TextureCache::endPreloading): other preloads may share it.
     bool load(double seconds);
     // Holds these names too (until the next show lets them go) and starts
@@ -58,5 +61,10 @@ private:
     std::vector<std::string> _held;
     // _held before it are loaded or passed.
     size_t _next = 0;
+    // What an upload took of this thread's time per byte, the last one
+    // measured (one of kMeasuredBytes or more: a small one is mostly the
+    // call's own cost).
+    static constexpr size_t kMeasuredBytes = 64 * 1024;
+    double _secondsPerByte = 0;
     std::unordered_map<std::string, std::string> _texturePaths;
 };

@@ -67,6 +67,33 @@ bool isScreen(const BaseScene* scene, GameScreen screen) {
     return found != screens().end() && found->second.isA && found->second.isA(scene);
 }
 
+// The way to a registered screen, for a change.
+ScreenChange::Way wayTo(GameScreen screen) {
+    const ScreenEntry& entry = screens().at(screen);
+    return {entry.create, entry.pictures ? entry.pictures() : std::vector<std::string>(), screenName(screen)};
+}
+
+// Where a change to `coming` that cannot be made leads back to: the
+// registered kind of the leaving screen (the tutorial game before the game,
+// whose kind it shares), made again, then the menu; never `coming` itself.
+std::vector<ScreenChange::Way> waysBack(const BaseScene* leaving, GameScreen coming) {
+    std::vector<GameScreen> kinds;
+    for (GameScreen kind : {GameScreen::GUIDE_GAME, GameScreen::GAME, GameScreen::GUIDE, GameScreen::CREDIT,
+                            GameScreen::ARENA, GameScreen::MENU}) {
+        if (isScreen(leaving, kind)) {
+            kinds.push_back(kind);
+            break;
+        }
+    }
+    if (kinds.empty() || kinds.front() != GameScreen::MENU) kinds.push_back(GameScreen::MENU);
+    std::vector<ScreenChange::Way> ways;
+    for (GameScreen kind : kinds) {
+        auto found = screens().find(kind);
+        if (kind != coming && found != screens().end() && found->second.create) ways.push_back(wayTo(kind));
+    }
+    return ways;
+}
+
 // The snow: "snow_<i mod 2>.png" for i = 1 to count, 0.1 s each, once; the
 // frames the cache does not have are skipped.
 ge::Animation* snowAnimation(int count) {
@@ -293,10 +320,7 @@ void BaseScene::goTo(GameScreen screen) {
         ge::log("BaseScene: the %s screen cannot be made", screenName(screen));
         return;
     }
-    const ScreenEntry& target = found->second;
-    ScreenChange* change = ScreenChange::create(this, takeSnapshot(), target.create,
-                                                target.pictures ? target.pictures() : std::vector<std::string>(),
-                                                screenName(screen));
+    ScreenChange* change = ScreenChange::create(this, takeSnapshot(), wayTo(screen), waysBack(this, screen));
     if (!change) {
         ge::log("BaseScene: the change to the %s screen cannot be made", screenName(screen));
         return;

@@ -17,13 +17,12 @@
 #include "sprites/Sprite.h"
 #include "ui/Autoreleased.h"
 
-ScreenChange* ScreenChange::create(BaseScene* leaving, ge::RenderTexture* snapshot, ScreenFactory make,
-                                   std::vector<std::string> pictures, std::string name) {
+ScreenChange* ScreenChange::create(BaseScene* leaving, ge::RenderTexture* snapshot, Way coming,
+                                   std::vector<Way> back) {
     auto* change = new (std::nothrow) ScreenChange();
     if (change) {
-        change->_make = std::move(make);
-        change->_pictures = std::move(pictures);
-        change->_name = std::move(name);
+        change->_coming = std::move(coming);
+        change->_back = std::move(back);
     }
     return ge::ui::autoreleasedOrNull(change, change && change->initChange(leaving, snapshot));
 }
@@ -61,7 +60,7 @@ void ScreenChange::leave() {
     _left = true;
     // Its nodes go with it, and so the last references to what only it drew.
     _leaving.reset();
-    if (ScreenPictures* pictures = GameContext::currentScreenPictures()) pictures->show(_pictures);
+    if (ScreenPictures* pictures = GameContext::currentScreenPictures()) pictures->show(_coming.pictures);
     // What they held goes back to the system before the coming screen's
     // pictures are decoded and uploaded (the allocator keeps large freed
     // blocks otherwise).
@@ -77,15 +76,30 @@ void ScreenChange::present() {
         return;
     }
     leave();
-    if (ScreenPictures* pictures = GameContext::currentScreenPictures()) {
-        pictures->load(std::numeric_limits<double>::infinity());
-        if (ge::TextureCache* cache = ge::Services::getInstance()->getTextureCache()) cache->endPreloading();
+    BaseScene* next = make(_coming, false);
+    std::string failed = "the " + _coming.name + " screen";
+    for (const Way& way : _back) {
+        if (next) break;
+        next = make(way, true);
+        if (next) {
+            ge::log("BaseScene: %s cannot be made; back to the %s screen", failed.c_str(), way.name.c_str());
+        } else {
+            failed += ", nor the " + way.name + " screen,";
+        }
     }
-    BaseScene* next = _make ? _make() : nullptr;
     if (!next) {
-        ge::log("BaseScene: the %s screen cannot be made", _name.c_str());
+        ge::log("BaseScene: %s cannot be made, and there is no screen to go back to", failed.c_str());
         return;
     }
     next->retain();  // presentScene's to release
     presentScene(next);
+}
+
+BaseScene* ScreenChange::make(const Way& way, bool show) {
+    if (ScreenPictures* pictures = GameContext::currentScreenPictures()) {
+        if (show) pictures->show(way.pictures);
+        pictures->load(std::numeric_limits<double>::infinity());
+        if (ge::TextureCache* cache = ge::Services::getInstance()->getTextureCache()) cache->endPreloading();
+    }
+    return way.make ? way.make() : nullptr;
 }

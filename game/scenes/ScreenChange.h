@@ -12,7 +12,10 @@
 // not share, then start decoding the coming screen's missing ones on worker
 // threads; each later step adds those decoded, a slice of time at a time;
 // the end of the static adds the rest (waiting for them), then makes the
-// coming screen. Every change asked of it is ignored.
+// coming screen. Where that cannot be made, the player is led back, with one
+// line of the log: to the leaving screen made again, else to the menu (the
+// first of the ways back that can be made, its pictures loaded in place of
+// the coming screen's). Every change asked of it is ignored.
 #include <string>
 #include <vector>
 
@@ -28,17 +31,20 @@ public:
     // What a step of the static adds at most, in seconds of the main thread.
     static constexpr double LOAD_SLICE = 0.006;
 
-    // The change from `leaving` (its snapshot may be null) to the screen that
-    // `make` makes, which draws from `pictures`; `name` names it in the log.
-    static ScreenChange* create(BaseScene* leaving, ge::RenderTexture* snapshot, ScreenFactory make,
-                                std::vector<std::string> pictures, std::string name);
+    // A screen a change may lead to: how it is made, the sheets and pictures
+    // it draws from, its name in the log.
+    struct Way {
+        ScreenFactory make;
+        std::vector<std::string> pictures;
+        std::string name;
+    };
+
+    // The change from `leaving` (its snapshot may be null) to `coming`, or,
+    // where that cannot be made, to the first of `back` that can be.
+    static ScreenChange* create(BaseScene* leaving, ge::RenderTexture* snapshot, Way coming, std::vector<Way> back);
 
     void onEnter() override;
     void update(float dt) override;
-
-    // Whether the leaving screen has gone and the coming screen's pictures
-    // have been asked for.
-    bool hasLeft() const { return _left; }
 
 private:
     ScreenChange() = default;
@@ -48,11 +54,13 @@ private:
     void leave();
     // The end of the static: the coming screen, its pictures loaded.
     void present();
+    // The screen a way leads to, its pictures loaded (asked for first with
+    // `show`); null when it cannot be made.
+    static BaseScene* make(const Way& way, bool show);
 
     ge::RefPtr<BaseScene> _leaving;
     ge::RefPtr<ge::RenderTexture> _snapshot;
-    ScreenFactory _make;
-    std::vector<std::string> _pictures;
-    std::string _name;
+    Way _coming;
+    std::vector<Way> _back;
     bool _left = false;
 };

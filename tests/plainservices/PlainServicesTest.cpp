@@ -110,7 +110,9 @@ TEST(PlainServicesTest, MusicIsHeardOnTheSoundServer) {
 
     audio::SimpleAudioEngine* engine = audio::SimpleAudioEngine::getInstance();
     engine->playBackgroundMusic(music.c_str(), true);
-    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+    // At once, or once the program's loop has seen the sound server's first
+    // reading.
+    EXPECT_TRUE(passUntil([engine] { return engine->isBackgroundMusicPlaying(); }));
     std::vector<float> recorded = server.record("game_out", 1.0);
     ASSERT_FALSE(recorded.empty());
     recorded.erase(recorded.begin(), recorded.begin() + static_cast<long>(recorded.size() / 2));

@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 extern char** environ;
 
 namespace ge::test {
@@ -127,6 +132,87 @@ int ChildProcess::wait(rusage* usage) {
     if (!_ended) ::wait4(_pid, &_status, 0, used);
     _ended = true;
     return _status;
+}
+
+}  // namespace ge::test
+
+namespace ge::test {
+
+bool ChildProcess::exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool ChildProcess::exitedWithFailure(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+
+std::string ChildProcess::describeStatus(int status) {
+    if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = ::sigabbrev_np(signal);
+        return "killed by signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : "") +
+               (WCOREDUMP(status) ? ", core dumped" : "");
+    }
+    return "status " + std::to_string(status);
+}
+
+namespace {
+
+// The last `lines` lines of the text; `cut` tells whether lines came before.
+std::string lastOutputLines(const std::string& text, size_t lines, bool& cut) {
+    cut = false;
+    size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n') --start;  // the last line's own break
+    for (size_t n = 0; n < lines; ++n) {
+        const size_t lineBreak = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
+        if (lineBreak == std::string::npos) return text;
+        start = lineBreak;
+    }
+    cut = true;
+    return text.substr(start + 1);
+}
+
+}  // namespace
+
+std::string ChildProcess::report(size_t lines) {
+    // A process that is ending (a crash, a sanitizer's report) is given a
+    // second to end and say what it says.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!poll() && std::chrono::steady_clock::now() < deadline) {
+        if (!readSome(20)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string words;
+    if (_pid <= 0) {
+        words = "it never started";
+    } else if (!_ended) {
+        words = "it still runs (process " + std::to_string(_pid) + ")";
+    } else {
+        words = "it " + describeStatus(_status);
+    }
+    if (_output.empty()) return words + "; it wrote nothing";
+    bool cut = false;
+    std::string tail = lastOutputLines(_output, lines, cut);
+    // A sanitizer's report that began before those lines is given whole
+    // (its stacks say where), unless it is a long one.
+    size_t report = std::string::npos;
+    for (const char* mark : {"==ERROR: ", ": runtime error: "}) {
+        const size_t at = _output.rfind(mark);
+        if (at != std::string::npos && (report == std::string::npos || at > report)) report = at;
+    }
+    if (cut && report != std::string::npos && report < _output.size() - tail.size()) {
+        const size_t lineStart = _output.rfind('\n', report);
+        const std::string whole = _output.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+        if (std::count(whole.begin(), whole.end(), '\n') <= 400) {
+            return words + "; its output from the sanitizer's report on:\n" + whole;
+        }
+    }
+    return words + (cut ? "; the last " + std::to_string(lines) + " lines of its output:\n" : "; its output:\n") +
+           tail;
+}
+
+CommandRun runCommand(const std::string& command) {
+    ChildProcess shell("/bin/sh", std::vector<std::string>{"-c", command}, std::vector<std::string>{});
+    CommandRun run;
+    run.status = shell.wait();
+    run.report = command + "\n" + shell.report();
+    return run;
 }
 
 }  // namespace ge::test

@@ -3,11 +3,12 @@
 // and some variables more (or in place of those of the same name; a name
 // alone, without "=", leaves the variable out); its output (both streams) is
 // read through a pipe, or thrown away. The destructor kills it (SIGKILL) if it still runs.
+// A failed check says how it ended and what it said last (report).
 //
 //   ChildProcess game("/path/to/game", {"SDL_VIDEODRIVER=offscreen"});
 //   ASSERT_TRUE(game.started());
-//   ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(20)));
-//   const int status = game.terminate();   // SIGTERM, then its exit status
+//   ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(20))) << game.report();
+//   EXPECT_TRUE(ChildProcess::exitedWith(game.terminate(), 0)) << game.report();
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -46,6 +47,17 @@ public:
     // read in full).
     int wait(rusage* usage = nullptr);
 
+    // Whether a status as wait reports it is an exit with that code, or
+    // with any code but 0 (a failure it reported, not a signal).
+    static bool exitedWith(int status, int code);
+    static bool exitedWithFailure(int status);
+    // A status in words: "exited with code 1", "killed by signal 1 (SIGHUP)".
+    static std::string describeStatus(int status);
+    // How it ended (or that it still runs, or never started), then the last
+    // `lines` lines of its output: for a failed check. A process still
+    // running is given a second to end first.
+    std::string report(size_t lines = 30);
+
 private:
     bool readSome(int timeoutMs);
 
@@ -56,5 +68,15 @@ private:
     std::string _output;
     size_t _scanned = 0;
 };
+
+// A command line run by the shell to its end, its output kept: how it ended
+// and the last lines of its output, for a failed check.
+struct CommandRun {
+    int status = -1;  // as wait reports it
+    std::string report;
+    bool exitedWith(int code) const { return ChildProcess::exitedWith(status, code); }
+    bool exitedWithFailure() const { return ChildProcess::exitedWithFailure(status); }
+};
+CommandRun runCommand(const std::string& command);
 
 }  // namespace ge::test

@@ -1,5 +1,7 @@
 #include "support/FakeRtkit.h"
 
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -55,7 +57,9 @@ void FakeRtkit::run(const std::string& address) {
             heard(bus, message);
             dbus_message_unref(message);
         }
+        if (_held && _grantHeld) grant(bus);
     }
+    if (_held) dbus_message_unref(_held);
     if (bus) {
         dbus_connection_close(bus);
         dbus_connection_unref(bus);
@@ -88,11 +92,31 @@ void FakeRtkit::heard(DBusConnection* bus, DBusMessage* message) {
     if (_answer == Answer::Never) return;
     if (_answer == Answer::HoldsTheRequest && dbus_message_is_method_call(message, kRtkitName, "MakeThreadRealtime")) {
         dbus_uint64_t thread = 0;
-        dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_INVALID);
+        dbus_uint32_t priority = 0;
+        dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &priority,
+                              DBUS_TYPE_INVALID);
+        _askedPriority = priority;
         _askedThread = thread;
+        if (!_held) _held = dbus_message_ref(message);
         return;
     }
     answer(bus, message);
+}
+
+void FakeRtkit::grant(DBusConnection* bus) {
+    // As rtkit sets it: round robin, not inherited by children.
+    struct sched_param param{};
+    param.sched_priority = static_cast<int>(_askedPriority.load());
+    _granted = ::syscall(SYS_sched_setscheduler, static_cast<pid_t>(_askedThread.load()),
+                         SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
+    DBusMessage* reply = _granted ? dbus_message_new_method_return(_held)
+                                  : dbus_message_new_error(_held, DBUS_ERROR_ACCESS_DENIED, "Operation not permitted");
+    dbus_connection_send(bus, reply, nullptr);
+    dbus_connection_flush(bus);
+    dbus_message_unref(reply);
+    dbus_message_unref(_held);
+    _held = nullptr;
+    _answeredHeld = true;
 }
 
 void FakeRtkit::answer(DBusConnection* bus, DBusMessage* call) {

@@ -2,10 +2,12 @@
 // rtkit as the tests meet it: a message bus of their own (dbus-daemon
 // --session on a socket of the test's, from the package dbus-daemon), and a
 // fake "org.freedesktop.RealtimeKit1" on it that grants, refuses, holds the
-// request itself unanswered (a busy rtkit), or never answers at all (a hung
-// one). It notes the thread and priority asked for, and whether the one that
-// asked has left the bus since (it gave up waiting, or ended), and whether
-// the thread asked for still ran then.
+// request itself unanswered (a busy rtkit) until told to grant it, or never
+// answers at all (a hung one). It notes the thread and priority asked for,
+// and whether the one that asked has left the bus since (it gave up waiting,
+// or ended), and whether the thread asked for still ran then. A held request
+// it grants as rtkit does: the thread runs at round-robin priority (where
+// the fake's own thread may set that) before the answer is sent.
 #include <dbus/dbus.h>
 
 #include <atomic>
@@ -58,11 +60,18 @@ public:
     // The thread and priority asked for last (0 before).
     uint64_t thread() const { return _askedThread; }
     uint32_t priority() const { return _askedPriority; }
+    // Grants the request it holds (HoldsTheRequest) on its next turn.
+    void grantHeld() { _grantHeld = true; }
+    // The held request was granted and answered; false where the thread
+    // could not be made real-time (it was refused then).
+    bool granted() const { return _granted; }
+    bool answeredHeld() const { return _answeredHeld; }
 
 private:
     void run(const std::string& address);
     void answer(DBusConnection* bus, DBusMessage* call);
     void heard(DBusConnection* bus, DBusMessage* message);
+    void grant(DBusConnection* bus);
 
     const Answer _answer;
     std::mutex _mutex;
@@ -75,6 +84,11 @@ private:
     std::string _asker;
     std::atomic<uint64_t> _askedThread{0};
     std::atomic<uint32_t> _askedPriority{0};
+    // The fake's thread alone uses the held request.
+    DBusMessage* _held = nullptr;
+    std::atomic<bool> _grantHeld{false};
+    std::atomic<bool> _granted{false};
+    std::atomic<bool> _answeredHeld{false};
     std::thread _thread;
 };
 

@@ -28,6 +28,20 @@ inline bool giveUpOwnRealtime() {
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
+// No CAP_SYS_RESOURCE in any of the calling thread's sets: it (and the
+// threads and children it starts) may no longer raise a hard limit, as a
+// desktop user's game. False when the system refused.
+inline bool giveUpRaisingLimits() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned bit = 1u << (CAP_SYS_RESOURCE % 32);
+    data[CAP_SYS_RESOURCE / 32].effective &= ~bit;
+    data[CAP_SYS_RESOURCE / 32].permitted &= ~bit;
+    data[CAP_SYS_RESOURCE / 32].inheritable &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 // Whether this process may set real-time scheduling itself (privileged, or
 // given a real-time priority limit), asked of a thread that ends with it.
 inline bool mayScheduleRealtimeItself() {

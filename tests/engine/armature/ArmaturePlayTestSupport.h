@@ -16,6 +16,7 @@
 #include "armature_gen/ArmatureDescription.h"
 #include "armature_gen/ArmatureFiles.h"
 #include "engine/armature/ArmatureTestSupport.h"
+#include "support/ChildProcess.h"
 
 namespace armature::test {
 
@@ -93,7 +94,8 @@ protected:
         writeText(std::filesystem::relative(file, dir).string(), text);
         const std::string command = std::string(GE_ARMATURE_GEN) + " --quiet --forms " + forms + " " + file.string() +
                                     " " + folder.string();
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const ge::test::CommandRun tool = ge::test::runCommand(command);
+        EXPECT_TRUE(tool.exitedWith(0)) << tool.report;
         if (forms.find("exportjson") != std::string::npos) {
             ArmatureDataManager::getInstance()->addArmatureFileInfo((folder / (description.name + ".ExportJson")).string());
         }

@@ -12,6 +12,7 @@
 #include "armature_gen/ArmatureTree.h"
 #include "armature_gen/SheetWriter.h"
 #include "engine/armature/ArmatureTestSupport.h"
+#include "support/ChildProcess.h"
 
 namespace armature::test {
 namespace {
@@ -80,9 +81,9 @@ TEST_F(GeneratorTest, TheSameDescriptionGivesTheSameBytes) {
     for (const char* run : {"one", "two"}) {
         std::filesystem::create_directories(folder / run);
         const std::string command = std::string(GE_ARMATURE_GEN) + " --forms exportjson,json,xml,csb,csbz " +
-                                    GE_SOURCE_DIR + "/tests/data/armature/knight.json " + (folder / run).string() +
-                                    " 2>/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+                                    GE_SOURCE_DIR + "/tests/data/armature/knight.json " + (folder / run).string();
+        const ge::test::CommandRun tool = ge::test::runCommand(command);
+        ASSERT_TRUE(tool.exitedWith(0)) << tool.report;
     }
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "one")) {
@@ -99,13 +100,14 @@ TEST_F(GeneratorTest, KeyEnciphersTheTextureContainer) {
         "d.json", R"({"name": "a", "sheet": {"name": "s", "frames": [{"name": "f.png", "size": [2, 2]}]}})");
     const std::string command = std::string(GE_ARMATURE_GEN) + " --forms exportjson --key 1,2,3,4 " + description +
                                 " " + folder.string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ge::test::CommandRun tool = ge::test::runCommand(command);
+    ASSERT_TRUE(tool.exitedWith(0)) << tool.report;
     EXPECT_EQ(readAll(folder / "s.pvr.gez").substr(0, 4), "GEZp");
     EXPECT_TRUE(std::filesystem::exists(folder / "a.ExportJson"));
     EXPECT_FALSE(std::filesystem::exists(folder / "a.xml"));
-    EXPECT_NE(std::system((std::string(GE_ARMATURE_GEN) + " --forms yaml " + description + " " +
-                           folder.string() + " 2>/dev/null").c_str()),
-              0);
+    const ge::test::CommandRun refused =
+        ge::test::runCommand(std::string(GE_ARMATURE_GEN) + " --forms yaml " + description + " " + folder.string());
+    EXPECT_TRUE(refused.exitedWithFailure()) << refused.report;
 }
 
 TEST_F(GeneratorTest, BinaryFormHoldsAtMost255EntriesPerList) {

@@ -15,6 +15,7 @@
 
 #include "base/ZipUtils.h"
 #include "gez/GEZWriter.h"
+#include "support/ChildProcess.h"
 
 namespace ge {
 namespace {
@@ -264,11 +265,14 @@ protected:
         std::remove(input_.c_str());
         std::remove(output_.c_str());
     }
+    // The packer's exit code (-1 when it did not exit); how it ended is
+    // kept for a failed check.
     int pack(const std::string& args) {
-        const std::string command = std::string(GE_GEZ_PACK) + " " + args + " 2>/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ge::test::CommandRun tool = ge::test::runCommand(std::string(GE_GEZ_PACK) + " " + args);
+        packed = tool.report;
+        return WIFEXITED(tool.status) ? WEXITSTATUS(tool.status) : -1;
     }
+    std::string packed;
     Bytes output() {
         std::ifstream in(output_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -277,13 +281,13 @@ protected:
 };
 
 TEST_F(GEZPack, PacksPlainAndEncipheredFiles) {
-    ASSERT_EQ(pack(input_ + " " + output_), 0);
+    ASSERT_EQ(pack(input_ + " " + output_), 0) << packed;
     Bytes c = output();
     EXPECT_EQ(c, plainOf(data_));
     EXPECT_EQ(readContainer(c).bytes, data_);
 
     useKey(kKey);
-    ASSERT_EQ(pack("--key 0x2B7E1516,28aed2a6,ABF71588,0x09cf4f3c " + input_ + " " + output_), 0);
+    ASSERT_EQ(pack("--key 0x2B7E1516,28aed2a6,ABF71588,0x09cf4f3c " + input_ + " " + output_), 0) << packed;
     c = output();
     EXPECT_EQ(c[3], 'p');
     EXPECT_EQ(readContainer(c).bytes, data_);
@@ -297,7 +301,7 @@ TEST_F(GEZPack, BadArgumentsWriteNothing) {
                                     dir_ + "/no_such_file " + output_,
                                     input_}) {
         SCOPED_TRACE(args);
-        EXPECT_NE(pack(args), 0);
+        EXPECT_GT(pack(args), 0) << "refused with a code of its own: " << packed;
         EXPECT_FALSE(std::ifstream(output_).good());
     }
 }

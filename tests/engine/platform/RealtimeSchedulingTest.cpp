@@ -3,8 +3,9 @@
 // rtkit allows, with the process's hard real-time CPU limit lowered to what
 // rtkit allows first and the soft one below it once granted; a refusal,
 // no rtkit and no bus each with the reason; a request rtkit never answers,
-// cancelled. Set by the process itself where it may, with the CPU limit that
-// moves a runaway thread back to normal scheduling.
+// cancelled, and one granted after it was cancelled. Set by the process
+// itself where it may, with the CPU limit that moves a runaway thread back
+// to normal scheduling.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -114,6 +116,78 @@ TEST(RealtimeSchedulingTest, ARequestRtkitNeverAnswersEndsWhenCancelled) {
     EXPECT_EQ(grant.reason, "cancelled");
 }
 
+// rtkit carries out a request it was sent even when nobody waits for it any
+// more: a grant that comes after the request was cancelled (while the
+// request still waits a little for it, or after it ended) leaves no thread
+// at real-time priority without the CPU limit. rtkit's grant is played by
+// the fake's thread, which keeps the right to set real-time scheduling; the
+// rest of the process gives it up, as a desktop user's game runs. In a
+// process of its own, which starts with its soft limit at its hard one.
+TEST(RealtimeSchedulingTest, AGrantAfterTheCancelLeavesNoThreadRealtimeWithoutTheLimit) {
+    if (!ge::test::mayScheduleRealtimeItself())
+        GTEST_SKIP() << "this process may not set real-time scheduling: the fake rtkit cannot grant it";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool afterTheEnd : {false, true}) {
+        SCOPED_TRACE(afterTheEnd ? "granted after the request ended" : "granted while the request ends");
+        auto run = [afterTheEnd] {
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_RTTIME, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_RTTIME, &limit);
+            TempFolder folder;
+            auto bus = std::make_unique<PrivateBus>(folder.path());
+            std::unique_ptr<FakeRtkit> rtkit;
+            auto end = [&](int status, const std::string& what) {
+                std::fprintf(stderr, "%s\n", what.c_str());
+                rtkit.reset();
+                bus.reset();
+                std::_Exit(status);
+            };
+            if (!bus->running()) end(1, bus->failure());
+            rtkit = std::make_unique<FakeRtkit>(bus->address(), FakeRtkit::Answer::HoldsTheRequest);
+            if (!rtkit->ready()) end(1, "no fake rtkit on the bus");
+            if (!giveUpOwnRealtime()) end(1, "the process cannot give up real-time scheduling");
+
+            std::atomic<pid_t> soundId{0};
+            std::atomic<bool> soundEnds{false};
+            std::thread sound([&] {
+                soundId = currentThreadId();
+                while (!soundEnds) ::usleep(1000);
+            });
+            while (soundId == 0) ::usleep(1000);
+            std::atomic<bool> cancelled{false};
+            RealtimeGrant grant;
+            std::thread request([&] { grant = requestRealtimeScheduling(soundId, 10, bus->address(), &cancelled); });
+            for (int i = 0; i < 1000 && rtkit->thread() == 0; ++i) ::usleep(10000);
+            if (rtkit->thread() == 0) {
+                cancelled = true;
+                request.join();
+                soundEnds = true;
+                sound.join();
+                end(1, "the request never reached rtkit: " + grant.reason);
+            }
+            cancelled = true;
+            if (afterTheEnd) request.join();
+            rtkit->grantHeld();
+            for (int i = 0; i < 1000 && !rtkit->answeredHeld(); ++i) ::usleep(10000);
+            if (!afterTheEnd) request.join();
+
+            const bool realtime = (::sched_getscheduler(soundId) & ~SCHED_RESET_ON_FORK) == SCHED_RR;
+            ::getrlimit(RLIMIT_RTTIME, &limit);
+            soundEnds = true;
+            sound.join();
+            char line[256];
+            std::snprintf(line, sizeof line, "granted by rtkit %d; the request: %s; the thread real-time %d; "
+                          "soft limit %lu, hard %lu", rtkit->granted(), grant.reason.c_str(), realtime,
+                          static_cast<unsigned long>(limit.rlim_cur), static_cast<unsigned long>(limit.rlim_max));
+            const bool limited = limit.rlim_cur < limit.rlim_max;
+            end(rtkit->granted() && grant.reason == "cancelled" && (!realtime || limited) ? 0 : 1,
+                std::string(line) + (realtime ? (limited ? "\nlimited" : "\nwithout the limit") : "\nundone"));
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), afterTheEnd ? "limited" : "limited|undone");
+    }
+}
+
 // A thread the process made real-time itself that runs on without sleeping
 // (a runaway loop) is moved back to normal scheduling once its CPU time at
 // real-time priority reaches the soft limit, not killed at the hard one; the
@@ -142,7 +216,7 @@ TEST(RealtimeSchedulingTest, ARunawayRealtimeThreadIsMovedBackNotKilled) {
                    cpuMs() - start < 2000) {
             }
             spentMs = cpuMs() - start;
-            movedBack = ::sched_getscheduler(0) == SCHED_OTHER;
+            movedBack = (::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_OTHER;
         });
         runaway.join();
         ::getrlimit(RLIMIT_RTTIME, &after);

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +212,98 @@ TEST(X11PresentTest, APresentIsShownWithoutANextFrame) {
         x.frame(box, 0.0f);  // the box alone
         EXPECT_EQ(redShownWithin(reader, window, insideX, insideY, 0), 0) << "the box is not shown";
         xcb_disconnect(reader);
+    }
+}
+
+// The pixels of the window as the X server holds them that are not of the
+// colour (red, green, blue, each within 2); -1 when they cannot be read.
+long pixelsUnlike(xcb_connection_t* connection, uint32_t window, int width, int height, const uint8_t (&rgb)[3]) {
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), ~0u),
+        nullptr);
+    if (!image) return -1;
+    const uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    long unlike = length == width * height * 4 ? 0 : -1;
+    // 24 bits deep in 32: blue, green, red, unused.
+    for (int i = 0; unlike >= 0 && i + 3 < length; i += 4) {
+        const bool same = std::abs(data[i + 2] - rgb[0]) <= 2 && std::abs(data[i + 1] - rgb[1]) <= 2 &&
+                          std::abs(data[i] - rgb[2]) <= 2;
+        unlike += !same;
+    }
+    std::free(image);
+    return unlike;
+}
+
+// Another client resizes the window between two frames, unseen by the game
+// (it reads no event meanwhile): the next frame is drawn whole, and the
+// window shows it with no black area, at every size of a short random
+// series; once the window kept its size, a frame is drawn in part again.
+// EGL's paths: the driver's back buffer takes the window's size anew at the
+// frame's first drawing, blank. (GLX's copy keeps its buffer at the size of
+// its last swap until it swaps.)
+TEST(X11PresentTest, AResizeTheGameHasNotSeenSendsTheNextFrameWhole) {
+    ASSERT_EQ(SDLGLWindow::videoDriver(), "") << "SDL's video is already started";
+    std::mt19937 random(75);
+    std::uniform_int_distribution<int> width(120, 600), height(90, 440);
+    for (const PresentPath& path : kEveryPath) {
+        if (std::string(path.present) != "egl") continue;
+        SCOPED_TRACE(path.name);
+        PathWindow x(path, true);
+        if (!x.started()) GTEST_SKIP() << x.problem();
+        ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
+        ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
+        const auto window = static_cast<uint32_t>(info.info.x11.window);
+        xcb_connection_t* other = xcb_connect(x.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+
+        // A frame as a game draws it: whole where the back buffer's content
+        // is unknown, else the one box that changed; its age.
+        auto frame = [&](const uint8_t (&rgb)[3]) {
+            const int age = x.window->bufferAge();
+            gl().ClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
+            if (age != 0) {
+                gl().Enable(GL_SCISSOR_TEST);
+                gl().Scissor(kOneBox[0], kOneBox[1], kOneBox[2], kOneBox[3]);
+            }
+            gl().Clear(GL_COLOR_BUFFER_BIT);
+            gl().Disable(GL_SCISSOR_TEST);
+            x.window->setSwapDamage(age != 0 ? kOneBox : std::vector<int>{});
+            x.window->swapBuffers();
+            return age;
+        };
+        const uint8_t first[3] = {40, 40, 200};
+        frame(first);
+        SDL_PumpEvents();
+        for (int step = 0; step < 5; ++step) {
+            const int w = width(random), h = height(random);
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            // At the screen's corner, so that the whole of it can be read.
+            const uint32_t place[] = {0, 0, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+            xcb_configure_window(other, window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 place);
+            std::free(xcb_get_geometry_reply(other, xcb_get_geometry(other, window), nullptr));
+
+            const uint8_t colour[3] = {static_cast<uint8_t>(60 + 30 * step), 200, static_cast<uint8_t>(20 * step)};
+            EXPECT_EQ(frame(colour), 0) << "drawn in part after a resize";
+            long unlike = -1;
+            for (int i = 0; i < 200 && (unlike = pixelsUnlike(other, window, w, h, colour)) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(unlike, 0) << "pixels of the window not of the frame drawn whole";
+
+            // The game reads the resize: a frame whole for it, then in part.
+            SDL_PumpEvents();
+            frame(colour);
+            EXPECT_GT(frame(colour), 0) << "drawn whole with the size held";
+        }
+        xcb_disconnect(other);
     }
 }
 

@@ -40,19 +40,19 @@ TEST(LateServerTest, TheGameIsHeardOnAServerThatComesAfterIt) {
         PrivateSoundServer server;
         if (!server.prepare()) GTEST_SKIP() << server.failure();
         ChildProcess game(GE_SOUND_PROBE, {tone}, {"PULSE_SERVER=" + server.address(), c.drivers});
-        ASSERT_TRUE(game.waitForLine("started", std::chrono::seconds(30))) << game.output();
+        ASSERT_TRUE(game.waitForLine("started", std::chrono::seconds(30))) << game.report();
         ASSERT_TRUE(server.launch()) << server.failure();
 
         // The connection's pause between tries is five seconds at most.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (server.streamsOf(game.pid()).empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_FALSE(server.streamsOf(game.pid()).empty()) << game.output();
-        EXPECT_TRUE(game.waitForLine(c.news, std::chrono::seconds(30))) << game.output();
+        ASSERT_FALSE(server.streamsOf(game.pid()).empty()) << game.report();
+        EXPECT_TRUE(game.waitForLine(c.news, std::chrono::seconds(30))) << game.report();
         // Half of a second of the server's output, after the move.
         std::vector<float> heard = server.record("game_out", 1.0);
         heard.erase(heard.begin(), heard.begin() + static_cast<long>(heard.size() / 2));
-        EXPECT_GT(toneLevel(heard, 44100, 440.0), 0.05) << game.output();
+        EXPECT_GT(toneLevel(heard, 44100, 440.0), 0.05) << game.report();
     }
 }
 
@@ -104,23 +104,23 @@ TEST(LateServerTest, TheSocketWatchRestsWhileConnectedAndFindsTheNextServer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return !server.streamsOf(game.pid()).empty();
     };
-    ASSERT_TRUE(game.waitForLine("audio: connected to the sound server", std::chrono::seconds(30))) << game.output();
-    ASSERT_TRUE(connected()) << game.output();
-    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.output();
+    ASSERT_TRUE(game.waitForLine("audio: connected to the sound server", std::chrono::seconds(30))) << game.report();
+    ASSERT_TRUE(connected()) << game.report();
+    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.report();
 
     server.crash();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (inotifyWatches(game.pid()) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(inotifyWatches(game.pid()), 0) << game.output();
+    ASSERT_GT(inotifyWatches(game.pid()), 0) << game.report();
     ASSERT_TRUE(server.launch()) << server.failure();
     EXPECT_TRUE(game.waitForLine("audio: a sound server's socket appeared; connecting to it now",
                                  std::chrono::seconds(30)))
-        << game.output();
+        << game.report();
     ASSERT_TRUE(game.waitForLine("audio: connected to the sound server again", std::chrono::seconds(30)))
-        << game.output();
-    ASSERT_TRUE(connected()) << game.output();
-    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.output();
+        << game.report();
+    ASSERT_TRUE(connected()) << game.report();
+    EXPECT_EQ(inotifyWatches(game.pid()), 0) << game.report();
 }
 
 TEST(LateServerTest, OpenALsOwnOutputClosesWhenAServersSocketAppears) {
@@ -135,16 +135,16 @@ TEST(LateServerTest, OpenALsOwnOutputClosesWhenAServersSocketAppears) {
     ChildProcess game(GE_SOUND_PROBE, {tone},
                       {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG=" + clientConfig,
                        "XDG_RUNTIME_DIR=" + server.runtimeFolder(), "ALSOFT_DRIVERS=null"});
-    ASSERT_TRUE(game.waitForLine("started", std::chrono::seconds(30))) << game.output();
+    ASSERT_TRUE(game.waitForLine("started", std::chrono::seconds(30))) << game.report();
     // The sound plays through OpenAL's own output, fed by a thread of ours.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!hasThread(game.pid(), "ge-sound-feed") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(hasThread(game.pid(), "ge-sound-feed")) << game.output();
+    ASSERT_TRUE(hasThread(game.pid(), "ge-sound-feed")) << game.report();
 
     ASSERT_TRUE(server.launch()) << server.failure();
     EXPECT_TRUE(game.waitForLine("audio: the sound moves to the sound server's output", std::chrono::seconds(30)))
-        << game.output();
+        << game.report();
     // Both lines come from the thread of the game's stream, in order (the
     // monitor's connection, which says "connected", has a thread of its own).
     const std::string& said = game.output();

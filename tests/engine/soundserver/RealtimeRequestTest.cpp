@@ -53,33 +53,33 @@ TEST(RealtimeRequestTest, NeitherTheStartNorTheQuitWaitsForRtkit) {
         ChildProcess game(GE_SOUND_TAP_PROBE, {"unprivileged"},
                           {"PULSE_SERVER=" + server.address(), "ALSOFT_DRIVERS=pulse",
                            "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address(), "ASAN_OPTIONS=detect_leaks=0"});
-        ASSERT_TRUE(game.waitForLine("playing", std::chrono::seconds(30))) << game.output();
+        ASSERT_TRUE(game.waitForLine("playing", std::chrono::seconds(30))) << game.report();
         if (hung) {
             // The sound plays, and its thread asks rtkit for real time...
             for (int i = 0; i < 1000 && !rtkit->asked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_TRUE(rtkit->asked()) << game.output();
+            ASSERT_TRUE(rtkit->asked()) << game.report();
             // ...while nothing that came before waited for the answer: the
             // request still waits for it (it gives up after seconds).
-            EXPECT_FALSE(rtkit->askerGone()) << game.output();
+            EXPECT_FALSE(rtkit->askerGone()) << game.report();
         } else {
             // Said at once (whether before the start's end or after).
             const char* refusal = "real-time scheduling is not offered (rtkit does not answer";
             EXPECT_TRUE(game.output().find(refusal) != std::string::npos ||
                         game.waitForLine(refusal, std::chrono::seconds(10)))
-                << game.output();
+                << game.report();
         }
         const RealtimeClock::time_point quit = RealtimeClock::now();
         ::kill(game.pid(), SIGTERM);
-        ASSERT_TRUE(game.waitForLine("ended", std::chrono::seconds(30))) << game.output();
+        ASSERT_TRUE(game.waitForLine("ended", std::chrono::seconds(30))) << game.report();
         const double quitMs = std::chrono::duration<double, std::milli>(RealtimeClock::now() - quit).count();
         // Cancelled, not given up on: no refusal was said.
         if (hung) {
-            EXPECT_EQ(game.output().find("not offered"), std::string::npos) << game.output();
+            EXPECT_EQ(game.output().find("not offered"), std::string::npos) << game.report();
         }
         // Well within the three seconds the request would wait for rtkit
         // (under a second unless a sanitizer slows the quit).
-        EXPECT_LT(quitMs, 2000) << game.output();
-        EXPECT_EQ(game.wait(), 0) << game.output();
+        EXPECT_LT(quitMs, 2000) << game.report();
+        EXPECT_TRUE(ChildProcess::exitedWith(game.wait(), 0)) << game.report();
         std::printf("%s: ready %ld ms after the start, ended %.0f ms after the quit\n",
                     hung ? "rtkit hung" : "no rtkit", numberAfter(game.output(), "ready"), quitMs);
     }

@@ -2,8 +2,15 @@
 // a second later) holds no call of the main thread up: a movie starts and
 // plays its picture while its sound's stream is on its way, and an audio
 // session that begins meanwhile answers from what it knows and follows the
-// server's first answer when it comes.
+// server's first answer when it comes. Nor does one that takes the
+// connection and never answers: music asked for starts when the wait for
+// the server's first answer ends.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -13,6 +20,7 @@
 #include "director/Director.h"
 #include "engine/soundserver/SoundServerTest.h"
 #include "platform/linux/movie/MoviePlayer.h"
+#include "support/ScopedEnvironment.h"
 
 namespace ge::test {
 namespace {
@@ -43,6 +51,30 @@ public:
 private:
     const PrivateSoundServer& _server;
     std::thread _resume;
+};
+
+// A sound server's socket that takes every connection and never answers:
+// connections wait in its queue, never accepted, never read.
+class SilentServer {
+public:
+    explicit SilentServer(const std::string& path) : _path(path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        _socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        _listening = _socket >= 0 && ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(_socket, 64) == 0;
+    }
+    ~SilentServer() {
+        if (_socket >= 0) ::close(_socket);
+        ::unlink(_path.c_str());
+    }
+    bool listening() const { return _listening; }
+
+private:
+    std::string _path;
+    int _socket = -1;
+    bool _listening = false;
 };
 
 // The longest of the calls timed.
@@ -125,22 +157,71 @@ TEST_F(SlowServerTest, ASessionBegunMeanwhileAnswersFromWhatItKnows) {
         EXPECT_FALSE(session->isOtherAudioPlaying());
         EXPECT_FALSE(manager->isDeviceMuted());
         EXPECT_TRUE(manager->willPlayBackgroundMusic());
-        // Music asked for waits for the first answer half a second at most,
-        // then plays as the default says.
-        manager->playBackgroundMusic(
-            writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz), true);
-        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        // Music asked for waits for the first answer without holding the
+        // main thread up.
+        const std::string music =
+            writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz);
+        mainThread.time([&] { manager->playBackgroundMusic(music, true); });
         EXPECT_FALSE(session->isOtherAudioPlaying());
     }
     EXPECT_LT(mainThread.longest, kLongestBlock) << "the main thread was held up " << mainThread.ms() << " ms";
     std::printf("the session's start with the server stopped: %ld ms\n", mainThread.ms());
     // The server's first answer: the other program is heard, and the game's
-    // music, chosen before it came, gives way.
+    // music, asked for before it came, waits no more and never starts.
     EXPECT_TRUE(turnUntil([&] { return session->isOtherAudioPlaying(); }));
     EXPECT_FALSE(manager->willPlayBackgroundMusic());
     EXPECT_EQ(manager->audioSessionCategory(), AudioSession::CATEGORY_AMBIENT);
-    EXPECT_TRUE(turnUntil([&] { return !manager->isBackgroundMusicPlaying(); }));
+    EXPECT_TRUE(turnUntil([&] { return !manager->backgroundMusicAwaitsReading(); }));
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
     EXPECT_TRUE(turnUntil([&] { return session->currentRoute() == "game_out"; })) << session->currentRoute();
+}
+
+// A server that takes the connection and never answers: the music asked for
+// before its first answer does not hold the asking thread up (its file is
+// opened, nothing waits), and starts when the wait's bound, half a second,
+// has passed, as the frames run; the server has still said nothing then.
+TEST_F(SlowServerTest, MusicAskedForBeforeAnAnswerStartsWhenTheWaitsBoundPasses) {
+    GSAudioManager::end();
+    AudioSession::shutdown();
+    SilentServer silent(folder / "silent-server");
+    ASSERT_TRUE(silent.listening());
+    const std::string music = writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz);
+    {
+        ScopedEnvironment silentServer;
+        silentServer.set("PULSE_SERVER", "unix:" + folder / "silent-server");
+        session = AudioSession::getInstance();
+        GSAudioManager* manager = GSAudioManager::sharedManager();
+        ASSERT_FALSE(session->otherAudio().answered);
+
+        const Clock::time_point asked = Clock::now();
+        manager->playBackgroundMusic(music, true);
+        const auto asking = Clock::now() - asked;
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        EXPECT_TRUE(manager->backgroundMusicAwaitsReading());
+        // Well within the half second a wait for the server would take (under
+        // a millisecond unless a sanitizer or a loaded machine slows it).
+        EXPECT_LT(asking, kLongestBlock);
+
+        // The frames' updates and the main loop, as the game runs them.
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        const Clock::time_point deadline = asked + std::chrono::seconds(4);
+        while (!manager->isBackgroundMusicPlaying() && Clock::now() < deadline) {
+            scheduler->update(1.0f / 60);
+            RunLoop::main()->runOnce(5000);
+        }
+        const auto started = Clock::now() - asked;
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        EXPECT_FALSE(manager->backgroundMusicAwaitsReading());
+        EXPECT_GE(started, std::chrono::milliseconds(500)) << "it started before the wait's bound";
+        EXPECT_FALSE(session->otherAudio().read) << "the server said nothing";
+        std::printf("asking for the music took %.3f ms; it started %.0f ms after\n",
+                    std::chrono::duration<double, std::milli>(asking).count(),
+                    std::chrono::duration<double, std::milli>(started).count());
+        GSAudioManager::end();
+        AudioSession::shutdown();
+    }
+    // The private server again for the tests after.
+    session = AudioSession::getInstance();
 }
 
 }  // namespace

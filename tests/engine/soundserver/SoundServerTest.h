@@ -54,7 +54,8 @@ protected:
         EXPECT_TRUE(manager->soundEngine()->functioning());
         manager->playBackgroundMusic(
             writeTone(folder / "music.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 5.0, kToneHz), true);
-        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        // At once, or when the session's first reading comes.
+        EXPECT_TRUE(turnUntil([manager] { return manager->isBackgroundMusicPlaying(); }));
         EXPECT_TRUE(manager->soundEngine()->loadBufferFromData(0, effect.data(), AL_FORMAT_MONO16, 4000, 22050));
         std::vector<short> tone(22050);
         for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * kToneHz * i / 22050));

@@ -1,7 +1,7 @@
 // The sheets and pictures of the screen on show: what the next names do not
 // hold goes, what they hold stays the same texture, what others added stays,
 // missing files are logged and passed, and a slice of time never waits for a
-// decoding.
+// decoding nor starts an upload it cannot hold.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,6 +84,27 @@ TEST_F(ScreenPicturesTest, ASliceNeverWaitsForADecoding) {
     while (!pictures.load(0.006) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(pictures.isLoaded("c_5_ani.plist"));
+    cache->endPreloading();
+}
+
+// A slice starts no upload that it cannot hold: one shorter than any upload
+// adds the first picture whose decoding has ended, and no other after it;
+// the next slice the next.
+TEST_F(ScreenPicturesTest, ASliceShorterThanAnUploadAddsOnePicture) {
+    ge::TextureCache* cache = director->getTextureCache();
+    const std::vector<std::string> sheets = {"buttons_1.plist", "buttons_2.plist", "buttons_3.plist"};
+    pictures.show(sheets);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (const char* texture : {"buttons_1.pvr.gez", "buttons_2.pvr.gez", "buttons_3.pvr.gez"}) {
+        const std::string path = ge::FileUtils::getInstance()->fullPathForFilename(texture);
+        while (cache->isPreloadPending(path) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (size_t slice = 1; slice <= sheets.size(); ++slice) {
+        SCOPED_TRACE("slice " + std::to_string(slice));
+        EXPECT_EQ(pictures.load(1e-9), slice == sheets.size());
+        for (size_t i = 0; i < sheets.size(); ++i) EXPECT_EQ(sheetLoaded(sheets[i]), i < slice) << sheets[i];
+    }
     cache->endPreloading();
 }
 

@@ -7,7 +7,6 @@
 // in a window ends at once; a start that cannot go on tells the player in a
 // message box of the desktop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,16 +40,15 @@ TEST_F(ExecutableTest, StartsOfflineAndSilentAndEndsCleanlyOnTermination) {
     ge::test::ChildProcess game(GE_GAME_EXECUTABLE, environment);
     ASSERT_TRUE(game.started());
     // What it cannot use is named before the first frame, by the game alone.
-    ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(60))) << game.output();
+    ASSERT_TRUE(game.waitForLine("first frame drawn", std::chrono::seconds(60))) << game.report();
     EXPECT_NE(game.output().find("audio: no sound output device"), std::string::npos) << game.output();
     EXPECT_NE(game.output().find("GL: "), std::string::npos) << game.output();
     for (const char* library : {"ALSA lib", "AL lib"}) {
         EXPECT_EQ(game.output().find(library), std::string::npos) << library << " in:\n" << game.output();
     }
     // The loading screen asks the server: the failure is named.
-    EXPECT_TRUE(game.waitForLine("Server: request", std::chrono::seconds(30))) << game.output();
-    const int status = game.terminate();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << game.output();
+    EXPECT_TRUE(game.waitForLine("Server: request", std::chrono::seconds(30))) << game.report();
+    EXPECT_TRUE(ge::test::ChildProcess::exitedWith(game.terminate(), 0)) << game.report();
 
     const SaveFileContents files = readSaveFiles(dataFolder());
     EXPECT_EQ(files.user.result, LocalDataPort::ReadResult::READ);
@@ -61,9 +59,8 @@ TEST_F(ExecutableTest, StartsOfflineAndSilentAndEndsCleanlyOnTermination) {
 TEST_F(ExecutableTest, WithoutADisplayItSaysSoInOneLineAndFails) {
     ge::test::ChildProcess game(GE_GAME_EXECUTABLE, {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="});
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.waitForLine("WAYLAND_DISPLAY", std::chrono::seconds(30))) << game.output();
-    const int status = game.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << "\n" << game.output();
+    ASSERT_TRUE(game.waitForLine("WAYLAND_DISPLAY", std::chrono::seconds(30))) << game.report();
+    EXPECT_TRUE(ge::test::ChildProcess::exitedWithFailure(game.wait())) << game.report();
     const std::string& out = game.output();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "quorvel-varn-headless", "GE_SCRIPT"}) {
@@ -90,9 +87,8 @@ TEST_F(ExecutableTest, WithADisplayThatCannotBeOpenedItSaysWhichInOneLineAndFail
     ge::test::ChildProcess game(GE_GAME_EXECUTABLE, {"SDL_VIDEODRIVER=", "DISPLAY=" + display, "WAYLAND_DISPLAY=",
                                                      "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.waitForLine("cannot open its window", std::chrono::seconds(60))) << game.output();
-    const int status = game.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << game.output();
+    ASSERT_TRUE(game.waitForLine("cannot open its window", std::chrono::seconds(60))) << game.report();
+    EXPECT_TRUE(ge::test::ChildProcess::exitedWith(game.wait(), 1)) << game.report();
     const std::string& out = game.output();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("X display \"" + display + "\" (DISPLAY)"), std::string::npos) << out;
@@ -136,10 +132,9 @@ TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
                                                "ASAN_OPTIONS=detect_leaks=0"});
         ge::test::ChildProcess game(GE_GAME_EXECUTABLE, environment);
         ASSERT_TRUE(game.started());
-        ASSERT_TRUE(game.waitForLine(c.line, std::chrono::seconds(60))) << game.output();
+        ASSERT_TRUE(game.waitForLine(c.line, std::chrono::seconds(60))) << game.report();
         if (!c.box) {
-            const int status = game.wait();
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+            EXPECT_TRUE(ge::test::ChildProcess::exitedWith(game.wait(), 1)) << game.report();
             continue;
         }
         // The box carries the game's title and waits for the player; once it
@@ -158,16 +153,15 @@ TEST_F(ExecutableTest, AStartThatCannotGoOnTellsThePlayerInAMessageBox) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
-        ASSERT_FALSE(endedWithoutBox) << "the game ended without a box, status " << game.wait() << "\n"
-                                      << game.output();
-        ASSERT_FALSE(box.empty()) << "no box after 3 minutes\n" << game.output();
-        EXPECT_FALSE(game.poll()) << "the game waits while the box shows";
+        ASSERT_FALSE(endedWithoutBox) << "the game ended without a box: " << game.report();
+        ASSERT_FALSE(box.empty()) << "no box after 3 minutes: " << game.report();
+        EXPECT_FALSE(game.poll()) << "the game waits while the box shows: " << game.report();
         ASSERT_TRUE(x.closeClient(box));
         bool ended = false;
         for (int i = 0; i < 1200 && !(ended = game.poll()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(ended) << game.output();
-        EXPECT_TRUE(WIFEXITED(game.wait()) && WEXITSTATUS(game.wait()) == 1) << "status " << game.wait();
+        ASSERT_TRUE(ended) << game.report();
+        EXPECT_TRUE(ge::test::ChildProcess::exitedWith(game.wait(), 1)) << game.report();
     }
 }
 

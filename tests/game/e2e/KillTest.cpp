@@ -6,7 +6,6 @@
 // The kill loop runs GE_KILL_ROUNDS rounds (3 by default; `make kill-test`
 // runs 50) from the seed GE_KILL_SEED (27 by default).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,13 +33,12 @@ int environmentNumber(const char* name, int fallback) {
 }
 
 // The headless runner on a script of tests/data/e2e with the player's files
-// in `dataHome`; its output is not kept.
+// in `dataHome`.
 std::unique_ptr<ge::test::ChildProcess> startRunner(const std::string& script, const std::string& dataHome) {
     return std::make_unique<ge::test::ChildProcess>(
         GE_HEADLESS_RUNNER,
         std::vector<std::string>{"GE_SCRIPT=" + std::string(GE_TEST_DATA_DIR) + "/e2e/" + script,
-                                 "GE_DATA_HOME=" + dataHome},
-        false);
+                                 "GE_DATA_HOME=" + dataHome});
 }
 
 class KillTest : public E2ETest {
@@ -94,15 +92,15 @@ TEST_F(KillTest, TheGameKilledAtRandomMomentsAlwaysStartsAgain) {
     for (int round = 0; round < rounds; ++round) {
         const int after = moment(random);
         const auto runner = startRunner("kill_run.script", folder / "data");
-        ASSERT_TRUE(runner->started());
+        ASSERT_TRUE(runner->started()) << runner->report();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(after);
         while (std::chrono::steady_clock::now() < deadline && !runner->poll())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (runner->kill()) {
             ++killed;
         } else {
-            const int status = runner->wait();
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run ended on its own, and well";
+            EXPECT_TRUE(ge::test::ChildProcess::exitedWith(runner->wait(), 0))
+                << "the run ended on its own, and not well: " << runner->report();
         }
         restartAndCheck("round " + std::to_string(round) + ", killed after " + std::to_string(after) + " ms", true);
         if (HasFatalFailure()) return;

@@ -5,7 +5,6 @@
 // entry's name. The game's own executable, on an X server of the test's own
 // and on a Wayland compositor nested in it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,13 +37,12 @@ protected:
         environment.insert(environment.end(), {"ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"});
         game = std::make_unique<ge::test::ChildProcess>(GE_GAME_EXECUTABLE, environment);
         ASSERT_TRUE(game->started());
-        ASSERT_TRUE(game->waitForLine("first frame drawn", std::chrono::seconds(120))) << game->output();
+        ASSERT_TRUE(game->waitForLine("first frame drawn", std::chrono::seconds(120))) << game->report();
     }
 
     // SIGTERM, as closing its window: it ends cleanly.
     void endGame() {
-        const int status = game->terminate();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_TRUE(ge::test::ChildProcess::exitedWith(game->terminate(), 0)) << game->report();
     }
 
     std::unique_ptr<ge::test::ChildProcess> game;

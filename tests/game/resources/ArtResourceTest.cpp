@@ -29,6 +29,7 @@
 #include "sprites/SpriteFrame.h"
 #include "sprites/SpriteFrameCache.h"
 #include "support/RenderTestSupport.h"
+#include "support/ChildProcess.h"
 
 namespace ge::test {
 namespace {
@@ -346,7 +347,8 @@ TEST(ArtGeneratorTest, RunningAgainGivesTheSameBytes) {
     const std::string command = std::string(GE_ART_TOOL) + " --jobs 2 --out " + (again / "res").string() +
                                 " --armatures " + (again / "descriptions").string() + " --armature-gen " +
                                 GE_ARMATURE_GEN_TOOL;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ge::test::CommandRun tool = ge::test::runCommand(command);
+    ASSERT_TRUE(tool.exitedWith(0)) << tool.report;
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(again / "res")) {
         const std::string name = entry.path().filename().string();

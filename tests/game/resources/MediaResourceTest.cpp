@@ -26,6 +26,7 @@ extern "C" {
 #include "engine/platform/TempFolder.h"
 #include "files/FileUtils.h"
 #include "files/FileUtilsApple.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -273,8 +274,12 @@ TEST_F(MediaResourceTest, TheFontsResolveToInstalledFilesThatCoverTheirTexts) {
     FT_Done_FreeType(library);
 }
 
-// Runs a command; true when it exits with 0.
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+// Runs a command; a success when it exits with 0, else how it ended.
+::testing::AssertionResult run(const std::string& command) {
+    const ge::test::CommandRun tool = ge::test::runCommand(command);
+    if (tool.exitedWith(0)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << tool.report;
+}
 
 void expectSameFiles(const std::string& made, const std::vector<std::string>& names) {
     for (const std::string& name : names) {

@@ -261,6 +261,74 @@ TEST_F(TransitionTest, PresentingWithoutARunningSceneRunsTheNextOne) {
     EXPECT_EQ(next->finished, 1);
 }
 
+// A screen that cannot be made leads back, with one line of the log that
+// says so: to the leaving screen made again, else (a screen of no kind
+// registered, or one that cannot be made again either) to the menu. The
+// static ends over it as over any screen: no frame is left on the static.
+TEST_F(TransitionTest, AScreenThatCannotBeMadeLeadsBack) {
+    loadSheets({"tv"});
+    registerBlueMenu();
+    const ge::Color4B kGreen(30, 180, 60, 255);
+    int arenas = 0;
+    bool arenaFails = false;
+    BaseScene::setScreen(
+        GameScreen::ARENA,
+        [&]() -> BaseScene* {
+            if (arenaFails) return nullptr;
+            ++arenas;
+            BaseScene* arena = ArenaScreen::create();
+            arena->getContentLayer()->addChild(ge::LayerColor::create(kGreen));
+            return arena;
+        },
+        [](const BaseScene* scene) { return dynamic_cast<const ArenaScreen*>(scene) != nullptr; });
+    BaseScene::setScreen(
+        GameScreen::GAME, [] { return static_cast<BaseScene*>(nullptr); },
+        [](const BaseScene* scene) { return dynamic_cast<const GameScreenLike*>(scene) != nullptr; });
+    const struct {
+        const char* name;
+        bool fromArena;       // else from a screen of no registered kind
+        bool arenaMadeAgain;  // the arena can be made again
+        void (BaseScene::*go)();
+        const char* line;
+        const ge::Color4B* shown;
+    } cases[] = {
+        {"from the arena: the arena made again", true, true, &BaseScene::goGame,
+         "the game screen cannot be made; back to the arena screen", &kGreen},
+        {"from a screen of no kind: the menu", false, true, &BaseScene::goGame,
+         "the game screen cannot be made; back to the menu screen", &kBlue},
+        {"from the arena that cannot be made again: the menu", true, false, &BaseScene::goGame,
+         "the game screen, nor the arena screen, cannot be made; back to the menu screen", &kBlue},
+        {"to the arena that cannot be made: the menu", false, false, &BaseScene::goArena,
+         "the arena screen cannot be made; back to the menu screen", &kBlue},
+    };
+    runScreen(LoadingScreen::create());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arenaFails = false;
+        BaseScene* leaving = c.fromArena ? static_cast<BaseScene*>(ArenaScreen::create()) : ColourScreen::create(kRed);
+        director->replaceScene(leaving);
+        frame();
+        ASSERT_EQ(director->getRunningScene(), leaving);
+        arenaFails = !c.arenaMadeAgain;
+        const int arenasBefore = arenas, menusBefore = made;
+        testing::internal::CaptureStdout();
+        (leaving->*c.go)();
+        steps(30);  // 1.5 s: both statics are over
+        const std::string log = testing::internal::GetCapturedStdout();
+        auto* shown = dynamic_cast<BaseScene*>(director->getRunningScene());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(dynamic_cast<ScreenChange*>(shown), nullptr) << "left on the static";
+        EXPECT_NE(shown, leaving);
+        EXPECT_FALSE(shown->isChangingScene());
+        EXPECT_EQ(arenas - arenasBefore + made - menusBefore, 1) << "one screen made";
+        EXPECT_TRUE(allPixels(screenshot(), *c.shown)) << "no frame of the static left";
+        EXPECT_NE(log.find("BaseScene: " + std::string(c.line) + "\n"), std::string::npos) << log;
+        size_t lines = 0;
+        for (size_t at = log.find("BaseScene: "); at != std::string::npos; at = log.find("BaseScene: ", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << "one line: " << log;
+    }
+}
+
 // Where each screen goes back to, and that every go-to operation reaches its
 // registered screen.
 TEST_F(TransitionTest, GoBackAndTheGoToOperations) {

@@ -7,6 +7,7 @@
 #include "platform/linux/sound/AudioSession.h"
 #include "platform/linux/app/NotificationCenter.h"
 #include "platform/linux/app/RunLoop.h"
+#include "platform/linux/text/PangoTextRenderer.h"
 #include "platform/linux/window/SDLEventPump.h"
 #include "platform/linux/window/SDLGLWindow.h"
 
@@ -42,6 +43,9 @@ PlatformApplication::~PlatformApplication() {
     // The sound server's news and the outputs end while the loop they post
     // to still exists.
     AudioSession::shutdown();
+    // The fonts loaded ahead: their thread ends before the process's exit
+    // handlers free what it uses.
+    PangoTextRenderer::endPreparation();
     // Sound opened after the application (another one's, in the same
     // process) is not held in the background this one ended in.
     AudioDevice::setApplicationInBackground(false);

@@ -19,8 +19,9 @@ namespace ge {
 
 namespace {
 
-// The argument that starts a program in its box mode, before the title and
-// the message.
+// The argument that starts a program in its box mode, before the real-time
+// CPU limit to set (ChildRealtimeCpuLimit::argument), the title and the
+// message.
 const char* const kBoxMode = "--desktop-error-box";
 
 bool isSet(const char* name) {
@@ -62,17 +63,18 @@ bool desktopCanShowMessageBox() {
 
 bool showDesktopErrorBox(const std::string& title, const std::string& message) {
     if (!desktopCanShowMessageBox()) return false;
-    // Everything the child gets is made before it starts.
+    // Everything the child gets is made before it starts. The box sets the
+    // real-time CPU limit the game started with itself, as it starts.
     char program[] = "quorvel-varn-message-box";
-    char* argv[] = {program, const_cast<char*>(kBoxMode), const_cast<char*>(title.c_str()),
-                    const_cast<char*>(message.c_str()), nullptr};
+    std::string limit = ChildRealtimeCpuLimit().argument();
+    char* argv[] = {program,
+                    const_cast<char*>(kBoxMode),
+                    limit.data(),
+                    const_cast<char*>(title.c_str()),
+                    const_cast<char*>(message.c_str()),
+                    nullptr};
     pid_t child = -1;
-    int error = 0;
-    {
-        // The box gets the limits the game started with.
-        StartingLimitsForChildren limits;
-        error = ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
-    }
+    const int error = ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
     if (error != 0) {
         std::fprintf(stderr, "the message box cannot start: %s\n", std::strerror(error));
         return false;
@@ -85,8 +87,9 @@ bool showDesktopErrorBox(const std::string& title, const std::string& message) {
 }
 
 bool runDesktopErrorBoxMode(int argc, char** argv, int* status) {
-    if (argc != 4 || std::strcmp(argv[1], kBoxMode) != 0) return false;
-    *status = showHere(argv[2], argv[3]) ? 0 : 1;
+    if (argc != 5 || std::strcmp(argv[1], kBoxMode) != 0) return false;
+    ChildRealtimeCpuLimit::applyArgument(argv[2]);
+    *status = showHere(argv[3], argv[4]) ? 0 : 1;
     return true;
 }
 

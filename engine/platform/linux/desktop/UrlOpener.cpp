@@ -1,6 +1,7 @@
 #include "platform/linux/desktop/UrlOpener.h"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "base/Log.h"
 #include "platform/linux/app/RealtimeCpuLimit.h"
@@ -26,6 +26,46 @@ size_t schemeLength(const std::string& url) {
     return 0;
 }
 
+// The application the desktop has for the address, as GIO's launch of its
+// default handler finds it: the scheme's handler, else the content's; null
+// (with the reason in `error`) when there is none.
+GAppInfo* defaultApplicationFor(const std::string& url, GError** error) {
+    GAppInfo* application = nullptr;
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    if (scheme && *scheme) application = g_app_info_get_default_for_uri_scheme(scheme);
+    g_free(scheme);
+    if (application) return application;
+    GFile* file = g_file_new_for_uri(url.c_str());
+    application = g_file_query_default_handler(file, nullptr, error);
+    g_object_unref(file);
+    return application;
+}
+
+// Starts the desktop's application for the address. An application of a
+// desktop file that GIO starts as a child of this process sets the real-time
+// CPU limit the game started with in that child, before it runs. Where
+// there is none, GIO's own launch tells why (in a sandbox it asks the
+// desktop's portal, whose application is no child of the game).
+bool launchDefaultApplication(const std::string& url, GError** error) {
+    GAppInfo* application = defaultApplicationFor(url, error);
+    if (!application) {
+        g_clear_error(error);
+        return g_app_info_launch_default_for_uri(url.c_str(), nullptr, error);
+    }
+    GList uris{const_cast<char*>(url.c_str()), nullptr, nullptr};
+    const ChildRealtimeCpuLimit limit;
+    bool launched = false;
+    if (G_IS_DESKTOP_APP_INFO(application)) {
+        launched = g_desktop_app_info_launch_uris_as_manager(
+            G_DESKTOP_APP_INFO(application), &uris, nullptr, G_SPAWN_SEARCH_PATH, &ChildRealtimeCpuLimit::applyInChild,
+            const_cast<ChildRealtimeCpuLimit*>(&limit), nullptr, nullptr, error);
+    } else {
+        launched = g_app_info_launch_uris(application, &uris, nullptr, error);
+    }
+    g_object_unref(application);
+    return launched;
+}
+
 }  // namespace
 
 // The child forks the program and exits at once, so the program is never our
@@ -40,14 +80,16 @@ int startDetached(const std::vector<std::string>& argv) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno;
 
-    // The program gets the limits the game started with.
-    std::unique_ptr<StartingLimitsForChildren> limits = std::make_unique<StartingLimitsForChildren>();
+    // The program gets the limits the game started with, set in its own
+    // process.
+    const ChildRealtimeCpuLimit limit;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::setsid();
+            limit.apply();
             ::execvp(args[0], args.data());
             const int error = errno;
             (void)!::write(report[1], &error, sizeof error);
@@ -59,7 +101,6 @@ int startDetached(const std::vector<std::string>& argv) {
         }
         ::_exit(0);
     }
-    limits.reset();
     ::close(report[1]);
     if (child < 0) {
         const int error = errno;
@@ -97,13 +138,7 @@ bool openUrlWithDesktop(const std::string& url, std::string* problem) {
         return false;
     }
     GError* error = nullptr;
-    bool launched = false;
-    {
-        // The application gets the limits the game started with.
-        StartingLimitsForChildren limits;
-        launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
-    }
-    if (launched) return true;
+    if (launchDefaultApplication(url, &error)) return true;
     const std::string said = error ? error->message : "no reason given";
     // GIO finds no handler of the scheme, then none of the address's content
     // either: both end in "not supported".

@@ -76,6 +76,7 @@ void AudioSession::follow() {
         _following = true;
         _systemInterrupted = false;
         _otherAudioKnown = false;
+        _absenceKnown = false;
     }
     std::string problem;
     std::unique_ptr<SoundServerMonitor> server = SoundServerMonitor::connect(postFollowSystem, &problem);
@@ -105,16 +106,6 @@ AudioSession::OtherAudio AudioSession::otherAudio() const {
     answer.playing = state.connected && state.otherAudioPlaying;
     answer.answered = state.connected || state.absent;
     return answer;
-}
-
-bool AudioSession::waitForOtherAudioAnswer(int timeoutMs) {
-    SoundServerMonitor* server = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        server = _server.get();
-    }
-    // The monitor goes only with shutdown(), on the thread that waits here.
-    return !server || server->waitForAnswer(static_cast<uint64_t>(timeoutMs) * 1000);
 }
 
 bool AudioSession::setCategory(const std::string& category) {
@@ -176,7 +167,9 @@ void AudioSession::followSystem() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_following) return;
-        if (!_otherAudioKnown && _server && _server->state().connected) _otherAudioKnown = learned = true;
+        const SoundServerState state = _server ? _server->state() : SoundServerState();
+        if (!_otherAudioKnown && state.connected) _otherAudioKnown = learned = true;
+        if (!_otherAudioKnown && !_absenceKnown && state.absent) _absenceKnown = learned = true;
     }
     if (learned) {
         if (AudioSessionDelegate* d = delegate()) d->otherAudioLearned();

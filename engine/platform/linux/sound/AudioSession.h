@@ -42,7 +42,8 @@ public:
     virtual void beginInterruption() = 0;
     virtual void endInterruption() = 0;
     // The session knows now whether other audio plays: the sound server's
-    // first answer since the session began following came.
+    // first answer since the session began following came, or the news that
+    // no server answered (then again once one does).
     virtual void otherAudioLearned() {}
 };
 
@@ -89,9 +90,6 @@ public:
         bool answered = false;
     };
     OtherAudio otherAudio() const;
-    // Main thread (the one that shuts the session down): waits for
-    // `timeoutMs` at most until otherAudio() is answered; true when it is.
-    bool waitForOtherAudioAnswer(int timeoutMs);
     // "sink" or "sink:port" of the sound server's default output; without a
     // server, the output device's name. Empty when there is none.
     std::string currentRoute() const;
@@ -135,8 +133,10 @@ private:
     std::unique_ptr<SoundServerMonitor> _server;
     bool _systemInterrupted = false;
     bool _following = false;
-    // The server's first answer since following began has come.
+    // The server's first answer since following began has come; the news
+    // that no server answered has come before it.
     bool _otherAudioKnown = false;
+    bool _absenceKnown = false;
 };
 
 }  // namespace ge

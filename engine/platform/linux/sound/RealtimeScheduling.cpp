@@ -32,6 +32,10 @@ const char* const kPath = "/org/freedesktop/RealtimeKit1";
 const char* const kSystemBus = "unix:path=/var/run/dbus/system_bus_socket";
 // rtkit is started by the bus on the first call.
 constexpr auto kAnswerTimeout = std::chrono::seconds(3);
+// How long a request rtkit has already been sent is waited for once it is
+// cancelled: rtkit carries out what it was sent whether or not anyone
+// waits, and a grant that comes is undone.
+constexpr auto kAnswerAfterCancel = std::chrono::milliseconds(250);
 // How often a wait for the bus looks whether it is cancelled.
 constexpr int kBusSliceMs = 20;
 // The priority the sound thread asks for: below the sound server's own
@@ -79,7 +83,9 @@ public:
     bool cancelled() const { return _cancelled && _cancelled->load(std::memory_order_acquire); }
 
     // The reply to `call` (consumed), or null with the reason in `error`.
-    DBusMessage* call(DBusMessage* call, ErrorHolder& error) {
+    // Once cancelled it waits `afterCancel` more at most (none by default).
+    DBusMessage* call(DBusMessage* call, ErrorHolder& error,
+                      std::chrono::milliseconds afterCancel = std::chrono::milliseconds(0)) {
         if (!call) return nullptr;
         DBusPendingCall* pending = nullptr;
         const bool sent = dbus_connection_send_with_reply(_connection, call, &pending, -1) && pending;
@@ -88,13 +94,17 @@ public:
             dbus_set_error_const(&error.error, DBUS_ERROR_DISCONNECTED, "the bus is gone");
             return nullptr;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        bool cancelSeen = false;
         const char* failure = nullptr;
         while (!dbus_pending_call_get_completed(pending)) {
-            if (cancelled()) {
-                failure = "cancelled";
-            } else if (std::chrono::steady_clock::now() > deadline) {
-                failure = "no answer in time";
+            const auto now = std::chrono::steady_clock::now();
+            if (!cancelSeen && cancelled()) {
+                cancelSeen = true;
+                deadline = std::min(deadline, now + afterCancel);
+            }
+            if (now >= deadline) {
+                failure = cancelSeen ? "cancelled" : "no answer in time";
             } else if (!dbus_connection_read_write_dispatch(_connection, kBusSliceMs)) {
                 failure = "the bus is gone";
             }
@@ -189,9 +199,15 @@ bool runsRealtime(pid_t tid) {
     return policy == SCHED_RR || policy == SCHED_FIFO;
 }
 
-void moveBack(pid_t tid) {
+// Normal scheduling again. The reset-on-fork flag stays: rtkit sets it, and
+// a process without privileges may not clear it.
+bool scheduleNormally(pid_t tid) {
     const struct sched_param normal{};
-    if (::syscall(SYS_sched_setscheduler, tid, SCHED_OTHER, &normal) != 0) return;
+    return ::syscall(SYS_sched_setscheduler, tid, SCHED_OTHER | SCHED_RESET_ON_FORK, &normal) == 0;
+}
+
+void moveBack(pid_t tid) {
+    if (!scheduleNormally(tid)) return;
     forgetRealtimeThread(tid);
     handOff(reportMovedBack, tid);
 }
@@ -227,14 +243,17 @@ void installRealtimeLimitHandler() {
     });
 }
 
-// A thread of the process runs at real-time priority now: the soft limit
-// goes down to 200 ms, or half of the hard one, and the handler moves a
-// thread back there (the hard limit stays as it was).
-bool limitRealtimeCpu() {
+// Before a thread of the process runs at real-time priority: the soft
+// limit goes down to 200 ms, or half of the hard one, and the handler moves
+// a thread back there. The hard limit goes down to `hard` where it is
+// higher, after the soft one, which so stays below it.
+bool limitRealtimeCpu(rlim_t hard = RLIM_INFINITY) {
     installRealtimeLimitHandler();
     struct rlimit limit;
     if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
-    return lowerRealtimeCpuSoftLimit(std::min(kSoftRealtimeUsec, limit.rlim_max / 2));
+    const rlim_t lowestHard = std::min(limit.rlim_max, hard);
+    return lowerRealtimeCpuSoftLimit(std::min(kSoftRealtimeUsec, lowestHard / 2)) &&
+           lowerRealtimeCpuHardLimit(lowestHard);
 }
 
 // Round-robin scheduling set by the process itself, where the kernel lets
@@ -242,17 +261,14 @@ bool limitRealtimeCpu() {
 // (RLIMIT_RTPRIO, the "audio" group of many desktops) or a privileged
 // process. Neither children nor the threads it starts inherit it.
 bool setOwnRealtimeScheduling(pid_t tid, int priority) {
+    // No real time without the limit: it comes first.
+    if (!limitRealtimeCpu()) return false;
+    rememberRealtimeThread(tid);
     struct sched_param param{};
     param.sched_priority = priority;
-    if (::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) != 0) return false;
-    // No real time without the limit.
-    if (!limitRealtimeCpu()) {
-        const struct sched_param normal{};
-        ::sched_setscheduler(tid, SCHED_OTHER, &normal);
-        return false;
-    }
-    rememberRealtimeThread(tid);
-    return true;
+    if (::sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0) return true;
+    forgetRealtimeThread(tid);
+    return false;
 }
 
 }  // namespace
@@ -284,8 +300,10 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
         return grant;
     }
     // rtkit grants nothing to a process whose hard limit is above what it
-    // allows (it reads the hard one): that goes down, never up.
-    if (!lowerRealtimeCpuHardLimit(static_cast<rlim_t>(maxRealtimeUsec))) {
+    // allows (it reads the hard one): that goes down, never up. The soft one
+    // goes down first, so that a grant has it from its first moment, even
+    // one that comes after the request was given up.
+    if (!limitRealtimeCpu(static_cast<rlim_t>(maxRealtimeUsec))) {
         grant.reason = "the process's real-time CPU limit cannot be set";
         return grant;
     }
@@ -298,14 +316,23 @@ RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string
     const dbus_uint64_t thread = static_cast<dbus_uint64_t>(tid);
     const dbus_uint32_t asked = static_cast<dbus_uint32_t>(priority);
     dbus_message_append_args(make, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &asked, DBUS_TYPE_INVALID);
-    DBusMessage* reply = bus.call(make, error);
+    // Known to the limit's handler before it may run at real-time priority.
+    rememberRealtimeThread(tid);
+    // Sent, the request is carried out whether or not anyone waits: once
+    // cancelled, its answer is waited for a little more, and a grant undone.
+    // One that comes later still has the limit.
+    DBusMessage* reply = bus.call(make, error, kAnswerAfterCancel);
+    if (reply && bus.cancelled()) {
+        if (scheduleNormally(tid)) forgetRealtimeThread(tid);
+        dbus_message_unref(reply);
+        reply = nullptr;
+    }
     if (!reply) {
+        if (!bus.cancelled()) forgetRealtimeThread(tid);
         grant.reason = bus.cancelled() ? "cancelled" : "rtkit refused: " + error.text("no reason given");
         return grant;
     }
     dbus_message_unref(reply);
-    rememberRealtimeThread(tid);
-    if (!limitRealtimeCpu()) log("audio: the real-time CPU limit's soft limit cannot be lowered");
     grant.granted = true;
     grant.priority = priority;
     return grant;

@@ -7,21 +7,24 @@
 // round-robin priority. Where neither is offered the thread keeps its normal
 // priority.
 //
-// Once a thread runs at real-time priority, the soft limit of the process's
-// real-time CPU limit (RLIMIT_RTTIME: CPU time at real-time priority without
-// sleeping) goes down to 200 ms, or half of the hard one: there SIGXCPU
-// moves the thread that ran over back to normal scheduling, and says so in
-// one line. A runaway loop thus never keeps a core of a small machine to
-// itself. The hard limit stays as the process started with it, but on
-// rtkit's way: rtkit grants nothing to a process whose hard limit is above
-// what it allows, so that goes down to it before the request (for the
-// process's children too, which cannot raise it again). The programs the
-// process starts get the soft limit it started with
-// (app/RealtimeCpuLimit.h).
+// Before a thread runs at real-time priority, the soft limit of the
+// process's real-time CPU limit (RLIMIT_RTTIME: CPU time at real-time
+// priority without sleeping) goes down to 200 ms, or half of the hard one:
+// there SIGXCPU moves the thread that ran over back to normal scheduling,
+// and says so in one line. A runaway loop thus never keeps a core of a
+// small machine to itself. The hard limit stays as the process started with
+// it, but on rtkit's way: rtkit grants nothing to a process whose hard limit
+// is above what it allows, so that goes down to it before the request,
+// after the soft one (for the process's children too, which cannot raise
+// it again). The programs the process starts get the soft limit it started
+// with (app/RealtimeCpuLimit.h).
 //
 // rtkit may be slow or never answer: the request runs on a task of its own
 // (RealtimeRequest) that no start and no lock waits for, and that a quit
-// cancels at once.
+// cancels at once. rtkit carries out a request it was sent whether or not
+// anyone still waits: one cancelled after it was sent is waited for a
+// quarter of a second more, and a grant that comes then is undone (one that
+// comes later still has the limit, set before the request).
 #include <sys/types.h>
 
 #include <atomic>
@@ -40,8 +43,9 @@ struct RealtimeGrant {
 // thread `tid` of this process real-time at `wanted`, or at the highest
 // priority rtkit allows when that is lower; lowers this process's hard
 // RLIMIT_RTTIME to what rtkit allows beforehand, and the soft one once it
-// granted. Waits a few seconds at most for each answer, and returns at once
-// (reason "cancelled") once `cancelled` is set.
+// granted. Waits a few seconds at most for each answer, and returns
+// (reason "cancelled") once `cancelled` is set: at once, but for the answer
+// to the request itself, once sent (see above).
 RealtimeGrant requestRealtimeScheduling(pid_t tid, int wanted, const std::string& busAddress = std::string(),
                                         const std::atomic<bool>* cancelled = nullptr);
 
@@ -63,7 +67,8 @@ class RealtimeRequest {
 public:
     RealtimeRequest(pid_t tid, const char* what);
     // Cancels what still waits for rtkit and waits for the task's end, which
-    // comes at once.
+    // comes at once (a quarter of a second at most, for a request rtkit was
+    // sent).
     ~RealtimeRequest();
     RealtimeRequest(const RealtimeRequest&) = delete;
     RealtimeRequest& operator=(const RealtimeRequest&) = delete;

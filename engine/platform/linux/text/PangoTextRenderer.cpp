@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -83,6 +84,11 @@ FontSystem& fonts() {
     return *s_fonts;
 }
 
+// Loads a font at each size, as PangoTextRenderer::prepare; stops before a
+// size once `stop` is set.
+void prepareFont(const std::string& name, const std::string& applicationFontPath, const std::vector<int>& pixelSizes,
+                 const std::atomic<bool>* stop);
+
 // Fonts to load ahead of their first text, on a thread of their own: the
 // requests wait in a queue that the thread works through, and each is kept
 // so that it can be loaded again after the configuration changed (which
@@ -130,6 +136,13 @@ public:
         std::lock_guard<std::mutex> guard(_lock);
         _prepared.clear();
     }
+    // Drops what waits and stops the font under way at its next size; the
+    // thread has ended on return.
+    void end() {
+        _stopping = true;
+        join();
+        _stopping = false;
+    }
 
 private:
     void queueLocked(const Preparation& preparation) {
@@ -152,10 +165,11 @@ private:
                 next = _waiting.front();
                 _waiting.pop_front();
             }
-            PangoTextRenderer::prepare(next.name, next.applicationFontPath, next.pixelSizes);
+            prepareFont(next.name, next.applicationFontPath, next.pixelSizes, &_stopping);
         }
     }
 
+    std::atomic<bool> _stopping{false};
     std::mutex _lock;
     std::deque<Preparation> _waiting;
     std::vector<Preparation> _prepared;
@@ -422,10 +436,18 @@ void PangoTextRenderer::prepareInBackground(const std::string& name, const std::
 // thread waits at most for one.
 void PangoTextRenderer::prepare(const std::string& name, const std::string& applicationFontPath,
                                 const std::vector<int>& pixelSizes) {
-    const std::string family = familyFor(name, applicationFontPath);
+    prepareFont(name, applicationFontPath, pixelSizes, nullptr);
+}
+
+namespace {
+
+void prepareFont(const std::string& name, const std::string& applicationFontPath, const std::vector<int>& pixelSizes,
+                 const std::atomic<bool>* stop) {
+    const std::string family = PangoTextRenderer::familyFor(name, applicationFontPath);
     if (family.empty()) return;
     const std::string sample = "Ag\u2026\u4e2d";
     for (int size : pixelSizes) {
+        if (stop && *stop) return;
         std::lock_guard<std::mutex> guard(fontLock());
         TextDrawing drawing;
         drawing.text = &sample;
@@ -438,7 +460,11 @@ void PangoTextRenderer::prepare(const std::string& name, const std::string& appl
     }
 }
 
+}  // namespace
+
 void PangoTextRenderer::waitForPreparation() { preparer().join(false); }
+
+void PangoTextRenderer::endPreparation() { preparer().end(); }
 
 std::vector<PreparedFont> PangoTextRenderer::prepared() {
     std::lock_guard<std::mutex> guard(fontLock());

@@ -76,6 +76,12 @@ public:
                         const std::vector<int>& pixelSizes);
     // Waits until everything asked for has been loaded.
     static void waitForPreparation();
+    // At the application's end: drops what waits to be loaded ahead, stops
+    // the font under way at its next size and waits for the thread's end.
+    // No thread of the text engine runs then while the process's exit
+    // handlers free the text libraries' data (HarfBuzz's list of languages
+    // among them). What is asked for later is loaded as before.
+    static void endPreparation();
     // What has been loaded ahead so far, in order (until reset).
     static std::vector<PreparedFont> prepared();
 

@@ -25,25 +25,6 @@ using QueryExtensionsString = const char* (*)(Display*, int);
 using CopySubBuffer = void (*)(Display*, unsigned long, int, int, int, int);
 constexpr int kGLXScreen = 0x800C;  // GLX_SCREEN
 
-// A size change of the window that SDL has not read yet: a ConfigureNotify
-// with another size than the one shown, in the connection's queue.
-struct PendingSize {
-    Window window;
-    int width, height;
-    bool found;
-};
-
-// Looks at every queued event, takes none (SDL reads them).
-Bool notesOtherSize(Display*, XEvent* event, XPointer argument) {
-    auto* pending = reinterpret_cast<PendingSize*>(argument);
-    const XConfigureEvent& configure = event->xconfigure;
-    if (event->type == ConfigureNotify && configure.window == pending->window &&
-        (configure.width != pending->width || configure.height != pending->height)) {
-        pending->found = true;
-    }
-    return False;
-}
-
 }  // namespace
 
 std::unique_ptr<GLXCopyPresenter> GLXCopyPresenter::find(void* sdlWindow) {
@@ -60,44 +41,20 @@ std::unique_ptr<GLXCopyPresenter> GLXCopyPresenter::find(void* sdlWindow) {
     if (!extensionListHas(extensions(display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
     void* copy = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
     if (!copy) return nullptr;
-    std::unique_ptr<GLXCopyPresenter> presenter(new GLXCopyPresenter());
+    std::unique_ptr<GLXCopyPresenter> presenter(new GLXCopyPresenter(sdlWindow));
     presenter->_window = sdlWindow;
-    presenter->_windowId = SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow));
     presenter->_display = display;
     presenter->_drawable = drawable;
     presenter->_copy = copy;
-    SDL_AddEventWatch(&GLXCopyPresenter::onEvent, presenter.get());
     return presenter;
 }
 
-GLXCopyPresenter::~GLXCopyPresenter() { SDL_DelEventWatch(&GLXCopyPresenter::onEvent, this); }
-
-int GLXCopyPresenter::onEvent(void* self, SDL_Event* event) {
-    auto* presenter = static_cast<GLXCopyPresenter*>(self);
-    if (event->type == SDL_WINDOWEVENT && event->window.windowID == presenter->_windowId &&
-        (event->window.event == SDL_WINDOWEVENT_RESIZED || event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-        ++presenter->_sizeChanges;
-    }
-    return 0;
-}
-
-bool GLXCopyPresenter::sizeHeld(int width, int height) {
-    if (!_swapped || width != _swappedWidth || height != _swappedHeight || _sizeChanges != _sizeChangesAtSwap) {
-        return false;
-    }
-    // The events queued in the connection, and those read from it now
-    // without waiting: the back buffer took its size from an answer this
-    // connection read, after every event the X server had sent before it.
-    PendingSize pending{_drawable, width, height, false};
-    XEvent event;
-    XCheckIfEvent(_display, &event, &notesOtherSize, reinterpret_cast<XPointer>(&pending));
-    return !pending.found;
-}
+GLXCopyPresenter::~GLXCopyPresenter() = default;
 
 void GLXCopyPresenter::present(const std::vector<int>& damage) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &width, &height);
-    if (!sizeHeld(width, height)) {
+    if (!_sizeWatch.held(width, height)) {
         swap(width, height);
         return;
     }
@@ -116,15 +73,12 @@ void GLXCopyPresenter::present(const std::vector<int>& damage) {
 void GLXCopyPresenter::swap(int width, int height) {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
     ++_counts.swaps;
-    _swapped = true;
-    _swappedWidth = width;
-    _swappedHeight = height;
-    _sizeChangesAtSwap = _sizeChanges;
+    _sizeWatch.swapped(width, height);
     _holdsFrame = false;
 }
 
 void GLXCopyPresenter::refused() {
-    _swapped = false;
+    _sizeWatch.forgetSwap();
     _holdsFrame = false;
 }
 

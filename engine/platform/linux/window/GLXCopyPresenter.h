@@ -10,18 +10,17 @@
 // the buffer without). So a present copies only while the window's size has
 // stayed what it was at the last swap through everything the X server has
 // told since: the size changes SDL has read, and those still waiting in the
-// connection. Otherwise it swaps, and the buffer takes the window's size
+// connection (WindowSizeWatch). Otherwise it swaps, and the buffer takes the window's size
 // anew. A present the X server refused (an X error, which the window
 // catches: X11PresentErrors) is taken as a size change: the next present
 // swaps, and the frame after it is drawn whole. Nothing here waits for the
 // X server (Mesa's copy through shared memory does, once a box).
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/linux/window/WindowSizeWatch.h"
+
 struct _XDisplay;
-union SDL_Event;
 
 namespace ge {
 
@@ -52,22 +51,15 @@ public:
     const Counts& counts() const { return _counts; }
 
 private:
-    GLXCopyPresenter() = default;
-    // Whether the window has kept the size of the last swap, `width` x
-    // `height` as SDL has it now, since that swap.
-    bool sizeHeld(int width, int height);
+    explicit GLXCopyPresenter(void* sdlWindow) : _sizeWatch(sdlWindow) {}
     void swap(int width, int height);
-    static int onEvent(void* self, SDL_Event* event);
 
     void* _window = nullptr;  // the SDL_Window
-    uint32_t _windowId = 0;
     _XDisplay* _display = nullptr;
     unsigned long _drawable = 0;
     void* _copy = nullptr;  // glXCopySubBufferMESA
-    bool _swapped = false;  // a swap the X server took, at the size below
-    int _swappedWidth = 0, _swappedHeight = 0;
-    std::atomic<unsigned> _sizeChanges{0};  // SDL's size changes of the window
-    unsigned _sizeChangesAtSwap = 0;
+    // Whether the window kept the size of the last swap the X server took.
+    WindowSizeWatch _sizeWatch;
     bool _holdsFrame = false;
     Counts _counts;
 };

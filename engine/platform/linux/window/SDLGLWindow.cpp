@@ -255,6 +255,7 @@ SDLGLWindow::~SDLGLWindow() {
     _pacer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     _copyPresenter.reset();
+    _sizeWatch.reset();
     _presentErrors.reset();
     if (_window) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
@@ -281,6 +282,7 @@ void SDLGLWindow::probeSurface() {
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     if (_offscreen || display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
+    _sizeWatch = std::make_unique<WindowSizeWatch>(_window);
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     _hasBufferAge = extensionListHas(extensions, "EGL_EXT_buffer_age");
     EGLint behaviour = 0;
@@ -332,6 +334,9 @@ int SDLGLWindow::bufferAge() {
     // A pbuffer has one buffer, which swaps leave alone.
     if (_offscreen) return _swaps > 0 ? 1 : 0;
     noteRefusedPresent();
+    // A size change since the last swap, seen or not: the driver may have
+    // made a new buffer, blank (see WindowSizeWatch.h).
+    if (_sizeWatch && !_sizeWatch->held(widthInPixels(), heightInPixels())) return 0;
     if (_hasBufferAge) {
         if (_frameLost) return 0;
         EGLint age = 0;
@@ -378,6 +383,7 @@ void SDLGLWindow::swapBuffers() {
             SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
         }
         ++_presentCounts.swaps;
+        if (_sizeWatch) _sizeWatch->swapped(widthInPixels(), heightInPixels());
     }
     if (_presentErrors) _presentErrors->presentEnded();
     _swapDamage.clear();

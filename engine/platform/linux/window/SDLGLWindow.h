@@ -14,6 +14,7 @@
 
 #include "platform/linux/window/FramePacer.h"
 #include "platform/linux/window/GLXCopyPresenter.h"
+#include "platform/linux/window/WindowSizeWatch.h"
 #include "platform/linux/window/X11PresentErrors.h"
 
 namespace ge {
@@ -64,7 +65,8 @@ public:
     // the frame before, 0 when its contents are unknown. An offscreen surface
     // keeps its one buffer; a window answers through EGL_EXT_buffer_age,
     // through a swap that preserves the buffer, or keeps it when shown by
-    // copy.
+    // copy; 0 after a size change since the last swap, whether the game has
+    // read it or not (WindowSizeWatch).
     int bufferAge();
     // What the back buffer holds after a swap, for drawing frames only where
     // they changed. Asking for it the first time sets a window without a
@@ -158,6 +160,8 @@ private:
     bool _hasBufferAge = false;
     bool _preservesBuffer = false;
     void* _swapWithDamage = nullptr;  // eglSwapBuffersWithDamageKHR or EXT
+    // A window drawn through EGL: whether it kept the size of its last swap.
+    std::unique_ptr<WindowSizeWatch> _sizeWatch;
     // Where GLX copies parts of the back buffer to the window; presents go
     // through it once backBuffer() answered SHOWN_BY_COPY.
     std::unique_ptr<GLXCopyPresenter> _copyPresenter;

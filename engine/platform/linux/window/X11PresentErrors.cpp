@@ -39,8 +39,11 @@ bool X11PresentErrors::take(const Error& error) {
 }
 
 std::string X11PresentErrors::refusal() {
-    // Reads what has come, without waiting (XEventsQueued would not read
-    // while events wait in Xlib's queue).
+    // Xlib over xcb reads in a flush too: after sending what is buffered it
+    // reads whatever the X server has sent by now, without waiting, so an
+    // error that came goes to the handler and the last request processed
+    // moves on. (XEventsQueued would not read while events wait in Xlib's
+    // queue.)
     XFlush(display());
     // An error comes before any answer to a later request.
     const unsigned long answered = LastKnownRequestProcessed(display());

@@ -239,14 +239,4 @@ SoundServerMonitor::~SoundServerMonitor() {
 
 SoundServerState SoundServerMonitor::state() const { return _impl->compute(); }
 
-bool SoundServerMonitor::waitForAnswer(uint64_t timeoutUsec) const {
-    SoundServerConnection::Lock lock(_impl->connection.get());
-    return _impl->connection->waitFor(
-        [this] {
-            const SoundServerState now = _impl->compute();
-            return now.connected || now.absent;
-        },
-        timeoutUsec);
-}
-
 }  // namespace ge

@@ -53,9 +53,6 @@ public:
 
     // Any thread.
     SoundServerState state() const;
-    // Not on libpulse's thread: waits until the state is connected or
-    // absent, for `timeoutUsec` at most; true when it is.
-    bool waitForAnswer(uint64_t timeoutUsec) const;
 
     struct Impl;
 
