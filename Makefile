@@ -10,24 +10,28 @@ PREFIX ?= /usr/local
 deps:
 	@scripts/install-deps
 
+# Each build ends with its stamp, by which `make install` tells that no file
+# of the tree changed since.
 build-release: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DGE_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
+	@touch build/release/last-build.stamp
 
 play: build-release
 	./build/release/game/quorvel-varn
 
-# The player's build installed under PREFIX (dist/CMakeLists.txt lists
-# what goes where). The files it put are kept in installed-files.txt, with
-# DESTDIR before them (the install manifest lists them without it, and
-# `make package` writes a manifest of its own): `make uninstall` removes
-# them.
-install: build-release
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' build/release/install_manifest.txt >build/release/installed-files.txt
+# The player's build (build/release, made by `make build-release` or `make
+# play` as the tree's owner) installed under PREFIX, DESTDIR before it;
+# nothing is built, so `sudo make install` leaves no file of root's in the
+# tree. The install stops at a file it would replace that no install of the
+# game put there (OVERWRITE=1 replaces it), and keeps the list of what it put
+# in the game's folder there, which `make uninstall` with the same PREFIX and
+# DESTDIR removes (dist/install, dist/uninstall).
+install:
+	@dist/install build/release "$(PREFIX)" "$(DESTDIR)" "$(OVERWRITE)"
 
 uninstall:
-	cmake -DMANIFEST=build/release/installed-files.txt -P dist/Uninstall.cmake
+	@dist/uninstall "$(PREFIX)" "$(DESTDIR)"
 
 # The Debian package of the player's build: build/release/quorvel-varn_<version>_<arch>.deb.
 package: build-release
@@ -36,6 +40,7 @@ package: build-release
 build-test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGE_SANITIZE=ON -DGE_BUILD_TESTS=ON -DGE_UNITY_BUILD=ON
 	cmake --build build/test -j $(JOBS)
+	@touch build/test/last-build.stamp
 
 # The test build and all its tests, and the player's build as `make play`
 # makes it (Release, every file compiled on its own), started once headless

@@ -1,7 +1,8 @@
 # The shared test support (the headless GL fixture and helpers, the fakes of
 # the game's online services) and the headless runner of the game's scripts.
-# Included by tests/CMakeLists.txt, and by the benchmarks when the tests are
-# not built (the peak-memory benchmark runs the runner).
+# Included by tests/CMakeLists.txt, and by the top CMakeLists.txt when the
+# tests are not built: the runner makes the metainfo's screenshots (dist/),
+# and the peak-memory benchmark runs it.
 find_package(GTest REQUIRED)
 set(GE_TESTS_DIR "${CMAKE_SOURCE_DIR}/tests")
 

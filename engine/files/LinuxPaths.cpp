@@ -17,6 +17,11 @@ namespace {
 
 const char* const kGameFolder = "quorvel-varn";
 
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string workingDirectory() {
     std::vector<char> buffer(4096);
     while (!::getcwd(buffer.data(), buffer.size())) {
@@ -73,7 +78,18 @@ std::string absoluteDirectory(const std::string& path) {
 std::string defaultResourceDirectory() {
     const char* fromEnvironment = std::getenv("GE_RESOURCE_DIR");
     if (fromEnvironment && fromEnvironment[0]) return absoluteDirectory(fromEnvironment);
-    return executableDirectory() + "resources/";
+    return resourceDirectoryOf(executableDirectory());
+}
+
+std::string resourceDirectoryOf(const std::string& executableDir) {
+    const std::string beside = executableDir + "resources/";
+    const std::string installedIn = std::string("/lib/games/") + kGameFolder + "/";
+    const size_t size = executableDir.size();
+    if (isFolder(beside) || size < installedIn.size() ||
+        executableDir.compare(size - installedIn.size(), installedIn.size(), installedIn) != 0)
+        return beside;
+    const std::string prefix = executableDir.substr(0, size - installedIn.size());
+    return prefix + "/share/games/" + kGameFolder + "/resources/";
 }
 
 std::string userDataDirectory() {

@@ -5,9 +5,15 @@
 
 namespace ge {
 
-// $GE_RESOURCE_DIR when set, else the folder "resources" beside the
-// executable; absolute and ending with "/".
+// $GE_RESOURCE_DIR when set, else the resources of the running executable
+// (resourceDirectoryOf); absolute and ending with "/".
 std::string defaultResourceDirectory();
+
+// The resources of a game whose executable lies in `executableDir` (ending
+// with "/"): the folder "resources" beside it where there is one, as in a
+// build tree; else, for an executable installed in
+// <prefix>/lib/games/quorvel-varn/, <prefix>/share/games/quorvel-varn/resources/.
+std::string resourceDirectoryOf(const std::string& executableDir);
 
 // The game's folder in the user's data home ($XDG_DATA_HOME, else
 // ~/.local/share), created with mode 0700 when missing; ends with "/".

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "SharedFileUtils.h"
+#include "files/LinuxPaths.h"
 
 namespace ge {
 namespace {
@@ -113,6 +114,36 @@ TEST(BundleLocation, SetterOverEnvironmentOverDefault) {
         EXPECT_EQ(files.getResourceDirectory(), c.expected);
     }
     FileUtilsApple::setResourceDirectory("");
+}
+
+// The game's executable finds its resources beside it in a build tree, and
+// under share/games where it is installed in lib/games.
+TEST(BundleLocation, ResourcesOfABuildTreeAndOfAnInstall) {
+    TempFolder tmp;
+    tmp.write("build/game/resources/a.png", "a");
+    tmp.write("usr/lib/games/quorvel-varn/quorvel-varn", "exe");
+    tmp.write("usr/share/games/quorvel-varn/resources/a.png", "a");
+    tmp.write("both/lib/games/quorvel-varn/resources/a.png", "a");
+    tmp.write("elsewhere/quorvel-varn", "exe");
+    struct Case {
+        const char* what;
+        std::string executableDir;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"build tree", tmp / "build/game/", tmp / "build/game/resources/"},
+        {"installed", tmp / "usr/lib/games/quorvel-varn/", tmp / "usr/share/games/quorvel-varn/resources/"},
+        {"installed under /", "/lib/games/quorvel-varn/", "/share/games/quorvel-varn/resources/"},
+        {"a resources folder beside wins", tmp / "both/lib/games/quorvel-varn/",
+         tmp / "both/lib/games/quorvel-varn/resources/"},
+        {"neither: beside, which a missing-resources message names", tmp / "elsewhere/",
+         tmp / "elsewhere/resources/"},
+        {"another game's folder in lib/games", tmp / "usr/lib/games/other/", tmp / "usr/lib/games/other/resources/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(resourceDirectoryOf(c.executableDir), c.expected);
+    }
 }
 
 TEST(WritablePath, UnderTheDataHomeAndPrivate) {
