@@ -64,6 +64,18 @@ double medianFrameMs(int frames, Draw&& draw) {
     return times[times.size() / 2];
 }
 
+// Times one frame per iteration (manual time); the mean frame in ms.
+template <class Draw>
+double timedFrames(benchmark::State& state, Draw&& frame) {
+    double totalMs = 0;
+    for (auto _ : state) {
+        const double ms = medianFrameMs(1, frame);
+        totalMs += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    return totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
 // The surface, the floor program over the bench's opaque texture, and the
 // time of a pixel: the whole surface covered by one quad.
 struct Drawing {
@@ -132,13 +144,7 @@ void BM_ScissorCost(benchmark::State& state) {
         }
         gl().Disable(GL_SCISSOR_TEST);
     };
-    double totalMs = 0;
-    for (auto _ : state) {
-        const double ms = medianFrameMs(1, frame);
-        totalMs += ms;
-        state.SetIterationTime(ms / 1000);
-    }
-    const double meanMs = totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double meanMs = timedFrames(state, frame);
     state.counters["squares"] = static_cast<double>(squares.size());
     state.counters["ns_per_pixel"] = d.msPerPixel * 1e6;
     state.counters["clear_share"] = d.clearShare;
@@ -173,13 +179,7 @@ void BM_QuadCost(benchmark::State& state) {
         d.floor->draw(0, count);
         gl().Disable(GL_SCISSOR_TEST);
     };
-    double totalMs = 0;
-    for (auto _ : state) {
-        const double ms = medianFrameMs(1, frame);
-        totalMs += ms;
-        state.SetIterationTime(ms / 1000);
-    }
-    const double meanMs = totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double meanMs = timedFrames(state, frame);
     const double pixels = inside ? 4.0 * count : 0;
     state.counters["ns_per_pixel"] = d.msPerPixel * 1e6;
     state.counters["quad_pixels"] = (meanMs - d.clearMs - pixels * d.msPerPixel) / d.msPerPixel / count;

@@ -45,6 +45,15 @@ def tree(root, name, log, cases):
     return os.path.join(root, name)
 
 
+def copy_script(tree_dir):
+    """The script compares the tree it lies in: a copy of it in that tree."""
+    os.makedirs(os.path.join(tree_dir, "scripts"))
+    script = os.path.join(tree_dir, "scripts", "bench-compare")
+    with open(SCRIPT) as src, open(script, "w") as dst:
+        dst.write(src.read())
+    return script
+
+
 class BenchCompareTest(unittest.TestCase):
     def test_each_case_ratio_slower_ones_first_over_interleaved_rounds(self):
         with tempfile.TemporaryDirectory() as root:
@@ -68,12 +77,8 @@ class BenchCompareTest(unittest.TestCase):
                 dict(ms, name="BM_Repeated", times=[5.0, 5.0]),
                 dict(ms, name="BM_Gone", times=[1.0, 1.0]),
             ]
-            # The script compares the tree it lies in: a copy of it in "this".
             this = tree(root, "this", log, this_cases)
-            os.makedirs(os.path.join(this, "scripts"))
-            script = os.path.join(this, "scripts", "bench-compare")
-            with open(SCRIPT) as src, open(script, "w") as dst:
-                dst.write(src.read())
+            script = copy_script(this)
             before = tree(root, "before", log, before_cases)
             result = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
                                     capture_output=True, text=True)
@@ -95,10 +100,7 @@ class BenchCompareTest(unittest.TestCase):
             log = os.path.join(root, "log")
             case = [{"name": "BM_Same", "times": [1.0, 1.0], "time_unit": "ns"}]
             this = tree(root, "this", log, case)
-            os.makedirs(os.path.join(this, "scripts"))
-            script = os.path.join(this, "scripts", "bench-compare")
-            with open(SCRIPT) as src, open(script, "w") as dst:
-                dst.write(src.read())
+            script = copy_script(this)
             before = tree(root, "before", log, case)
             same = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
                                   capture_output=True, text=True)

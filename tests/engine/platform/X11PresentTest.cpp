@@ -111,6 +111,14 @@ public:
         return test::xRoundTrips() - before;
     }
 
+    // The X window SDL made; 0 where SDL cannot tell it.
+    uint32_t x11Window() const {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->sdlWindow()), &info)) return 0;
+        return static_cast<uint32_t>(info.info.x11.window);
+    }
+
     std::unique_ptr<SDLGLWindow> window;
 
 private:
@@ -195,10 +203,8 @@ TEST(X11PresentTest, APresentIsShownWithoutANextFrame) {
         if (!x.started()) GTEST_SKIP() << x.problem();
         ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
         ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
-        const auto window = static_cast<uint32_t>(info.info.x11.window);
+        const uint32_t window = x.x11Window();
+        ASSERT_NE(window, 0u) << SDL_GetError();
         xcb_connection_t* reader = xcb_connect(x.display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(reader));
         // A box small enough to wait in the connection's queue. Inside it,
@@ -255,10 +261,8 @@ TEST(X11PresentTest, AResizeTheGameHasNotSeenSendsTheNextFrameWhole) {
         if (!x.started()) GTEST_SKIP() << x.problem();
         ASSERT_TRUE(x.window) << SDLGLWindow::lastFailure();
         ASSERT_EQ(x.window->backBuffer(), path.backBuffer) << x.window->x11Interface();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
-        const auto window = static_cast<uint32_t>(info.info.x11.window);
+        const uint32_t window = x.x11Window();
+        ASSERT_NE(window, 0u) << SDL_GetError();
         xcb_connection_t* other = xcb_connect(x.display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
 
@@ -329,13 +333,12 @@ TEST(X11PresentTest, APresentTheXServerRefusesIsAnsweredByAWholeFrameWithoutARou
         x.frame(kOneBox);
         ASSERT_EQ(x.window->bufferAge(), 1);
 
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(x.window->sdlWindow()), &info));
+        const uint32_t window = x.x11Window();
+        ASSERT_NE(window, 0u) << SDL_GetError();
         xcb_connection_t* other = xcb_connect(x.display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(other));
         xcb_generic_error_t* error = xcb_request_check(
-            other, xcb_destroy_window_checked(other, static_cast<xcb_window_t>(info.info.x11.window)));
+            other, xcb_destroy_window_checked(other, window));
         EXPECT_EQ(error, nullptr);
         std::free(error);
         xcb_disconnect(other);

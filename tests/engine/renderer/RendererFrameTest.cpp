@@ -16,6 +16,7 @@
 #include "gl/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Occluders.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureContent.h"
 #include "scene/Camera.h"
@@ -431,7 +432,9 @@ TEST_F(RendererFrameTest, AFrameClearsOnlyWhatItsCommandsNeedCleared) {
 // is left out of the commands before it: the background and a quad that
 // changes colour under a sprite opaque all over, or opaque inside a
 // translucent border (whose border still shows what changed under it); a
-// translucent sprite hides nothing. Each frame equals the frame drawn whole.
+// translucent sprite hides nothing, nor anything on a renderer where fill
+// is not the cost (a GPU), which looks for no box at all. Each frame equals
+// the frame drawn whole.
 TEST_F(RendererFrameTest, WhatALaterQuadCoversIsLeftOutOfTheCommandsUnderIt) {
     ASSERT_TRUE(RendererTestAccess::occluders(*renderer).isEnabled())
         << "the software renderer is where fill is the cost";
@@ -458,13 +461,17 @@ TEST_F(RendererFrameTest, WhatALaterQuadCoversIsLeftOutOfTheCommandsUnderIt) {
         GLuint texture;
         GLubyte alpha;
         double leftOut;  // at least, of the background and the changing quad
+        bool fillBound = true;
     } cases[] = {
         {"opaque all over", textureOf(solid), 255, 32 * 32 + 30 * 30},
         {"opaque inside a translucent border", textureOf(bordered), 255, 29 * 29 + 28 * 28},
         {"translucent", textureOf(solid), 200, 0},
+        {"opaque all over, drawn by a GPU", textureOf(solid), 255, 0, false},
     };
+    Occluders& occluders = RendererTestAccess::occluders(*renderer);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        occluders.setEnabled(c.fillBound);
         Node* root = Node::create();
         scene->addChild(root);
         root->addChild(QuadNode::create(white, makeQuad(Rect(0, 0, kWidth, kHeight), Color4B(40, 80, 120, 255))));
@@ -485,10 +492,12 @@ TEST_F(RendererFrameTest, WhatALaterQuadCoversIsLeftOutOfTheCommandsUnderIt) {
         } else {
             EXPECT_EQ(leftOut, 0);
         }
+        if (!c.fillBound) EXPECT_EQ(occluders.workDone(), 0u);
         expectTheFrameDrawnInFull(c.what);
         root->removeFromParent();
         pass();
     }
+    occluders.setEnabled(true);
     // The names are used again.
     for (const auto& c : cases) noteTextureContentChanged(c.texture);
     noteTextureContentChanged(white);
