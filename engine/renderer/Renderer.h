@@ -295,21 +295,32 @@ private:
     // drawn in one draw call, each run a record, which costs far less than
     // a record per quad and is all a frame drawn whole again needs; after a
     // frame drawn in part or unchanged, by quads, so that a frame drawn in
-    // part redraws what changed and little else. A frame listed one way
-    // whose drawing calls for the other is listed again (see endFrame), and
-    // so is every kFramesByRuns-th frame drawn whole in a row: a change in
-    // part of a run that covers the surface (one large batch) is then told
-    // by quads.
+    // part redraws what changed and little else. A frame listed by runs
+    // that changed in part, or not at all, is listed again by quads before
+    // it is weighed and drawn (see endFrame), and so is every
+    // _framesByRunsLimit-th frame drawn whole in a row: a change in part of
+    // a run that covers the surface (one large batch) is then told by
+    // quads. Each such frame that is drawn whole all the same doubles the
+    // limit, up to kMaxFramesByRuns.
     bool _listByRuns = false;
     static constexpr int kFramesByRuns = 8;
+    static constexpr int kMaxFramesByRuns = 32;
     int _framesByRuns = 0;
+    int _framesByRunsLimit = kFramesByRuns;
+    // The run being listed: its key (every quad, transformation and
+    // material in it) and where it lies: the box around its quads in the
+    // eye's space (commands moved by an affine transformation), projected
+    // once when the run ends, with the pixel bounds of any other command.
     struct Run {
         bool open = false;
         uint32_t material = 0;
         int pass = -1;
         uint64_t key = 0;
+        Vec3 low, high;
         PixelRect bounds;
     } _run;
+    // Of a frame listed by runs, only the first command on the surface is
+    // an item (it tells whether the surface needs clearing, clearBitsIn).
     void collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                         const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque);
     void endRun();

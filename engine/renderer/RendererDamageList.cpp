@@ -2,6 +2,7 @@
 // (or triangle run, or command drawn by its own code) with the pixels it can
 // touch and a key of what it draws there, and the overlays' boxes.
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include <xxhash.h>
@@ -158,6 +159,17 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
                                         sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()),
                                         key);
                     }
+                    if (_listByRuns) {
+                        // Whether it is opaque tells only for the first
+                        // command (clearBitsIn) and the pixel counters.
+                        const bool opaque = (_items.empty() || _countPixels) && drawsOpaque(quad);
+                        if (quad->getQuads()) {
+                            collectIntoRun(pass, command, quad->getQuads(), quad->getQuadCount(),
+                                           quad->getModelView(), key, isBlended(quad->getBlendType()) && !opaque,
+                                           opaque);
+                        }
+                        break;
+                    }
                     const bool opaque = drawsOpaque(quad);
                     const bool blended = isBlended(quad->getBlendType()) && !opaque;
                     const TextureCoverage* coverage = quad->carriesUniforms() ? nullptr : material.coverage;
@@ -268,25 +280,28 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
     }
 }
 
-// Listed by runs: a command's bounds are those of its quads together (a
-// command of many quads: of the box around them in its own space), and a
-// run of quad commands of one material, which is drawn in one draw call, is
-// one record: its key every quad, transformation and material of the run.
+// Listed by runs: a run of quad commands of one material, which is drawn in
+// one draw call, is one record, whose key is every quad, transformation and
+// material of the run. Where the run lies is found at its end, from the box
+// around its quads in the eye's space; a command transformed with a
+// perspective of its own adds its own bounds in pixels.
 void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                               const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque) {
-    const Pass& p = _passes[static_cast<std::size_t>(pass)];
-    BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
-    builder.reset();
-    PixelRect covers;
-    if (count == 1) {
-        const V3F_C4B_T2F_Quad& q = quads[0];
-        float tl[2], tr[2], bl[2], br[2];
-        const bool front = builder.project(q.tl.vertices, tl) && builder.project(q.tr.vertices, tr) &&
-                           builder.project(q.bl.vertices, bl) && builder.project(q.br.vertices, br);
-        for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
-        if (opaque && front) covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
-    } else {
-        Vec3 low = quads[0].tl.vertices, high = low;
+    if (count <= 0) return;
+    const uint32_t material = command->getType() == RenderCommand::Type::QUAD
+                                  ? static_cast<QuadCommand*>(command)->getMaterialID()
+                                  : 0;
+    if (!_run.open || material == 0 || material != _run.material || pass != _run.pass) {
+        endRun();
+        constexpr float kFar = std::numeric_limits<float>::max();
+        _run = Run{true, material, pass, 0x52756eu, Vec3(kFar, kFar, kFar), Vec3(-kFar, -kFar, -kFar), {}};
+    }
+    _run.key = hashMix(_run.key, materialKey);
+    _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
+    _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
+    // Many quads: the corners of the box around them in their own space.
+    Vec3 low = quads[0].tl.vertices, high = low;
+    if (count > 1) {
         for (std::ptrdiff_t i = 0; i < count; ++i) {
             for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
                 low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
@@ -294,35 +309,79 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
                 low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
             }
         }
-        for (float z : {low.z, high.z}) {
-            builder.add(low.x, low.y, z);
-            builder.add(high.x, low.y, z);
-            builder.add(low.x, high.y, z);
-            builder.add(high.x, high.y, z);
+    }
+    const float* m = modelView.m;
+    const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
+    // The first command's bounds and what it covers are found as a frame
+    // listed by quads finds them; so are any command's where the pixels are
+    // counted or its transformation has a perspective of its own.
+    if (_items.empty() || !affine || _countPixels) {
+        const Pass& p = _passes[static_cast<std::size_t>(pass)];
+        BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
+        builder.reset();
+        PixelRect covers;
+        if (count == 1) {
+            const V3F_C4B_T2F_Quad& q = quads[0];
+            float tl[2], tr[2], bl[2], br[2];
+            const bool front = builder.project(q.tl.vertices, tl) && builder.project(q.tr.vertices, tr) &&
+                               builder.project(q.bl.vertices, bl) && builder.project(q.br.vertices, br);
+            for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
+            if (opaque && front) {
+                covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
+            }
+        } else {
+            for (float z : {low.z, high.z}) {
+                for (float y : {low.y, high.y}) {
+                    for (float x : {low.x, high.x}) builder.add(x, y, z);
+                }
+            }
+        }
+        const PixelRect bounds = builder.bounds();
+        if (_countPixels) _counted.push_back({bounds, -1, blended});
+        if (_items.empty() && !bounds.empty()) {
+            _items.push_back({command, bounds, pass, static_cast<int>(count), material, -1, covers});
+        }
+        if (!affine) {
+            _run.bounds = _run.bounds.united(bounds);
+            return;
         }
     }
-    const PixelRect bounds = builder.bounds();
-    if (bounds.empty()) return;
-    const uint32_t material = command->getType() == RenderCommand::Type::QUAD
-                                  ? static_cast<QuadCommand*>(command)->getMaterialID()
-                                  : 0;
-    if (!_run.open || material == 0 || material != _run.material || pass != _run.pass) {
-        endRun();
-        _run = Run{true, material, pass, 0x52756eu, {}};
+    const auto addToRun = [&](float x, float y, float z) {
+        const Vec3 eye(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                       m[2] * x + m[6] * y + m[10] * z + m[14]);
+        _run.low.x = std::min(_run.low.x, eye.x), _run.high.x = std::max(_run.high.x, eye.x);
+        _run.low.y = std::min(_run.low.y, eye.y), _run.high.y = std::max(_run.high.y, eye.y);
+        _run.low.z = std::min(_run.low.z, eye.z), _run.high.z = std::max(_run.high.z, eye.z);
+    };
+    if (count == 1) {
+        for (const V3F_C4B_T2F* v : {&quads[0].tl, &quads[0].bl, &quads[0].tr, &quads[0].br}) {
+            addToRun(v->vertices.x, v->vertices.y, v->vertices.z);
+        }
+        return;
     }
-    _run.key = hashMix(_run.key, materialKey);
-    _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
-    _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
-    _run.bounds = _run.bounds.united(bounds);
-    if (_countPixels) _counted.push_back({bounds, static_cast<int>(_items.size()), blended});
-    _items.push_back({command, bounds, pass, static_cast<int>(count), material, -1, covers});
-    tallyWhole(static_cast<double>(bounds.area()), static_cast<double>(count));
+    for (float z : {low.z, high.z}) {
+        for (float y : {low.y, high.y}) {
+            for (float x : {low.x, high.x}) addToRun(x, y, z);
+        }
+    }
 }
 
 void Renderer::endRun() {
     if (!_run.open) return;
-    _damage.add(_run.key, _run.bounds);
     _run.open = false;
+    PixelRect bounds = _run.bounds;
+    if (_run.low.x <= _run.high.x) {
+        const Pass& p = _passes[static_cast<std::size_t>(_run.pass)];
+        BoundsBuilder builder(p.projection, p.viewport, surfaceRect());
+        builder.reset();
+        for (float z : {_run.low.z, _run.high.z}) {
+            for (float y : {_run.low.y, _run.high.y}) {
+                for (float x : {_run.low.x, _run.high.x}) builder.add(x, y, z);
+            }
+        }
+        bounds = bounds.united(builder.bounds());
+    }
+    if (!bounds.empty()) _damage.add(_run.key, bounds);
 }
 
 void Renderer::collectTriangles(int pass, TrianglesCommand* command) {

@@ -130,12 +130,16 @@ void Renderer::endFrame() {
     if (_partialRedraw) {
         if (view) markOverlays(view->getOverlayBoxes());
         damage = _damage.endFrame(view ? view->getBufferAge() : 0);
+        // A frame listed by runs that changed in part, or not at all, is
+        // listed again by quads before it is weighed and drawn (drawn in
+        // part, each command draws only its quads that touch the
+        // rectangles).
+        if (_listByRuns && !damage.full) {
+            relist(false);
+            _framesByRunsLimit = kFramesByRuns;
+        }
         // Drawn in part only where that costs less than drawing it whole.
         choosePlan(damage);
-        // A frame listed by runs that changed in part, or not at all, is
-        // listed again by quads before it is drawn (drawn in part, each
-        // command draws only its quads that touch the rectangles).
-        if (_listByRuns && !damage.full) relist(false);
     } else {
         damage.totalTiles = 0;
     }
@@ -167,9 +171,12 @@ void Renderer::endFrame() {
         if (!_listByRuns) {
             relist(true);
             _framesByRuns = 0;
-        } else if (++_framesByRuns >= kFramesByRuns) {
+        } else if (++_framesByRuns >= _framesByRunsLimit) {
             relist(false);
+            _framesByRunsLimit = std::min(2 * _framesByRunsLimit, kMaxFramesByRuns);
         }
+    } else if (_partialRedraw) {
+        _framesByRunsLimit = kFramesByRuns;
     }
     _stats.hiddenPixels = _occluders->pixelsLeftOut();
     _batchInPieces->endFrame();

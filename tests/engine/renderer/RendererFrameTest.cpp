@@ -428,6 +428,30 @@ TEST_F(RendererFrameTest, AFrameClearsOnlyWhatItsCommandsNeedCleared) {
     }
 }
 
+// Frames drawn whole one after another (each listed by runs of commands
+// after the first) clear the colour no more than a frame listed by quads:
+// not where an opaque quad drawn first covers the whole surface.
+TEST_F(RendererFrameTest, FramesDrawnWholeInARowClearNothingAnOpaqueBackgroundCovers) {
+    const GLuint opaque = makeSolidTexture({255, 255, 255, 255});
+    const RGBA white{255, 255, 255, 255};
+    setTextureCoverage(opaque, measureTextureCoverage(white.data(), 1, 1, 4, 4, 0));
+    QuadNode* background = QuadNode::create(opaque, makeQuad(Rect(0, 0, kWidth, kHeight), Color4B(40, 80, 120, 255)));
+    scene->addChild(background);
+    scene->addChild(QuadNode::create(opaque, makeQuad(Rect(40, 40, 6, 6), Color4B::GREEN)));
+    settle();
+    for (int i = 0; i < 4; ++i) {
+        background->colourFor = [i](Camera*) { return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255); };
+        GLCallCounter clears({GLEntry::Clear});
+        pass();
+        EXPECT_TRUE(keeping->damageFull) << "frame " << i;
+        for (GLbitfield bits : {GLbitfield(GL_COLOR_BUFFER_BIT), GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                                                                             GL_STENCIL_BUFFER_BIT)}) {
+            EXPECT_EQ(clears.count(GLEntry::Clear, bits), 0) << "frame " << i;
+        }
+        EXPECT_EQ(pixelAt(2, 2), (RGBA{static_cast<uint8_t>(i % 2 ? 40 : 120), 80, static_cast<uint8_t>(i % 2 ? 120 : 40), 255}));
+    }
+}
+
 // Of a frame drawn in part, what a later quad covers whatever was under it
 // is left out of the commands before it: the background and a quad that
 // changes colour under a sprite opaque all over, or opaque inside a
@@ -492,7 +516,9 @@ TEST_F(RendererFrameTest, WhatALaterQuadCoversIsLeftOutOfTheCommandsUnderIt) {
         } else {
             EXPECT_EQ(leftOut, 0);
         }
-        if (!c.fillBound) EXPECT_EQ(occluders.workDone(), 0u);
+        if (!c.fillBound) {
+            EXPECT_EQ(occluders.workDone(), 0u);
+        }
         expectTheFrameDrawnInFull(c.what);
         root->removeFromParent();
         pass();
