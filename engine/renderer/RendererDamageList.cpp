@@ -2,6 +2,7 @@
 // (or triangle run, or command drawn by its own code) with the pixels it can
 // touch and a key of what it draws there, and the overlays' boxes.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -296,18 +297,20 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
         constexpr float kFar = std::numeric_limits<float>::max();
         _run = Run{true, material, pass, 0x52756eu, Vec3(kFar, kFar, kFar), Vec3(-kFar, -kFar, -kFar), {}};
     }
-    _run.key = hashMix(_run.key, materialKey);
-    _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
-    _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
-    // Many quads: the corners of the box around them in their own space.
+    if (count == 1) {
+        _run.key = hashMix(_run.key, hashSprite<sizeof(V3F_C4B_T2F_Quad)>(modelView.m, quads, materialKey));
+    } else {
+        _run.key = hashMix(_run.key, materialKey);
+        _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
+        _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
+    }
+    // The box around the quads in their own space.
     Vec3 low = quads[0].tl.vertices, high = low;
-    if (count > 1) {
-        for (std::ptrdiff_t i = 0; i < count; ++i) {
-            for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
-                low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
-                low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
-                low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
-            }
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+            low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
+            low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
+            low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
         }
     }
     const float* m = modelView.m;
@@ -346,24 +349,18 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
             return;
         }
     }
-    const auto addToRun = [&](float x, float y, float z) {
-        const Vec3 eye(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-                       m[2] * x + m[6] * y + m[10] * z + m[14]);
-        _run.low.x = std::min(_run.low.x, eye.x), _run.high.x = std::max(_run.high.x, eye.x);
-        _run.low.y = std::min(_run.low.y, eye.y), _run.high.y = std::max(_run.high.y, eye.y);
-        _run.low.z = std::min(_run.low.z, eye.z), _run.high.z = std::max(_run.high.z, eye.z);
-    };
-    if (count == 1) {
-        for (const V3F_C4B_T2F* v : {&quads[0].tl, &quads[0].bl, &quads[0].tr, &quads[0].br}) {
-            addToRun(v->vertices.x, v->vertices.y, v->vertices.z);
-        }
-        return;
-    }
-    for (float z : {low.z, high.z}) {
-        for (float y : {low.y, high.y}) {
-            for (float x : {low.x, high.x}) addToRun(x, y, z);
-        }
-    }
+    // The box's centre moved, and its half sizes through the absolute
+    // values of the transformation: the box around the moved box.
+    const float cx = (low.x + high.x) * 0.5f, cy = (low.y + high.y) * 0.5f, cz = (low.z + high.z) * 0.5f;
+    const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
+    const Vec3 centre(m[0] * cx + m[4] * cy + m[8] * cz + m[12], m[1] * cx + m[5] * cy + m[9] * cz + m[13],
+                      m[2] * cx + m[6] * cy + m[10] * cz + m[14]);
+    const Vec3 half(std::fabs(m[0]) * hx + std::fabs(m[4]) * hy + std::fabs(m[8]) * hz,
+                    std::fabs(m[1]) * hx + std::fabs(m[5]) * hy + std::fabs(m[9]) * hz,
+                    std::fabs(m[2]) * hx + std::fabs(m[6]) * hy + std::fabs(m[10]) * hz);
+    _run.low.x = std::min(_run.low.x, centre.x - half.x), _run.high.x = std::max(_run.high.x, centre.x + half.x);
+    _run.low.y = std::min(_run.low.y, centre.y - half.y), _run.high.y = std::max(_run.high.y, centre.y + half.y);
+    _run.low.z = std::min(_run.low.z, centre.z - half.z), _run.high.z = std::max(_run.high.z, centre.z + half.z);
 }
 
 void Renderer::endRun() {
