@@ -54,6 +54,16 @@ def copy_script(tree_dir):
     return script
 
 
+def compare(root, log, this_cases, before_cases):
+    """Two trees of stand-ins compared over two rounds: the script in the
+    first, and its run."""
+    script = copy_script(tree(root, "this", log, this_cases))
+    before = tree(root, "before", log, before_cases)
+    result = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
+                            capture_output=True, text=True)
+    return script, result
+
+
 class BenchCompareTest(unittest.TestCase):
     def test_each_case_ratio_slower_ones_first_over_interleaved_rounds(self):
         with tempfile.TemporaryDirectory() as root:
@@ -77,11 +87,7 @@ class BenchCompareTest(unittest.TestCase):
                 dict(ms, name="BM_Repeated", times=[5.0, 5.0]),
                 dict(ms, name="BM_Gone", times=[1.0, 1.0]),
             ]
-            this = tree(root, "this", log, this_cases)
-            script = copy_script(this)
-            before = tree(root, "before", log, before_cases)
-            result = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
-                                    capture_output=True, text=True)
+            _, result = compare(root, log, this_cases, before_cases)
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
             with open(log) as f:
                 self.assertEqual(f.read().split(), ["this", "before", "before", "this"])
@@ -99,11 +105,7 @@ class BenchCompareTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             log = os.path.join(root, "log")
             case = [{"name": "BM_Same", "times": [1.0, 1.0], "time_unit": "ns"}]
-            this = tree(root, "this", log, case)
-            script = copy_script(this)
-            before = tree(root, "before", log, case)
-            same = subprocess.run([sys.executable, script, "--before", before, "--rounds", "2"],
-                                  capture_output=True, text=True)
+            script, same = compare(root, log, case, case)
             self.assertEqual(same.returncode, 0, same.stdout + same.stderr)
             missing = subprocess.run([sys.executable, script, "--before", os.path.join(root, "none")],
                                      capture_output=True, text=True)
