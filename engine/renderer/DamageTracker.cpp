@@ -176,8 +176,23 @@ void DamageTracker::matchRecords() {
     }
 }
 
+void DamageTracker::Damage::clear() {
+    full = true;
+    why = Whole::NO_FRAME_BEFORE;
+    rects.clear();
+    tighterRects.clear();
+    changedTiles = redrawnTiles = totalTiles = 0;
+    redrawnArea = 0;
+}
+
 DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     Damage damage;
+    endFrame(bufferAge, damage);
+    return damage;
+}
+
+void DamageTracker::endFrame(int bufferAge, Damage& damage) {
+    damage.clear();
     damage.totalTiles = _tilesX * _tilesY;
     if (_allChanged) {
         std::fill(_changed.begin(), _changed.end(), uint8_t{1});
@@ -238,7 +253,6 @@ DamageTracker::Damage DamageTracker::endFrame(int bufferAge) {
     std::swap(_previous, _current);
     std::swap(_previousShapes, _currentShapes);
     _hasPrevious = true;
-    return damage;
 }
 
 // The tiles' cover: the rectangles joined while joining two adds no more

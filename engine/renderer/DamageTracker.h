@@ -63,6 +63,9 @@ public:
         int redrawnTiles = 0;          // tiles to redraw (all when full)
         long long redrawnArea = 0;     // their pixels, inside the surface
         int totalTiles = 0;
+        // Back to a full frame with nothing known; the rectangles' vectors
+        // keep their room.
+        void clear();
     };
 
     // At most this many rectangles; more are joined. Before the joining
@@ -90,6 +93,9 @@ public:
     // Compares with the frame before and answers what to redraw into a back
     // buffer that holds the frame of `bufferAge` swaps ago (0: unknown).
     Damage endFrame(int bufferAge);
+    // The same into `damage`, whose vectors are used again (no allocation
+    // once they have grown).
+    void endFrame(int bufferAge, Damage& damage);
     // Forgets the frames before: the next one is full.
     void reset();
     // After endFrame: the records added from beginRelist to endRelist

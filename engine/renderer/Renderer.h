@@ -316,13 +316,18 @@ private:
         uint32_t material = 0;
         int pass = -1;
         uint64_t key = 0;
-        Vec3 low, high;
+        // x, y, z; the fourth lane is not used.
+        alignas(16) float low[4];
+        alignas(16) float high[4];
         PixelRect bounds;
     } _run;
     // Of a frame listed by runs, only the first command on the surface is
     // an item (it tells whether the surface needs clearing, clearBitsIn).
     void collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                         const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque);
+    PixelRect runCommandBounds(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
+                               const Mat4& modelView, bool blended, bool opaque);
+    void addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m);
     void endRun();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
     // `opaque`: drawn without blending; `over`: drawn over what is there
@@ -487,6 +492,10 @@ private:
     uint64_t _frameNumber = 0;
     uint64_t _lastFrameKey = 0;
     DamageTracker _damage;
+    // This frame's answer of the tracker and its rectangles for the view,
+    // kept from frame to frame so that their vectors keep their room.
+    DamageTracker::Damage _frameDamage;
+    std::vector<Rect> _viewRects;
     // The most rectangles of a frame drawn in part, and the draw calls per
     // rectangle of the last one.
     static constexpr int kMaxRects = 32;

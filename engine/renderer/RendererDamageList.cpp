@@ -3,10 +3,15 @@
 // touch and a key of what it draws there, and the overlays' boxes.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 #include <xxhash.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/Services.h"
 #include "renderer/BatchCommand.h"
@@ -222,7 +227,10 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         return;
     }
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
-    const uint64_t key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
+    // A sprite's key is its transformation's and quad's words summed, as in
+    // a run; the quads of a larger command share the hash of its
+    // transformation.
+    const uint64_t key = count == 1 ? 0 : XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, materialKey);
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
     PixelRect all, covers;
     double pixels = 0, drawn = 0;  // of its quads, for the whole frame's cost
@@ -259,7 +267,9 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
         }
         DamageTracker::Shape shape;
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
-        _damage.add(XXH3_64bits_withSeed(&quad, sizeof quad, key), bounds, shaped ? &shape : nullptr);
+        const uint64_t quadKey = count == 1 ? hashSprite<sizeof quad>(modelView.m, &quad, materialKey)
+                                            : XXH3_64bits_withSeed(&quad, sizeof quad, key);
+        _damage.add(quadKey, bounds, shaped ? &shape : nullptr);
         all = all.united(bounds);
         pixels += static_cast<double>(bounds.area());
         drawn += 1;
@@ -294,8 +304,13 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
                                   : 0;
     if (!_run.open || material == 0 || material != _run.material || pass != _run.pass) {
         endRun();
-        constexpr float kFar = std::numeric_limits<float>::max();
-        _run = Run{true, material, pass, 0x52756eu, Vec3(kFar, kFar, kFar), Vec3(-kFar, -kFar, -kFar), {}};
+        _run.open = true;
+        _run.material = material;
+        _run.pass = pass;
+        _run.key = 0x52756eu;
+        std::fill(std::begin(_run.low), std::end(_run.low), std::numeric_limits<float>::max());
+        std::fill(std::begin(_run.high), std::end(_run.high), -std::numeric_limits<float>::max());
+        _run.bounds = PixelRect();
     }
     if (count == 1) {
         _run.key = hashMix(_run.key, hashSprite<sizeof(V3F_C4B_T2F_Quad)>(modelView.m, quads, materialKey));
@@ -304,7 +319,97 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
         _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
         _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
     }
-    // The box around the quads in their own space.
+    const float* m = modelView.m;
+    const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
+    // The first command's bounds and what it covers are found as a frame
+    // listed by quads finds them; so are any command's where the pixels are
+    // counted or its transformation has a perspective of its own.
+    if (_items.empty() || !affine || _countPixels) {
+        const PixelRect bounds = runCommandBounds(pass, command, quads, count, modelView, blended, opaque);
+        if (!affine) {
+            _run.bounds = _run.bounds.united(bounds);
+            return;
+        }
+    }
+    addToRunBox(quads, count, m);
+}
+
+// The first command of a frame listed by runs (an item), or one whose
+// pixels are counted or that has a perspective of its own: its bounds in
+// pixels, as a frame listed by quads finds them.
+PixelRect Renderer::runCommandBounds(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads,
+                                     std::ptrdiff_t count, const Mat4& modelView, bool blended, bool opaque) {
+    const Pass& p = _passes[static_cast<std::size_t>(pass)];
+    BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
+    builder.reset();
+    PixelRect covers;
+    if (count == 1) {
+        const V3F_C4B_T2F_Quad& q = quads[0];
+        float tl[2], tr[2], bl[2], br[2];
+        const bool front = builder.project(q.tl.vertices, tl) && builder.project(q.tr.vertices, tr) &&
+                           builder.project(q.bl.vertices, bl) && builder.project(q.br.vertices, br);
+        for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
+        if (opaque && front) covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
+    } else {
+        Vec3 low = quads[0].tl.vertices, high = low;
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+                low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
+                low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
+                low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
+            }
+        }
+        for (float z : {low.z, high.z}) {
+            for (float y : {low.y, high.y}) {
+                for (float x : {low.x, high.x}) builder.add(x, y, z);
+            }
+        }
+    }
+    const PixelRect bounds = builder.bounds();
+    if (_countPixels) _counted.push_back({bounds, -1, blended});
+    if (_items.empty() && !bounds.empty()) {
+        const uint32_t material = command->getType() == RenderCommand::Type::QUAD
+                                      ? static_cast<QuadCommand*>(command)->getMaterialID()
+                                      : 0;
+        _items.push_back({command, bounds, pass, static_cast<int>(count), material, -1, covers});
+    }
+    return bounds;
+}
+
+// Adds the box around the quads, moved by the affine transformation m, to
+// the run's box in the eye's space: the quads' own box with its centre
+// moved and its half sizes taken through the absolute values of m.
+#if defined(__SSE2__)
+void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m) {
+    // Each vertex's x, y, z in three lanes; the fourth lane, its colour's
+    // bits, is cleared before any arithmetic.
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    __m128 low = _mm_loadu_ps(&quads[0].tl.vertices.x), high = low;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const __m128 tl = _mm_loadu_ps(&quads[i].tl.vertices.x), bl = _mm_loadu_ps(&quads[i].bl.vertices.x);
+        const __m128 tr = _mm_loadu_ps(&quads[i].tr.vertices.x), br = _mm_loadu_ps(&quads[i].br.vertices.x);
+        low = _mm_min_ps(low, _mm_min_ps(_mm_min_ps(tl, bl), _mm_min_ps(tr, br)));
+        high = _mm_max_ps(high, _mm_max_ps(_mm_max_ps(tl, bl), _mm_max_ps(tr, br)));
+    }
+    low = _mm_and_ps(low, xyz);
+    high = _mm_and_ps(high, xyz);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 centre = _mm_mul_ps(_mm_add_ps(low, high), half);
+    const __m128 size = _mm_mul_ps(_mm_sub_ps(high, low), half);
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    const __m128 positive = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 moved = _mm_mul_ps(c0, _mm_shuffle_ps(centre, centre, _MM_SHUFFLE(0, 0, 0, 0)));
+    moved = _mm_add_ps(moved, _mm_mul_ps(c1, _mm_shuffle_ps(centre, centre, _MM_SHUFFLE(1, 1, 1, 1))));
+    moved = _mm_add_ps(moved, _mm_mul_ps(c2, _mm_shuffle_ps(centre, centre, _MM_SHUFFLE(2, 2, 2, 2))));
+    moved = _mm_add_ps(moved, c3);
+    __m128 reach = _mm_mul_ps(_mm_and_ps(c0, positive), _mm_shuffle_ps(size, size, _MM_SHUFFLE(0, 0, 0, 0)));
+    reach = _mm_add_ps(reach, _mm_mul_ps(_mm_and_ps(c1, positive), _mm_shuffle_ps(size, size, _MM_SHUFFLE(1, 1, 1, 1))));
+    reach = _mm_add_ps(reach, _mm_mul_ps(_mm_and_ps(c2, positive), _mm_shuffle_ps(size, size, _MM_SHUFFLE(2, 2, 2, 2))));
+    _mm_store_ps(_run.low, _mm_min_ps(_mm_load_ps(_run.low), _mm_sub_ps(moved, reach)));
+    _mm_store_ps(_run.high, _mm_max_ps(_mm_load_ps(_run.high), _mm_add_ps(moved, reach)));
+}
+#else
+void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m) {
     Vec3 low = quads[0].tl.vertices, high = low;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
@@ -313,67 +418,28 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
             low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
         }
     }
-    const float* m = modelView.m;
-    const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
-    // The first command's bounds and what it covers are found as a frame
-    // listed by quads finds them; so are any command's where the pixels are
-    // counted or its transformation has a perspective of its own.
-    if (_items.empty() || !affine || _countPixels) {
-        const Pass& p = _passes[static_cast<std::size_t>(pass)];
-        BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
-        builder.reset();
-        PixelRect covers;
-        if (count == 1) {
-            const V3F_C4B_T2F_Quad& q = quads[0];
-            float tl[2], tr[2], bl[2], br[2];
-            const bool front = builder.project(q.tl.vertices, tl) && builder.project(q.tr.vertices, tr) &&
-                               builder.project(q.bl.vertices, bl) && builder.project(q.br.vertices, br);
-            for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
-            if (opaque && front) {
-                covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
-            }
-        } else {
-            for (float z : {low.z, high.z}) {
-                for (float y : {low.y, high.y}) {
-                    for (float x : {low.x, high.x}) builder.add(x, y, z);
-                }
-            }
-        }
-        const PixelRect bounds = builder.bounds();
-        if (_countPixels) _counted.push_back({bounds, -1, blended});
-        if (_items.empty() && !bounds.empty()) {
-            _items.push_back({command, bounds, pass, static_cast<int>(count), material, -1, covers});
-        }
-        if (!affine) {
-            _run.bounds = _run.bounds.united(bounds);
-            return;
-        }
-    }
-    // The box's centre moved, and its half sizes through the absolute
-    // values of the transformation: the box around the moved box.
     const float cx = (low.x + high.x) * 0.5f, cy = (low.y + high.y) * 0.5f, cz = (low.z + high.z) * 0.5f;
     const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
-    const Vec3 centre(m[0] * cx + m[4] * cy + m[8] * cz + m[12], m[1] * cx + m[5] * cy + m[9] * cz + m[13],
-                      m[2] * cx + m[6] * cy + m[10] * cz + m[14]);
-    const Vec3 half(std::fabs(m[0]) * hx + std::fabs(m[4]) * hy + std::fabs(m[8]) * hz,
-                    std::fabs(m[1]) * hx + std::fabs(m[5]) * hy + std::fabs(m[9]) * hz,
-                    std::fabs(m[2]) * hx + std::fabs(m[6]) * hy + std::fabs(m[10]) * hz);
-    _run.low.x = std::min(_run.low.x, centre.x - half.x), _run.high.x = std::max(_run.high.x, centre.x + half.x);
-    _run.low.y = std::min(_run.low.y, centre.y - half.y), _run.high.y = std::max(_run.high.y, centre.y + half.y);
-    _run.low.z = std::min(_run.low.z, centre.z - half.z), _run.high.z = std::max(_run.high.z, centre.z + half.z);
+    for (int r = 0; r < 3; ++r) {
+        const float moved = m[r] * cx + m[4 + r] * cy + m[8 + r] * cz + m[12 + r];
+        const float reach = std::fabs(m[r]) * hx + std::fabs(m[4 + r]) * hy + std::fabs(m[8 + r]) * hz;
+        _run.low[r] = std::min(_run.low[r], moved - reach);
+        _run.high[r] = std::max(_run.high[r], moved + reach);
+    }
 }
+#endif
 
 void Renderer::endRun() {
     if (!_run.open) return;
     _run.open = false;
     PixelRect bounds = _run.bounds;
-    if (_run.low.x <= _run.high.x) {
+    if (_run.low[0] <= _run.high[0]) {
         const Pass& p = _passes[static_cast<std::size_t>(_run.pass)];
         BoundsBuilder builder(p.projection, p.viewport, surfaceRect());
         builder.reset();
-        for (float z : {_run.low.z, _run.high.z}) {
-            for (float y : {_run.low.y, _run.high.y}) {
-                for (float x : {_run.low.x, _run.high.x}) builder.add(x, y, z);
+        for (float z : {_run.low[2], _run.high[2]}) {
+            for (float y : {_run.low[1], _run.high[1]}) {
+                for (float x : {_run.low[0], _run.high[0]}) builder.add(x, y, z);
             }
         }
         bounds = bounds.united(builder.bounds());

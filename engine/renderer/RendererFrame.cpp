@@ -126,10 +126,11 @@ void Renderer::endFrame() {
     _listed = _partialRedraw || _countPixels;
     if (!_partialRedraw) _listByRuns = false;
     if (_listed) collectFrame();
-    DamageTracker::Damage damage;
+    DamageTracker::Damage& damage = _frameDamage;
+    damage.clear();
     if (_partialRedraw) {
         if (view) markOverlays(view->getOverlayBoxes());
-        damage = _damage.endFrame(view ? view->getBufferAge() : 0);
+        _damage.endFrame(view ? view->getBufferAge() : 0, damage);
         // A frame listed by runs that changed in part, or not at all, is
         // listed again by quads before it is weighed and drawn (drawn in
         // part, each command draws only its quads that touch the
@@ -156,10 +157,9 @@ void Renderer::endFrame() {
     } else {
         drawFrameIn(damage.rects);
         if (view) {
-            std::vector<Rect> rects;
-            rects.reserve(damage.rects.size());
-            for (const PixelRect& r : damage.rects) rects.push_back(toRect(r));
-            view->setFrameDamage(false, rects);
+            _viewRects.clear();
+            for (const PixelRect& r : damage.rects) _viewRects.push_back(toRect(r));
+            view->setFrameDamage(false, _viewRects);
         }
     }
     _stats.drawCalls = static_cast<int>(_drawnBatches - callsBefore);

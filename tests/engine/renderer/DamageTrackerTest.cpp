@@ -151,6 +151,35 @@ TEST(DamageTrackerTest, FallsBackToAFullFrameAndSaysWhy) {
     EXPECT_FALSE(covered(corner, 45, 45));
 }
 
+// A Damage filled again frame after frame answers as a new one would:
+// nothing of an earlier frame's answer is left in it.
+TEST(DamageTrackerTest, AnAnswerFilledAgainEqualsANewOne) {
+    const std::vector<std::vector<Rec>> frames = {
+        kScene,
+        {kScene[0], {2, {120, 40, 20, 20}}, kScene[2]},  // the sprite moved: rectangles
+        {kScene[0], {2, {120, 40, 20, 20}}, kScene[2]},  // unchanged: none
+        {{11, {0, 0, kFrameW, kFrameH}}},                 // every tile
+        kScene,
+    };
+    DamageTracker fresh, reused;
+    DamageTracker::Damage answer;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const DamageTracker::Damage expected = frame(fresh, frames[i]);
+        if (i == 1) ASSERT_FALSE(expected.rects.empty());
+        if (i == 2) ASSERT_FALSE(expected.full);
+        reused.beginFrame(kFrameW, kFrameH);
+        for (const Rec& r : frames[i]) reused.add(r.key, r.bounds);
+        reused.endFrame(1, answer);
+        EXPECT_EQ(answer.full, expected.full) << "frame " << i;
+        EXPECT_EQ(answer.why, expected.why) << "frame " << i;
+        EXPECT_EQ(answer.rects, expected.rects) << "frame " << i;
+        EXPECT_EQ(answer.tighterRects, expected.tighterRects) << "frame " << i;
+        EXPECT_EQ(answer.changedTiles, expected.changedTiles) << "frame " << i;
+        EXPECT_EQ(answer.redrawnTiles, expected.redrawnTiles) << "frame " << i;
+        EXPECT_EQ(answer.redrawnArea, expected.redrawnArea) << "frame " << i;
+    }
+}
+
 // Many small changes make few rectangles that still cover every one, and
 // not much more than the tiles they touch.
 TEST(DamageTrackerTest, ScatteredChangesMergeIntoFewRectangles) {
