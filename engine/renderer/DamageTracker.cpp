@@ -217,7 +217,8 @@ void DamageTracker::endFrame(int bufferAge, Damage& damage) {
         }
         damage.redrawnTiles = static_cast<int>(std::count(redraw.begin(), redraw.end(), uint8_t{1}));
         damage.why = damage.redrawnTiles == damage.totalTiles ? Whole::EVERY_TILE : Whole::NOT;
-        if (damage.why == Whole::NOT) {
+        // Nothing to redraw: no rectangles, and no pixels.
+        if (damage.why == Whole::NOT && damage.redrawnTiles > 0) {
             rectsOf(redraw, _rectWeight, damage.rects);
             if (_rectWeight > 0) {
                 rectsOf(redraw, 0, damage.tighterRects);
