@@ -280,6 +280,11 @@ TEST_F(StartupTest, SheetsDroppedByAPurgeComeBackWithTheSamePictures) {
 // main's first step installs the director; refused (the engine's services
 // were made plain before), the start ends there, with one line that says so.
 TEST(DirectorAtStartTest, ARefusedInstallEndsTheStartWithOneLine) {
+    // The child starts the test program afresh: a child forked from this
+    // process would hold none of the threads earlier tests left (the
+    // desktop libraries' own among them), and the leak check at its exit
+    // would count what those threads hold.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_TRUE(AppDelegate::installDirector()) << "the test program's own director";
     EXPECT_EXIT(
         {
