@@ -42,6 +42,18 @@ bool isSourceOver(const BlendFunc& blend) {
     return (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) && blend.dst == GL_ONE_MINUS_SRC_ALPHA;
 }
 
+// The box around the quads in their own space.
+void ownBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, Vec3& low, Vec3& high) {
+    low = high = quads[0].tl.vertices;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+            low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
+            low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
+            low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
+        }
+    }
+}
+
 }  // namespace
 
 bool Renderer::clearDrawsNothing(const GLProgram* program, const BlendFunc& blend) const {
@@ -351,14 +363,8 @@ PixelRect Renderer::runCommandBounds(int pass, RenderCommand* command, const V3F
         for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
         if (opaque && front) covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
     } else {
-        Vec3 low = quads[0].tl.vertices, high = low;
-        for (std::ptrdiff_t i = 0; i < count; ++i) {
-            for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
-                low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
-                low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
-                low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
-            }
-        }
+        Vec3 low, high;
+        ownBox(quads, count, low, high);
         for (float z : {low.z, high.z}) {
             for (float y : {low.y, high.y}) {
                 for (float x : {low.x, high.x}) builder.add(x, y, z);
@@ -410,14 +416,8 @@ void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, 
 }
 #else
 void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m) {
-    Vec3 low = quads[0].tl.vertices, high = low;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
-            low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
-            low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
-            low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
-        }
-    }
+    Vec3 low, high;
+    ownBox(quads, count, low, high);
     const float cx = (low.x + high.x) * 0.5f, cy = (low.y + high.y) * 0.5f, cz = (low.z + high.z) * 0.5f;
     const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
     for (int r = 0; r < 3; ++r) {

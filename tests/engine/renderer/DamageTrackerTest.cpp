@@ -165,8 +165,12 @@ TEST(DamageTrackerTest, AnAnswerFilledAgainEqualsANewOne) {
     DamageTracker::Damage answer;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const DamageTracker::Damage expected = frame(fresh, frames[i]);
-        if (i == 1) ASSERT_FALSE(expected.rects.empty());
-        if (i == 2) ASSERT_FALSE(expected.full);
+        if (i == 1) {
+            ASSERT_FALSE(expected.rects.empty());
+        }
+        if (i == 2) {
+            ASSERT_FALSE(expected.full);
+        }
         reused.beginFrame(kFrameW, kFrameH);
         for (const Rec& r : frames[i]) reused.add(r.key, r.bounds);
         reused.endFrame(1, answer);
