@@ -21,6 +21,7 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     _quads = quads;
     _quadsCount = quadCount;
     _mv = mv;
+    _moved = false;
     if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState ||
         _carriesUniforms) {
         _textureID = textureID;
@@ -39,6 +40,7 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     _quads = quads;
     _quadsCount = quadCount;
     _mv = mv;
+    _moved = false;
     uniformCount = uniforms ? std::clamp(uniformCount, 0, MAX_UNIFORMS) : 0;
     const bool sameUniforms =
         _carriesUniforms && _uniformCount == uniformCount &&

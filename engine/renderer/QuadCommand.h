@@ -5,6 +5,7 @@
 // commands of equal non-zero material id in one call.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/Types.h"
 #include "gl/GLFunctions.h"
@@ -64,6 +65,21 @@ public:
     const Mat4& getModelView() const { return _mv; }
     bool carriesUniforms() const { return _carriesUniforms; }
 
+    // Whether the transformation given to the last init differs from the
+    // one before it: a node that knows says so after init, and the frame's
+    // listing then takes the command's run as changed without comparing
+    // what it draws. Saying so of a command that did not move costs only
+    // pixels redrawn; init clears it.
+    void setMoved(bool moved) { _moved = moved; }
+    bool hasMoved() const { return _moved; }
+    // Whether mv places the quads elsewhere than the last init's did: its
+    // translation, or the x and y of its first two columns (turn, scale,
+    // skew in the plane), differ bit for bit. A change elsewhere is not a
+    // move here; the listing's comparison finds it.
+    bool movesTo(const Mat4& mv) const {
+        return !sameWords(_mv.m + 12, mv.m + 12) || !sameWords(_mv.m, mv.m) || !sameWords(_mv.m + 4, mv.m + 4);
+    }
+
     // A one-quad command drawn whole though it could be cut where its
     // texture is clear (the renderer's BatchInPieces, on a software
     // renderer): the texture, its content's generation and the texture
@@ -80,6 +96,12 @@ public:
     const Uniform4f* getUniforms() const { return _uniforms; }
 
 protected:
+    static bool sameWords(const float* a, const float* b) {
+        uint64_t x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x == y;
+    }
     // 0 when the program state holds uniform values (never merged), else the
     // 32-bit hash of program, texture and the two blend factors; for a
     // command that carries its uniforms, also of their locations and values.
@@ -94,6 +116,7 @@ protected:
     std::ptrdiff_t _quadsCount = 0;
     Mat4 _mv;
     bool _carriesUniforms = false;
+    bool _moved = false;
     int _uniformCount = 0;
     Uniform4f _uniforms[MAX_UNIFORMS];
 };

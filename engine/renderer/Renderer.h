@@ -140,6 +140,9 @@ public:
     // Whether a node of that content size drawn with that model-view matrix
     // can touch the screen (only the default camera culls).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
+    // Whether this frame is listed by runs, where a quad command that says
+    // it moved (QuadCommand::setMoved) spares the listing its comparison.
+    bool listsByRuns() const { return _partialRedraw && _listByRuns; }
 
     // Draw statistics: every GL draw call adds one batch and the vertices (or
     // indices) it sent. The director zeroes them before each frame's scene.
@@ -316,11 +319,20 @@ private:
         uint32_t material = 0;
         int pass = -1;
         uint64_t key = 0;
+        bool moved = false;  // a command of it moved: it changed whatever its key
         // x, y, z; the fourth lane is not used.
         alignas(16) float low[4];
         alignas(16) float high[4];
         PixelRect bounds;
     } _run;
+    // Numbers the runs that moved, so that each key of one is new.
+    uint64_t _movedRuns = 0;
+    // Whether a command of that material in that pass is drawn in the same
+    // call as the open run.
+    bool continuesRun(uint32_t material, int pass) const {
+        return _run.open && material != 0 && material == _run.material && pass == _run.pass;
+    }
+    void collectQuadIntoRun(int pass, QuadCommand* quad);
     // Of a frame listed by runs, only the first command on the surface is
     // an item (it tells whether the surface needs clearing, clearBitsIn).
     void collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
@@ -351,6 +363,8 @@ private:
     };
     const QuadMaterial& quadMaterial(const QuadCommand* quad);
     QuadMaterial _lastQuadMaterial;
+    // The material's key with the uniforms the command carries.
+    uint64_t quadKey(const QuadCommand* quad, const QuadMaterial& material) const;
     PixelRect surfaceRect() const { return {0, 0, _damage.width(), _damage.height()}; }
     void countPixels(const PixelRect& rect);
     static double threadCpuMs();

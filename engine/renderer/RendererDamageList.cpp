@@ -170,24 +170,12 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
             switch (command->getType()) {
                 case RenderCommand::Type::QUAD: {
                     auto* quad = static_cast<QuadCommand*>(command);
-                    const QuadMaterial& material = quadMaterial(quad);
-                    uint64_t key = material.key;
-                    if (quad->carriesUniforms()) {
-                        key = hashBytes(quad->getUniforms(),
-                                        sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()),
-                                        key);
-                    }
                     if (_listByRuns) {
-                        // Whether it is opaque tells only for the first
-                        // command (clearBitsIn) and the pixel counters.
-                        const bool opaque = (_items.empty() || _countPixels) && drawsOpaque(quad);
-                        if (quad->getQuads()) {
-                            collectIntoRun(pass, command, quad->getQuads(), quad->getQuadCount(),
-                                           quad->getModelView(), key, isBlended(quad->getBlendType()) && !opaque,
-                                           opaque);
-                        }
+                        collectQuadIntoRun(pass, quad);
                         break;
                     }
+                    const QuadMaterial& material = quadMaterial(quad);
+                    const uint64_t key = quadKey(quad, material);
                     const bool opaque = drawsOpaque(quad);
                     const bool blended = isBlended(quad->getBlendType()) && !opaque;
                     const TextureCoverage* coverage = quad->carriesUniforms() ? nullptr : material.coverage;
@@ -224,6 +212,24 @@ void Renderer::collectQueue(int pass, const std::vector<RenderQueue>& queues, in
             }
         }
     }
+}
+
+uint64_t Renderer::quadKey(const QuadCommand* quad, const QuadMaterial& material) const {
+    if (!quad->carriesUniforms()) return material.key;
+    return hashBytes(quad->getUniforms(),
+                     sizeof(QuadCommand::Uniform4f) * static_cast<std::size_t>(quad->getUniformCount()), material.key);
+}
+
+void Renderer::collectQuadIntoRun(int pass, QuadCommand* quad) {
+    if (!quad->getQuads()) return;
+    // Whether it is opaque tells only for the first command (clearBitsIn)
+    // and the pixel counters.
+    const bool opaque = (_items.empty() || _countPixels) && drawsOpaque(quad);
+    // A command that moved, or joins a run that moved, adds nothing to the
+    // run's key: its material's key is not needed.
+    const bool keyless = quad->hasMoved() || (_run.moved && continuesRun(quad->getMaterialID(), pass));
+    collectIntoRun(pass, quad, quad->getQuads(), quad->getQuadCount(), quad->getModelView(),
+                   keyless ? 0 : quadKey(quad, quadMaterial(quad)), isBlended(quad->getBlendType()) && !opaque, opaque);
 }
 
 // Each quad is a record of its own: a sprite that moves in a batch damages
@@ -314,22 +320,28 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
     const uint32_t material = command->getType() == RenderCommand::Type::QUAD
                                   ? static_cast<QuadCommand*>(command)->getMaterialID()
                                   : 0;
-    if (!_run.open || material == 0 || material != _run.material || pass != _run.pass) {
+    if (!continuesRun(material, pass)) {
         endRun();
         _run.open = true;
         _run.material = material;
         _run.pass = pass;
         _run.key = 0x52756eu;
+        _run.moved = false;
         std::fill(std::begin(_run.low), std::end(_run.low), std::numeric_limits<float>::max());
         std::fill(std::begin(_run.high), std::end(_run.high), -std::numeric_limits<float>::max());
         _run.bounds = PixelRect();
     }
-    if (count == 1) {
-        _run.key = hashMix(_run.key, hashSprite<sizeof(V3F_C4B_T2F_Quad)>(modelView.m, quads, materialKey));
-    } else {
-        _run.key = hashMix(_run.key, materialKey);
-        _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
-        _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
+    // A run with a command that moved changed: what it draws needs no key.
+    if (!_run.moved) {
+        if (command->getType() == RenderCommand::Type::QUAD && static_cast<QuadCommand*>(command)->hasMoved()) {
+            _run.moved = true;
+        } else if (count == 1) {
+            _run.key = hashMix(_run.key, hashSprite<sizeof(V3F_C4B_T2F_Quad)>(modelView.m, quads, materialKey));
+        } else {
+            _run.key = hashMix(_run.key, materialKey);
+            _run.key = XXH3_64bits_withSeed(modelView.m, sizeof modelView.m, _run.key);
+            _run.key = XXH3_64bits_withSeed(quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<std::size_t>(count), _run.key);
+        }
     }
     const float* m = modelView.m;
     const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
@@ -444,6 +456,9 @@ void Renderer::endRun() {
         }
         bounds = bounds.united(builder.bounds());
     }
+    // Numbered apart from every key before: it pairs with no record of the
+    // frame before.
+    if (_run.moved) _run.key = hashMix(hashMix(_run.key, 0x4d6f766564u), ++_movedRuns);
     if (!bounds.empty()) _damage.add(_run.key, bounds);
 }
 

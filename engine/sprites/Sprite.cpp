@@ -350,7 +350,10 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds || !_texture) return;
+    const bool moved =
+        (flags & FLAGS_TRANSFORM_DIRTY) && renderer->listsByRuns() && _quadCommand.movesTo(transform);
     _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
+    _quadCommand.setMoved(moved);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -20,6 +20,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/TextureContent.h"
 #include "scene/Camera.h"
+#include "sprites/Sprite.h"
 #include "support/RenderTestSupport.h"
 #include "support/RendererTestAccess.h"
 
@@ -269,6 +270,43 @@ TEST_F(RendererFrameTest, ACommandThatChangesInOneQuadAfterFramesDrawnWholeIsDra
     ASSERT_EQ(keeping->damageRects.size(), 1u);
     EXPECT_TRUE(keeping->damageRects[0].containsPoint(Vec2(42, 42)));
     EXPECT_FALSE(keeping->damageRects[0].containsPoint(Vec2(4, 4)));
+}
+
+// Listed by runs, a sprite that moved makes its run new without a
+// comparison of what it draws: a run whose small sprite moves inside the
+// same box in each frame drawn whole, and once more after them, is redrawn
+// each time, and the frame drawn in part equals the frame drawn whole.
+TEST_F(RendererFrameTest, ASpriteMovingInsideItsRunsBoxIsRedrawnAfterFramesDrawnWhole) {
+    auto* texture = new Texture2D();
+    const RGBA white{255, 255, 255, 255};
+    ASSERT_TRUE(texture->initWithData(white.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    QuadNode* background =
+        QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(0, 0, kWidth, kHeight)));
+    scene->addChild(background);
+    Sprite* large = Sprite::createWithTexture(texture, Rect(0, 0, 1, 1));
+    texture->release();
+    large->setScale(20);
+    large->setPosition(20, 20);
+    large->setColor(Color3B::BLUE);
+    Sprite* small = Sprite::createWithTexture(texture, Rect(0, 0, 1, 1));
+    small->setScale(4);
+    small->setColor(Color3B::RED);
+    scene->addChild(large);
+    scene->addChild(small);
+    const auto moveSmall = [&](int frame) { small->setPosition(frame % 2 ? 16.0f : 24.0f, 20.0f); };
+    moveSmall(0);
+    settle();
+    for (int i = 1; i <= 6; ++i) {
+        background->colourFor = [i](Camera*) { return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255); };
+        moveSmall(i);
+        pass();
+        EXPECT_TRUE(keeping->damageFull) << "frame " << i;
+    }
+    ASSERT_TRUE(renderer->listsByRuns());
+    moveSmall(7);
+    pass();
+    EXPECT_FALSE(keeping->damageFull);
+    expectTheFrameDrawnInFull("the small sprite moved inside its run's box");
 }
 
 // A command's quads far from what changed are not drawn again: the frame
