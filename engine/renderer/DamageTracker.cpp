@@ -219,20 +219,17 @@ void DamageTracker::endFrame(int bufferAge, Damage& damage) {
         damage.why = damage.redrawnTiles == damage.totalTiles ? Whole::EVERY_TILE : Whole::NOT;
         // Nothing to redraw: no rectangles, and no pixels.
         if (damage.why == Whole::NOT && damage.redrawnTiles > 0) {
-            rectsOf(redraw, _rectWeight, damage.rects);
-            if (_rectWeight > 0) {
-                rectsOf(redraw, 0, damage.tighterRects);
-                if (damage.tighterRects.size() == damage.rects.size()) damage.tighterRects.clear();
-            }
+            rectsOf(redraw, _rectWeight, damage.rects, _rectWeight > 0 ? &damage.tighterRects : nullptr);
+            if (damage.tighterRects.size() == damage.rects.size()) damage.tighterRects.clear();
+            // Each row's tiles to redraw counted (they are 0 or 1), the last
+            // column's as wide as it is.
+            const int lastWidth = _width - (_tilesX - 1) * kTile;
             for (int ty = 0; ty < _tilesY; ++ty) {
-                const int rows = std::min(kTile, _height - ty * kTile);
-                for (int tx = 0; tx < _tilesX; ++tx) {
-                    if (!redraw[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX) +
-                                static_cast<std::size_t>(tx)]) {
-                        continue;
-                    }
-                    damage.redrawnArea += static_cast<long long>(std::min(kTile, _width - tx * kTile)) * rows;
-                }
+                const uint8_t* row = &redraw[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_tilesX)];
+                int full = 0;
+                for (int tx = 0; tx + 1 < _tilesX; ++tx) full += row[tx];
+                const long long width = static_cast<long long>(full) * kTile + row[_tilesX - 1] * lastWidth;
+                damage.redrawnArea += width * std::min(kTile, _height - ty * kTile);
             }
         }
     }
@@ -258,9 +255,10 @@ void DamageTracker::endFrame(int bufferAge, Damage& damage) {
 
 // The tiles' cover: the rectangles joined while joining two adds no more
 // pixels than a rectangle weighs, and until few enough are left.
-void DamageTracker::rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out) {
+void DamageTracker::rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out,
+                            std::vector<PixelRect>* tighter) {
     _cover.cover(mask, _tilesX, _tilesY, kTile, _width, _height, static_cast<std::size_t>(_maxRects),
-                 rectWeight / (kTile * kTile), out);
+                 rectWeight / (kTile * kTile), out, tighter);
 }
 
 }  // namespace ge

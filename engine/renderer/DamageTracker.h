@@ -120,7 +120,8 @@ private:
     bool everyTileChanged() const { return _changedCount == _changed.size(); }
     void markRecord(const Record& record, const std::vector<Shape>& shapes);
     void matchRecords();
-    void rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out);
+    void rectsOf(const std::vector<uint8_t>& mask, long long rectWeight, std::vector<PixelRect>& out,
+                 std::vector<PixelRect>* tighter);
 
     int _width = 0;
     int _height = 0;

@@ -65,8 +65,9 @@ bool TileCover::exactBoxes(const std::vector<uint8_t>& mask, int columns, int ro
 // what a box's joining with each later one adds is weighed in one pass
 // over them without a branch, and after a join one pass over the boxes
 // both mends their partners and finds the next pair.
-void TileCover::join(std::size_t limit, long long free) {
+void TileCover::join(std::size_t limit, long long free, std::vector<Box>* tight) {
     std::size_t n = _boxes.size();
+    if (tight) *tight = _boxes;
     if (n <= 1 || (n <= limit && free <= 0)) return;
     _x0.resize(n), _x1.resize(n), _y0.resize(n), _y1.resize(n), _area.resize(n), _row.resize(n);
     _partner.resize(n);
@@ -107,8 +108,22 @@ void TileCover::join(std::size_t limit, long long free) {
         findPartner(a);
         if (partner[a] != kNoPartner && (bestA == kNoPartner || partnerAdds[a] < partnerAdds[bestA])) bestA = a;
     }
+    const auto boxAt = [&](std::size_t i) {
+        return Box{static_cast<int>(x0[i]), static_cast<int>(x1[i]), static_cast<int>(y0[i]), static_cast<int>(y1[i])};
+    };
+    // The joins with no free tiles are the first of these: the tight cover
+    // is the boxes where the next join would add something, or, where no
+    // more are needed from the start, the boxes as found.
+    bool tightTaken = n <= limit;
+    const auto takeTight = [&]() {
+        if (!tight || tightTaken) return;
+        tightTaken = true;
+        tight->resize(n);
+        for (std::size_t i = 0; i < n; ++i) (*tight)[i] = boxAt(i);
+    };
     while (n > 1 && bestA != kNoPartner) {
         const std::size_t a = bestA, b = partner[a];
+        if (n <= limit && partnerAdds[a] > 0) takeTight();
         if (n <= limit && partnerAdds[a] > static_cast<float>(free)) break;
         x0[a] = std::min(x0[a], x0[b]), x1[a] = std::max(x1[a], x1[b]);
         y0[a] = std::min(y0[a], y0[b]), y1[a] = std::max(y1[a], y1[b]);
@@ -137,26 +152,24 @@ void TileCover::join(std::size_t limit, long long free) {
             if (partner[c] != kNoPartner && (bestA == kNoPartner || partnerAdds[c] < partnerAdds[bestA])) bestA = c;
         }
     }
+    takeTight();
     _boxes.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        _boxes[i] = Box{static_cast<int>(x0[i]), static_cast<int>(x1[i]), static_cast<int>(y0[i]),
-                        static_cast<int>(y1[i])};
-    }
+    for (std::size_t i = 0; i < n; ++i) _boxes[i] = boxAt(i);
 }
 
-void TileCover::joinOverlapping() {
+void TileCover::joinOverlapping(std::vector<Box>& boxes) {
     const auto overlaps = [](const Box& a, const Box& b) {
         return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
     };
     for (bool joined = true; joined;) {
         joined = false;
-        for (std::size_t a = 0; a < _boxes.size() && !joined; ++a) {
-            for (std::size_t b = a + 1; b < _boxes.size(); ++b) {
-                if (!overlaps(_boxes[a], _boxes[b])) continue;
-                Box& x = _boxes[a];
-                const Box& y = _boxes[b];
+        for (std::size_t a = 0; a < boxes.size() && !joined; ++a) {
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                if (!overlaps(boxes[a], boxes[b])) continue;
+                Box& x = boxes[a];
+                const Box& y = boxes[b];
                 x = Box{std::min(x.x0, y.x0), std::max(x.x1, y.x1), std::min(x.y0, y.y0), std::max(x.y1, y.y1)};
-                _boxes.erase(_boxes.begin() + static_cast<std::ptrdiff_t>(b));
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
                 joined = true;
                 break;
             }
@@ -164,40 +177,51 @@ void TileCover::joinOverlapping() {
     }
 }
 
+void TileCover::toPixels(const std::vector<Box>& boxes, int tile, int width, int height,
+                         std::vector<PixelRect>& out) {
+    out.clear();
+    const PixelRect surface{0, 0, width, height};
+    for (const Box& r : boxes) {
+        out.push_back(PixelRect{r.x0 * tile, r.y0 * tile, (r.x1 - r.x0 + 1) * tile, (r.y1 - r.y0 + 1) * tile}
+                          .intersection(surface));
+    }
+}
+
 void TileCover::cover(const std::vector<uint8_t>& mask, int columns, int rows, int tile, int width, int height,
-                      std::size_t maxRects, long long freeTiles, std::vector<PixelRect>& out) {
+                      std::size_t maxRects, long long freeTiles, std::vector<PixelRect>& out,
+                      std::vector<PixelRect>* tighter) {
     // Joining weighs every pair: at most twice the rectangles asked for.
     const std::size_t exactLimit = std::min(2 * std::max<std::size_t>(maxRects, 1), static_cast<std::size_t>(kExactBoxes));
     int cell = 1;
+    const std::vector<uint8_t>* grid = &mask;
+    int gridColumns = columns, gridRows = rows;
     for (;;) {
-        const int cellColumns = (columns + cell - 1) / cell, cellRows = (rows + cell - 1) / cell;
-        const std::vector<uint8_t>* grid = &mask;
-        if (cell > 1) {
-            _cells.assign(static_cast<std::size_t>(cellColumns) * static_cast<std::size_t>(cellRows), 0);
-            for (int ty = 0; ty < rows; ++ty) {
-                const uint8_t* row = &mask[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns)];
-                uint8_t* cellRow = &_cells[static_cast<std::size_t>(ty / cell) * static_cast<std::size_t>(cellColumns)];
-                for (int tx = 0; tx < columns; ++tx) {
-                    if (row[tx]) cellRow[tx / cell] = 1;
-                }
-            }
-            grid = &_cells;
+        if (exactBoxes(*grid, gridColumns, gridRows, exactLimit) || (gridColumns <= 1 && gridRows <= 1)) break;
+        // The next level's cells, of twice the side: each set where one of
+        // its four is.
+        std::vector<uint8_t>& next = grid == &_cells ? _nextCells : _cells;
+        const int nextColumns = (gridColumns + 1) / 2, nextRows = (gridRows + 1) / 2;
+        next.assign(static_cast<std::size_t>(nextColumns) * static_cast<std::size_t>(nextRows), 0);
+        for (int y = 0; y < gridRows; ++y) {
+            const uint8_t* row = &(*grid)[static_cast<std::size_t>(y) * static_cast<std::size_t>(gridColumns)];
+            uint8_t* nextRow = &next[static_cast<std::size_t>(y / 2) * static_cast<std::size_t>(nextColumns)];
+            for (int x = 0; x < gridColumns; ++x) nextRow[x / 2] |= static_cast<uint8_t>(row[x] != 0);
         }
-        if (exactBoxes(*grid, cellColumns, cellRows, exactLimit) || (cellColumns <= 1 && cellRows <= 1)) break;
+        grid = &next;
+        gridColumns = nextColumns;
+        gridRows = nextRows;
         cell *= 2;
     }
     for (Box& b : _boxes) {
         b = Box{b.x0 * cell, std::min(columns - 1, (b.x1 + 1) * cell - 1), b.y0 * cell,
                 std::min(rows - 1, (b.y1 + 1) * cell - 1)};
     }
-    join(maxRects, freeTiles);
-    joinOverlapping();
-
-    out.clear();
-    const PixelRect surface{0, 0, width, height};
-    for (const Box& r : _boxes) {
-        out.push_back(PixelRect{r.x0 * tile, r.y0 * tile, (r.x1 - r.x0 + 1) * tile, (r.y1 - r.y0 + 1) * tile}
-                          .intersection(surface));
+    join(maxRects, freeTiles, tighter ? &_tight : nullptr);
+    joinOverlapping(_boxes);
+    toPixels(_boxes, tile, width, height, out);
+    if (tighter) {
+        joinOverlapping(_tight);
+        toPixels(_tight, tile, width, height, *tighter);
     }
 }
 

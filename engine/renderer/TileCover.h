@@ -31,9 +31,11 @@ public:
     // The rectangles, in pixels clipped to width x height, over the set
     // tiles of `mask` (columns x rows tiles of `tile` pixels, row by row
     // from the bottom): at most `maxRects`, and two joined while that adds
-    // at most `freeTiles` tiles.
+    // at most `freeTiles` tiles. With `tighter`, also the cover with no
+    // free tiles (as if asked with 0), which the joining passes on its way.
     void cover(const std::vector<uint8_t>& mask, int columns, int rows, int tile, int width, int height,
-               std::size_t maxRects, long long freeTiles, std::vector<PixelRect>& out);
+               std::size_t maxRects, long long freeTiles, std::vector<PixelRect>& out,
+               std::vector<PixelRect>* tighter = nullptr);
 
 private:
     // A box of tiles (or of cells of tiles), inclusive.
@@ -41,11 +43,14 @@ private:
         int x0, x1, y0, y1;
     };
     bool exactBoxes(const std::vector<uint8_t>& mask, int columns, int rows, std::size_t limit);
-    void join(std::size_t limit, long long free);
-    void joinOverlapping();
+    // Joins _boxes; `tight` (where given) gets them as they are where a
+    // join adds more than nothing and no more are needed.
+    void join(std::size_t limit, long long free, std::vector<Box>* tight);
+    static void joinOverlapping(std::vector<Box>& boxes);
+    static void toPixels(const std::vector<Box>& boxes, int tile, int width, int height, std::vector<PixelRect>& out);
 
-    std::vector<Box> _boxes, _open, _next;
-    std::vector<uint8_t> _cells;
+    std::vector<Box> _boxes, _open, _next, _tight;
+    std::vector<uint8_t> _cells, _nextCells;  // a level of cells, and the next one made from it
     // The joining's: the boxes' sides and areas (gone: below zero), what
     // joining a box with each later one adds, and per box its best partner
     // after it and what joining them adds.

@@ -53,6 +53,25 @@ TEST(DamageTrackerTest, TheFirstFrameIsFullAndAnUnchangedOneRedrawsNothing) {
     EXPECT_EQ(same.changedTiles, 0);
 }
 
+// The area of the tiles to redraw counts a tile at the right or top edge
+// as far as the surface reaches into it.
+TEST(DamageTrackerTest, TheRedrawnAreaCountsEdgeTilesAsFarAsTheSurfaceReaches) {
+    constexpr int kW = 100, kH = 70;  // 4 x 3 tiles: the last column 4 pixels wide, the last row 6 high
+    DamageTracker tracker;
+    const auto frameOf = [&](uint64_t corner, uint64_t edge) {
+        tracker.beginFrame(kW, kH);
+        tracker.add(1, {0, 0, kW, kH});
+        tracker.add(corner, {40, 8, 8, 8});
+        tracker.add(edge, {97, 66, 3, 4});
+        return tracker.endFrame(1);
+    };
+    frameOf(2, 3);
+    const DamageTracker::Damage d = frameOf(4, 5);
+    ASSERT_FALSE(d.full);
+    EXPECT_EQ(d.redrawnTiles, 2);
+    EXPECT_EQ(d.redrawnArea, 32 * 32 + 4 * 6);
+}
+
 TEST(DamageTrackerTest, ChangesRedrawTheOldAndNewPlacesOnly) {
     struct Case {
         const char* name;

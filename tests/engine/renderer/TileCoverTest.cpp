@@ -1,7 +1,9 @@
 // The cover of changed tiles: the joining that keeps each box's best partner
 // gives the same rectangles as weighing every pair at every join, on masks
 // of every kind (few boxes, scattered ones past the exact limit, with and
-// without free joins), and the rectangles cover every set tile, none twice.
+// without free joins), and the rectangles cover every set tile, none twice;
+// the tighter cover found on the way equals the cover asked with no free
+// tiles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +137,41 @@ TEST(TileCoverTest, JoinsAsWeighingEveryPairDoesAndCoversEverySetTileOnce) {
         ++compared;
     }
     EXPECT_GT(compared, 100) << "most masks are compared with the plain joining";
+}
+
+// The cover with free tiles also gives the one without, which its joining
+// passes on its way: the same rectangles as a cover asked with no free
+// tiles, and its own rectangles as when asked alone.
+TEST(TileCoverTest, TheTighterCoverGivenOnTheWayEqualsTheCoverWithNoFreeTiles) {
+    constexpr int kColumns = 32, kRows = 43;
+    std::mt19937 random(11);
+    TileCover both, alone;
+    int differ = 0;
+    for (int round = 0; round < 300; ++round) {
+        // Spots near each other (boxes whose joining adds a few tiles), in
+        // a part of the surface or all over it.
+        std::vector<uint8_t> mask(kColumns * kRows, 0);
+        const int spots = 1 + static_cast<int>(random() % 60);
+        const int spread = 4 + static_cast<int>(random() % (kColumns - 4));
+        for (int i = 0; i < spots; ++i) {
+            const int x = static_cast<int>(random() % spread), y = static_cast<int>(random() % spread);
+            const int w = 1 + static_cast<int>(random() % 3), h = 1 + static_cast<int>(random() % 3);
+            for (int ty = y; ty < std::min(kRows, y + h); ++ty) {
+                for (int tx = x; tx < std::min(kColumns, x + w); ++tx) mask[static_cast<std::size_t>(ty * kColumns + tx)] = 1;
+            }
+        }
+        const std::size_t maxRects = 1 + random() % 32;
+        const long long freeTiles = static_cast<long long>(random() % 12);
+        const int width = kColumns * kCoverTile - 5, height = kRows * kCoverTile - 7;
+        std::vector<PixelRect> rects, tighter, expectedRects, expectedTighter;
+        both.cover(mask, kColumns, kRows, kCoverTile, width, height, maxRects, freeTiles, rects, &tighter);
+        alone.cover(mask, kColumns, kRows, kCoverTile, width, height, maxRects, freeTiles, expectedRects);
+        alone.cover(mask, kColumns, kRows, kCoverTile, width, height, maxRects, 0, expectedTighter);
+        ASSERT_EQ(rects, expectedRects) << "round " << round;
+        ASSERT_EQ(tighter, expectedTighter) << "round " << round << ", " << freeTiles << " free tiles";
+        if (tighter != rects) ++differ;
+    }
+    EXPECT_GT(differ, 100) << "in most rounds the free tiles join more";
 }
 
 }  // namespace
