@@ -79,6 +79,21 @@ std::vector<TileBox> exactTileBoxes(const std::vector<uint8_t>& mask, int column
     return done;
 }
 
+// A mask of `spots` blocks of 1 to 3 tiles a side, each starting within
+// the first spreadX x spreadY tiles.
+std::vector<uint8_t> spottedMask(std::mt19937& random, int columns, int rows, int spots, int spreadX, int spreadY) {
+    std::vector<uint8_t> mask(static_cast<std::size_t>(columns * rows), 0);
+    for (int i = 0; i < spots; ++i) {
+        const int x = static_cast<int>(random() % static_cast<unsigned>(spreadX));
+        const int y = static_cast<int>(random() % static_cast<unsigned>(spreadY));
+        const int w = 1 + static_cast<int>(random() % 3), h = 1 + static_cast<int>(random() % 3);
+        for (int ty = y; ty < std::min(rows, y + h); ++ty) {
+            for (int tx = x; tx < std::min(columns, x + w); ++tx) mask[static_cast<std::size_t>(ty * columns + tx)] = 1;
+        }
+    }
+    return mask;
+}
+
 TEST(TileCoverTest, JoinsAsWeighingEveryPairDoesAndCoversEverySetTileOnce) {
     constexpr int kColumns = 20, kRows = 24;
     std::mt19937 random(7);
@@ -86,15 +101,8 @@ TEST(TileCoverTest, JoinsAsWeighingEveryPairDoesAndCoversEverySetTileOnce) {
     int compared = 0;
     for (int round = 0; round < 300; ++round) {
         // From a few blobs to scattered tiles.
-        std::vector<uint8_t> mask(kColumns * kRows, 0);
         const int spots = 1 + static_cast<int>(random() % 60);
-        for (int i = 0; i < spots; ++i) {
-            const int x = static_cast<int>(random() % kColumns), y = static_cast<int>(random() % kRows);
-            const int w = 1 + static_cast<int>(random() % 3), h = 1 + static_cast<int>(random() % 3);
-            for (int ty = y; ty < std::min(kRows, y + h); ++ty) {
-                for (int tx = x; tx < std::min(kColumns, x + w); ++tx) mask[static_cast<std::size_t>(ty * kColumns + tx)] = 1;
-            }
-        }
+        const std::vector<uint8_t> mask = spottedMask(random, kColumns, kRows, spots, kColumns, kRows);
         const std::size_t maxRects = 4 + random() % 29;
         const long long freeTiles = static_cast<long long>(random() % 3);
         std::vector<PixelRect> rects;
@@ -150,16 +158,9 @@ TEST(TileCoverTest, TheTighterCoverGivenOnTheWayEqualsTheCoverWithNoFreeTiles) {
     for (int round = 0; round < 300; ++round) {
         // Spots near each other (boxes whose joining adds a few tiles), in
         // a part of the surface or all over it.
-        std::vector<uint8_t> mask(kColumns * kRows, 0);
         const int spots = 1 + static_cast<int>(random() % 60);
         const int spread = 4 + static_cast<int>(random() % (kColumns - 4));
-        for (int i = 0; i < spots; ++i) {
-            const int x = static_cast<int>(random() % spread), y = static_cast<int>(random() % spread);
-            const int w = 1 + static_cast<int>(random() % 3), h = 1 + static_cast<int>(random() % 3);
-            for (int ty = y; ty < std::min(kRows, y + h); ++ty) {
-                for (int tx = x; tx < std::min(kColumns, x + w); ++tx) mask[static_cast<std::size_t>(ty * kColumns + tx)] = 1;
-            }
-        }
+        const std::vector<uint8_t> mask = spottedMask(random, kColumns, kRows, spots, spread, spread);
         const std::size_t maxRects = 1 + random() % 32;
         const long long freeTiles = static_cast<long long>(random() % 12);
         const int width = kColumns * kCoverTile - 5, height = kRows * kCoverTile - 7;
