@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """scripts/bench-compare against two trees whose benchmark programs are
-stand-ins that write fixed results: each tree is run once a round, in the
-other order the next round; each case's median over the rounds is compared,
-the cases slower by more than the threshold first; failed runs, aggregates
-and cases of one tree alone are told apart; the status says whether any
-case is slower."""
+stand-ins that list their cases and write fixed results: each case is run
+in one tree and at once in the other, in the other order the next case and
+the next round; each case's median over the rounds is compared, the cases
+slower by more than the threshold first; failed runs, aggregates and cases
+of one tree alone are told apart; the status says whether any case is
+slower."""
 import json
 import os
 import stat
@@ -16,17 +17,27 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts", "bench-compare")
 
-# A stand-in for ge-bench: appends its tree's name to the log, then writes
-# the cases of the round it is in (its times over rounds) as the real one
-# writes its --benchmark_out.
+# A stand-in for ge-bench: lists the cases its filter takes as the real one
+# does (--benchmark_list_tests), or appends its tree's name and the filter to
+# the log, then writes the cases the filter takes, each with its time of the
+# run it is in (its times over runs), as the real one writes --benchmark_out.
 STAND_IN = """#!/usr/bin/env python3
-import json, sys
+import json, os, re, sys
 name, log, cases = {name!r}, {log!r}, {cases!r}
-runs = sum(1 for line in open(log) if line.strip() == name) if __import__("os").path.exists(log) else 0
-open(log, "a").write(name + "\\n")
+pattern = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--benchmark_filter=")][0]
+def taken(case):
+    found = re.search(pattern.lstrip("-"), case.get("run_name", case["name"])) is not None
+    return found != pattern.startswith("-")
+chosen = [case for case in cases if taken(case)]
+if "--benchmark_list_tests" in sys.argv:
+    print("\\n".join(dict.fromkeys(c["name"] for c in chosen if c.get("run_type") != "aggregate")))
+    sys.exit(0)
+line = name + " " + pattern + "\\n"
+runs = open(log).readlines().count(line) if os.path.exists(log) else 0
+open(log, "a").write(line)
 out = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--benchmark_out=")][0]
 benchmarks = []
-for case in cases:
+for case in chosen:
     entry = dict(case)
     if "times" in entry:
         entry["real_time"] = entry.pop("times")[runs]
@@ -76,7 +87,7 @@ class BenchCompareTest(unittest.TestCase):
                 dict(ms, name="BM_Failed", times=[1.0, 1.0], error_occurred=True),
                 dict(ms, name="BM_Repeated", times=[4.0, 4.0]),
                 dict(ms, name="BM_Repeated", times=[6.0, 6.0]),        # repetitions: median 5
-                dict(ms, name="BM_Repeated_mean", times=[5.0, 5.0], run_type="aggregate"),
+                dict(ms, name="BM_Repeated_mean", run_name="BM_Repeated", times=[5.0, 5.0], run_type="aggregate"),
                 dict(ms, name="BM_New", times=[1.0, 1.0]),
             ]
             before_cases = [
@@ -90,7 +101,16 @@ class BenchCompareTest(unittest.TestCase):
             _, result = compare(root, log, this_cases, before_cases)
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
             with open(log) as f:
-                self.assertEqual(f.read().split(), ["this", "before", "before", "this"])
+                runs = [line.split() for line in f]
+            # Each case in both trees at once, the order turned each case and
+            # each round; BM_New is only in this tree, BM_Gone only in the other.
+            first = [("this", "before"), ("before", "this"), ("this", "before"), ("before", "this"),
+                     ("this", "before"), ("this",), ("before",)]
+            second = [tuple(reversed(trees)) for trees in first]
+            names = ["BM_Fast", "BM_Slow", "BM_Slower", "BM_Failed", "BM_Repeated", "BM_New", "BM_Gone"]
+            expected = [[tree, "^" + name + "$"] for order in (first, second)
+                        for name, trees in zip(names, order) for tree in trees]
+            self.assertEqual(runs, expected)
             rows = [line for line in result.stdout.splitlines() if line.startswith("| `")]
             names = [row.split("`")[1] for row in rows]
             self.assertEqual(names[:2], ["BM_Slower", "BM_Slow"], result.stdout)
