@@ -3,8 +3,9 @@
 stand-ins that list their cases and write fixed results: each case is run
 in one tree and at once in the other, in the other order the next case and
 the next round; each case's median over the rounds is compared, the cases
-slower by more than the threshold first; failed runs, aggregates and cases
-of one tree alone are told apart; the status says whether any case is
+slower by more than the threshold first; failed runs, aggregates (the
+median counts for a case that reports only those) and cases of one tree
+alone are told apart; the status says whether any case is
 slower."""
 import json
 import os
@@ -30,7 +31,7 @@ def taken(case):
     return found != pattern.startswith("-")
 chosen = [case for case in cases if taken(case)]
 if "--benchmark_list_tests" in sys.argv:
-    print("\\n".join(dict.fromkeys(c["name"] for c in chosen if c.get("run_type") != "aggregate")))
+    print("\\n".join(dict.fromkeys(c.get("run_name", c["name"]) for c in chosen)))
     sys.exit(0)
 line = name + " " + pattern + "\\n"
 runs = open(log).readlines().count(line) if os.path.exists(log) else 0
@@ -89,6 +90,11 @@ class BenchCompareTest(unittest.TestCase):
                 dict(ms, name="BM_Repeated", times=[6.0, 6.0]),        # repetitions: median 5
                 dict(ms, name="BM_Repeated_mean", run_name="BM_Repeated", times=[5.0, 5.0], run_type="aggregate"),
                 dict(ms, name="BM_New", times=[1.0, 1.0]),
+                # Reports only its repetitions' aggregates: the median's time counts.
+                dict(ms, name="BM_Aggregated_mean", run_name="BM_Aggregated", run_type="aggregate",
+                     aggregate_name="mean", times=[1.0, 1.0]),
+                dict(ms, name="BM_Aggregated_median", run_name="BM_Aggregated", run_type="aggregate",
+                     aggregate_name="median", times=[8.0, 8.0]),
             ]
             before_cases = [
                 dict(ms, name="BM_Fast", times=[20.0, 20.0]),
@@ -97,6 +103,8 @@ class BenchCompareTest(unittest.TestCase):
                 dict(ms, name="BM_Failed", times=[1.0, 1.0]),
                 dict(ms, name="BM_Repeated", times=[5.0, 5.0]),
                 dict(ms, name="BM_Gone", times=[1.0, 1.0]),
+                dict(ms, name="BM_Aggregated_median", run_name="BM_Aggregated", run_type="aggregate",
+                     aggregate_name="median", times=[4.0, 4.0]),
             ]
             _, result = compare(root, log, this_cases, before_cases)
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
@@ -105,19 +113,21 @@ class BenchCompareTest(unittest.TestCase):
             # Each case in both trees at once, the order turned each case and
             # each round; BM_New is only in this tree, BM_Gone only in the other.
             first = [("this", "before"), ("before", "this"), ("this", "before"), ("before", "this"),
-                     ("this", "before"), ("this",), ("before",)]
+                     ("this", "before"), ("this",), ("this", "before"), ("before",)]
             second = [tuple(reversed(trees)) for trees in first]
-            names = ["BM_Fast", "BM_Slow", "BM_Slower", "BM_Failed", "BM_Repeated", "BM_New", "BM_Gone"]
+            names = ["BM_Fast", "BM_Slow", "BM_Slower", "BM_Failed", "BM_Repeated", "BM_New", "BM_Aggregated",
+                     "BM_Gone"]
             expected = [[tree, "^" + name + "$"] for order in (first, second)
                         for name, trees in zip(names, order) for tree in trees]
             self.assertEqual(runs, expected)
             rows = [line for line in result.stdout.splitlines() if line.startswith("| `")]
             names = [row.split("`")[1] for row in rows]
-            self.assertEqual(names[:2], ["BM_Slower", "BM_Slow"], result.stdout)
-            self.assertEqual(sorted(names[2:]), ["BM_Fast", "BM_Repeated"])
+            self.assertEqual(names[:3], ["BM_Aggregated", "BM_Slower", "BM_Slow"], result.stdout)
+            self.assertEqual(sorted(names[3:]), ["BM_Fast", "BM_Repeated"])
             ratio = {row.split("`")[1]: row.split("|")[-2].strip().strip("*") for row in rows}
-            self.assertEqual(ratio, {"BM_Slower": "1.50", "BM_Slow": "1.20", "BM_Fast": "0.50", "BM_Repeated": "1.00"})
-            self.assertIn("Slower than 1.05x: 2", result.stdout)
+            self.assertEqual(ratio, {"BM_Aggregated": "2.00", "BM_Slower": "1.50", "BM_Slow": "1.20", "BM_Fast": "0.50",
+                                     "BM_Repeated": "1.00"})
+            self.assertIn("Slower than 1.05x: 3", result.stdout)
             self.assertIn("Only in this: `BM_New`", result.stdout)
             self.assertIn("Only in before: `BM_Failed`, `BM_Gone`", result.stdout)
 
