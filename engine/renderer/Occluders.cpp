@@ -138,6 +138,7 @@ Occluders::Part Occluders::opaquePart(const V3F_C4B_T2F_Quad& q, const TextureCo
 
 void Occluders::beginFrame() {
     _boxes.clear();
+    _kept.clear();
     _indexed = false;
     _work = 0;
 }
@@ -172,6 +173,21 @@ void Occluders::addQuad(int item, const V3F_C4B_T2F_Quad& q, GLuint texture, con
         pixels = pixelsWithin(tl, tr, bl, br, part.s0, part.s1, part.t0, part.t1);
     }
     if (pixels.area() >= kMinBoxPixels) _boxes.push_back({pixels, item});
+}
+
+void Occluders::keepQuad(int item, const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage* coverage,
+                        bool opaque, const float* tl, const float* tr, const float* bl, const float* br) {
+    if (!_enabled) return;
+    Kept k{item, opaque, texture, &q, coverage, {tl[0], tl[1], tr[0], tr[1], bl[0], bl[1], br[0], br[1]}};
+    _kept.push_back(k);
+}
+
+void Occluders::settle() {
+    for (const Kept& k : _kept) {
+        addQuad(k.item, *k.quad, k.texture, k.coverage, k.opaque, k.corners, k.corners + 2, k.corners + 4,
+                k.corners + 6);
+    }
+    _kept.clear();
 }
 
 // Counting, then filling: the cells' lists lie one after the other in
@@ -266,7 +282,7 @@ void Occluders::boxesOver(int item, const PixelRect& area) {
 bool Occluders::partsToDraw(int item, const PixelRect& bounds, int quads, bool batched,
                             const std::vector<PixelRect>& rects, uint64_t touched, const DrawCostModel& model,
                             std::vector<PixelRect>& parts) {
-    if (!_enabled || _boxes.empty()) return false;
+    if (!_enabled || !hasBoxes()) return false;
     if (!_indexed) index();
     if (_work >= _workLimit) return false;
     parts.clear();

@@ -38,6 +38,12 @@ public:
 
     // Each frame's listing starts with no boxes.
     void beginFrame();
+    // Keeps a quad of the frame (see addQuad) and works out its box only
+    // when the frame first asks for boxes: a frame in which nothing changed
+    // draws nothing and never does. The quad and the coverage must last
+    // until the frame is drawn.
+    void keepQuad(int item, const V3F_C4B_T2F_Quad& q, GLuint texture, const TextureCoverage* coverage, bool opaque,
+                  const float* tl, const float* tr, const float* bl, const float* br);
     // The pixels a quad of the frame's `item`-th command sets whatever was
     // there: all of its inside where it is drawn without blending
     // (`opaque`); else, where it is drawn over what is there (source over,
@@ -55,7 +61,10 @@ public:
     bool partsToDraw(int item, const PixelRect& bounds, int quads, bool batched, const std::vector<PixelRect>& rects,
                      uint64_t touched, const DrawCostModel& model, std::vector<PixelRect>& parts);
     // Whether the frame has boxes that cover anything.
-    bool hasBoxes() const { return !_boxes.empty(); }
+    bool hasBoxes() {
+        if (!_kept.empty()) settle();
+        return !_boxes.empty();
+    }
     // Pixels the frame's parts left out so far.
     double pixelsLeftOut() const { return _leftOut; }
     // The frame's work so far: boxes looked at and weighed against parts.
@@ -100,6 +109,18 @@ private:
     // At most so many parts of a command.
     static constexpr std::size_t kMaxPartsOfACommand = 64;
 
+    // A quad kept for its box.
+    struct Kept {
+        int item;
+        bool opaque;
+        GLuint texture;
+        const V3F_C4B_T2F_Quad* quad;
+        const TextureCoverage* coverage;
+        float corners[8];  // tl, tr, bl, br
+    };
+    // The boxes of the quads kept so far.
+    void settle();
+
     static Part opaquePart(const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage);
     const Part& opaquePartOf(GLuint texture, const V3F_C4B_T2F_Quad& q, const TextureCoverage& coverage);
     // The grid of cells over the frame's boxes, each cell listing the boxes
@@ -111,6 +132,7 @@ private:
 
     bool _enabled = false;
     std::vector<Box> _boxes;
+    std::vector<Kept> _kept;
     bool _indexed = false;
     PixelRect _grid;  // the cells' extent, in cells: x, y of the first, columns, rows
     std::vector<uint32_t> _cellStart, _cellBoxes, _cellFill;

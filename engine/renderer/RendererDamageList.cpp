@@ -281,7 +281,7 @@ void Renderer::collectQuads(int pass, RenderCommand* command, const V3F_C4B_T2F_
             if (inside.area() > covers.area()) covers = inside;
         }
         if ((opaque || over) && front && _occluders->isEnabled() && bounds.area() >= Occluders::kMinBoxPixels) {
-            _occluders->addQuad(item, quad, texture, coverage, opaque, tl, tr, bl, br);
+            _occluders->keepQuad(item, quad, texture, coverage, opaque, tl, tr, bl, br);
         }
         DamageTracker::Shape shape;
         const bool shaped = coverage && front && shapeOf(quad, *coverage, texture, tl, tr, bl, br, shape);
