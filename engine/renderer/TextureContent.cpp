@@ -159,29 +159,50 @@ TextureCoverage measureTextureCoverage(const uint8_t* pixels, int width, int hei
     const int cellsY = (height + kCell - 1) / kCell;
     const std::size_t cellCount = static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY);
     std::vector<uint8_t> cellOpaque(cellCount, 1);
+    // The cells with all their texels inside a row, taken a 64-bit word at a
+    // time (two texels of four bytes, or four of two): the OR and the AND of
+    // the word's lanes are those of the texels'.
+    const int wholeCells = width / kCell;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        const std::size_t blockRow = static_cast<std::size_t>(y / kBlock) * static_cast<std::size_t>(c.blocksX);
+        uint32_t* orRow = &ors[static_cast<std::size_t>(y / kBlock) * static_cast<std::size_t>(c.blocksX)];
         uint8_t* cellRow = &cellOpaque[static_cast<std::size_t>(y / kCell) * static_cast<std::size_t>(cellsX)];
-        for (int cx = 0; cx < cellsX; ++cx) {
+        int cx = 0;
+        if (bytesPerPixel == 4) {
+            for (; cx < wholeCells; ++cx) {
+                uint64_t a, b;
+                std::memcpy(&a, row + static_cast<std::size_t>(cx) * 16u, 8);
+                std::memcpy(&b, row + static_cast<std::size_t>(cx) * 16u + 8u, 8);
+                const uint64_t o = a | b, n = a & b;
+                orRow[cx / kPerBlock] |= static_cast<uint32_t>(o | (o >> 32));
+                cellRow[cx] &= static_cast<uint8_t>((static_cast<uint32_t>(n & (n >> 32)) & alpha) == alpha);
+            }
+        } else {
+            for (; cx < wholeCells; ++cx) {
+                uint64_t a;
+                std::memcpy(&a, row + static_cast<std::size_t>(cx) * 8u, 8);
+                const uint64_t o = a | (a >> 32), n = a & (a >> 32);
+                orRow[cx / kPerBlock] |= static_cast<uint32_t>((o | (o >> 16)) & 0xffffu);
+                cellRow[cx] &= static_cast<uint8_t>((static_cast<uint32_t>(n & (n >> 16)) & alpha) == alpha);
+            }
+        }
+        // The last cell, cut by the texture's edge, a texel at a time.
+        for (; cx < cellsX; ++cx) {
             const int end = std::min(width, (cx + 1) * kCell);
             uint32_t orBits = 0, andBits = alpha;
-            if (bytesPerPixel == 4) {
-                for (int x = cx * kCell; x < end; ++x) {
-                    uint32_t v;
+            for (int x = cx * kCell; x < end; ++x) {
+                uint32_t v;
+                if (bytesPerPixel == 4) {
                     std::memcpy(&v, row + static_cast<std::size_t>(x) * 4u, 4);
-                    orBits |= v;
-                    andBits &= v;
+                } else {
+                    uint16_t half;
+                    std::memcpy(&half, row + static_cast<std::size_t>(x) * 2u, 2);
+                    v = half;
                 }
-            } else {
-                for (int x = cx * kCell; x < end; ++x) {
-                    uint16_t v;
-                    std::memcpy(&v, row + static_cast<std::size_t>(x) * 2u, 2);
-                    orBits |= v;
-                    andBits &= v;
-                }
+                orBits |= v;
+                andBits &= v;
             }
-            ors[blockRow + static_cast<std::size_t>(cx / kPerBlock)] |= orBits;
+            orRow[cx / kPerBlock] |= orBits;
             if ((andBits & alpha) != alpha) cellRow[cx] = 0;
         }
     }
