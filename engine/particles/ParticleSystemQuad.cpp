@@ -318,6 +318,7 @@ void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& 
 }
 
 void ParticleSystemQuad::postStep() {
+    _stepped = true;
     if (_buffersVBO[0] == 0 || !_quads) return;
     gl().BindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     gl().BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_totalParticles)),
@@ -330,6 +331,10 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (_batchNode || !_texture || !_quads || _particleIdx <= 0) return;
     _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads, _particleIdx,
                       transform);
+    // Stepped since the last frame, its quads changed: the frame's listing
+    // takes them as changed without comparing them.
+    _quadCommand.setMoved(_stepped && renderer->listsByRuns());
+    _stepped = false;
     renderer->addCommand(&_quadCommand);
 }
 

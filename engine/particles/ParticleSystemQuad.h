@@ -57,6 +57,7 @@ protected:
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
     QuadCommand _quadCommand;
+    bool _stepped = false;  // the particles stepped since the last draw
 };
 
 }  // namespace ge

@@ -337,9 +337,11 @@ private:
     // an item (it tells whether the surface needs clearing, clearBitsIn).
     void collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
                         const Mat4& modelView, uint64_t materialKey, bool blended, bool opaque);
+    // low and high: the quads' box in their own space (x, y, z, and a
+    // fourth float), 16-byte aligned.
     PixelRect runCommandBounds(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count,
-                               const Mat4& modelView, bool blended, bool opaque);
-    void addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m);
+                               const float* low, const float* high, const Mat4& modelView, bool blended, bool opaque);
+    void addToRunBox(const float* low, const float* high, const float* m);
     void endRun();
     void collectQueue(int pass, const std::vector<RenderQueue>& queues, int queueID, int depth);
     // `opaque`: drawn without blending; `over`: drawn over what is there

@@ -42,17 +42,46 @@ bool isSourceOver(const BlendFunc& blend) {
     return (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) && blend.dst == GL_ONE_MINUS_SRC_ALPHA;
 }
 
-// The box around the quads in their own space.
-void ownBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, Vec3& low, Vec3& high) {
-    low = high = quads[0].tl.vertices;
+// The box around the quads in their own space: x, y and z in the first
+// three floats of low and high.
+struct OwnBox {
+    alignas(16) float low[4];
+    alignas(16) float high[4];
+};
+
+#if defined(__SSE2__)
+OwnBox ownBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count) {
+    // Each vertex's x, y, z in three lanes; the fourth lane, its colour's
+    // bits, is cleared before any arithmetic.
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    __m128 low = _mm_loadu_ps(&quads[0].tl.vertices.x), high = low;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const __m128 tl = _mm_loadu_ps(&quads[i].tl.vertices.x), bl = _mm_loadu_ps(&quads[i].bl.vertices.x);
+        const __m128 tr = _mm_loadu_ps(&quads[i].tr.vertices.x), br = _mm_loadu_ps(&quads[i].br.vertices.x);
+        low = _mm_min_ps(low, _mm_min_ps(_mm_min_ps(tl, bl), _mm_min_ps(tr, br)));
+        high = _mm_max_ps(high, _mm_max_ps(_mm_max_ps(tl, bl), _mm_max_ps(tr, br)));
+    }
+    OwnBox box;
+    _mm_store_ps(box.low, _mm_and_ps(low, xyz));
+    _mm_store_ps(box.high, _mm_and_ps(high, xyz));
+    return box;
+}
+#else
+OwnBox ownBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count) {
+    const Vec3& first = quads[0].tl.vertices;
+    OwnBox box{{first.x, first.y, first.z, 0}, {first.x, first.y, first.z, 0}};
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         for (const V3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
-            low.x = std::min(low.x, v->vertices.x), high.x = std::max(high.x, v->vertices.x);
-            low.y = std::min(low.y, v->vertices.y), high.y = std::max(high.y, v->vertices.y);
-            low.z = std::min(low.z, v->vertices.z), high.z = std::max(high.z, v->vertices.z);
+            const float c[3] = {v->vertices.x, v->vertices.y, v->vertices.z};
+            for (int k = 0; k < 3; ++k) {
+                box.low[k] = std::min(box.low[k], c[k]);
+                box.high[k] = std::max(box.high[k], c[k]);
+            }
         }
     }
+    return box;
 }
+#endif
 
 }  // namespace
 
@@ -348,21 +377,24 @@ void Renderer::collectIntoRun(int pass, RenderCommand* command, const V3F_C4B_T2
     // The first command's bounds and what it covers are found as a frame
     // listed by quads finds them; so are any command's where the pixels are
     // counted or its transformation has a perspective of its own.
+    const OwnBox box = ownBox(quads, count);
     if (_items.empty() || !affine || _countPixels) {
-        const PixelRect bounds = runCommandBounds(pass, command, quads, count, modelView, blended, opaque);
+        const PixelRect bounds =
+            runCommandBounds(pass, command, quads, count, box.low, box.high, modelView, blended, opaque);
         if (!affine) {
             _run.bounds = _run.bounds.united(bounds);
             return;
         }
     }
-    addToRunBox(quads, count, m);
+    addToRunBox(box.low, box.high, m);
 }
 
 // The first command of a frame listed by runs (an item), or one whose
 // pixels are counted or that has a perspective of its own: its bounds in
 // pixels, as a frame listed by quads finds them.
 PixelRect Renderer::runCommandBounds(int pass, RenderCommand* command, const V3F_C4B_T2F_Quad* quads,
-                                     std::ptrdiff_t count, const Mat4& modelView, bool blended, bool opaque) {
+                                     std::ptrdiff_t count, const float* low, const float* high, const Mat4& modelView,
+                                     bool blended, bool opaque) {
     const Pass& p = _passes[static_cast<std::size_t>(pass)];
     BoundsBuilder builder(p.projection * modelView, p.viewport, surfaceRect());
     builder.reset();
@@ -375,11 +407,9 @@ PixelRect Renderer::runCommandBounds(int pass, RenderCommand* command, const V3F
         for (const float* c : {tl, tr, bl, br}) builder.addPixel(front ? c : nullptr);
         if (opaque && front) covers = Occluders::pixelsWithin(tl, tr, bl, br, 0, 1, 0, 1).intersection(surfaceRect());
     } else {
-        Vec3 low, high;
-        ownBox(quads, count, low, high);
-        for (float z : {low.z, high.z}) {
-            for (float y : {low.y, high.y}) {
-                for (float x : {low.x, high.x}) builder.add(x, y, z);
+        for (float z : {low[2], high[2]}) {
+            for (float y : {low[1], high[1]}) {
+                for (float x : {low[0], high[0]}) builder.add(x, y, z);
             }
         }
     }
@@ -394,23 +424,12 @@ PixelRect Renderer::runCommandBounds(int pass, RenderCommand* command, const V3F
     return bounds;
 }
 
-// Adds the box around the quads, moved by the affine transformation m, to
-// the run's box in the eye's space: the quads' own box with its centre
-// moved and its half sizes taken through the absolute values of m.
+// Adds the quads' own box (low, high), moved by the affine transformation
+// m, to the run's box in the eye's space: its centre moved and its half
+// sizes taken through the absolute values of m.
 #if defined(__SSE2__)
-void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m) {
-    // Each vertex's x, y, z in three lanes; the fourth lane, its colour's
-    // bits, is cleared before any arithmetic.
-    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    __m128 low = _mm_loadu_ps(&quads[0].tl.vertices.x), high = low;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        const __m128 tl = _mm_loadu_ps(&quads[i].tl.vertices.x), bl = _mm_loadu_ps(&quads[i].bl.vertices.x);
-        const __m128 tr = _mm_loadu_ps(&quads[i].tr.vertices.x), br = _mm_loadu_ps(&quads[i].br.vertices.x);
-        low = _mm_min_ps(low, _mm_min_ps(_mm_min_ps(tl, bl), _mm_min_ps(tr, br)));
-        high = _mm_max_ps(high, _mm_max_ps(_mm_max_ps(tl, bl), _mm_max_ps(tr, br)));
-    }
-    low = _mm_and_ps(low, xyz);
-    high = _mm_and_ps(high, xyz);
+void Renderer::addToRunBox(const float* ownLow, const float* ownHigh, const float* m) {
+    const __m128 low = _mm_load_ps(ownLow), high = _mm_load_ps(ownHigh);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 centre = _mm_mul_ps(_mm_add_ps(low, high), half);
     const __m128 size = _mm_mul_ps(_mm_sub_ps(high, low), half);
@@ -427,11 +446,9 @@ void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, 
     _mm_store_ps(_run.high, _mm_max_ps(_mm_load_ps(_run.high), _mm_add_ps(moved, reach)));
 }
 #else
-void Renderer::addToRunBox(const V3F_C4B_T2F_Quad* quads, std::ptrdiff_t count, const float* m) {
-    Vec3 low, high;
-    ownBox(quads, count, low, high);
-    const float cx = (low.x + high.x) * 0.5f, cy = (low.y + high.y) * 0.5f, cz = (low.z + high.z) * 0.5f;
-    const float hx = (high.x - low.x) * 0.5f, hy = (high.y - low.y) * 0.5f, hz = (high.z - low.z) * 0.5f;
+void Renderer::addToRunBox(const float* low, const float* high, const float* m) {
+    const float cx = (low[0] + high[0]) * 0.5f, cy = (low[1] + high[1]) * 0.5f, cz = (low[2] + high[2]) * 0.5f;
+    const float hx = (high[0] - low[0]) * 0.5f, hy = (high[1] - low[1]) * 0.5f, hz = (high[2] - low[2]) * 0.5f;
     for (int r = 0; r < 3; ++r) {
         const float moved = m[r] * cx + m[4 + r] * cy + m[8 + r] * cz + m[12 + r];
         const float reach = std::fabs(m[r]) * hx + std::fabs(m[4 + r]) * hy + std::fabs(m[8 + r]) * hz;

@@ -5,14 +5,16 @@
 // box, a quad whose texture coordinates leave the texture); a frame right
 // after frames that changed everywhere drawn in part; a frame drawn in part
 // that makes and sends each command once and draws only the quads of a
-// command that touch its rectangles; clears only of what needs one; and
-// commands left out where a later quad covers them.
+// command that touch its rectangles; clears only of what needs one;
+// commands left out where a later quad covers them; and particles that
+// step, then stop.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "base/Scheduler.h"
+#include "engine/particles/ParticleTestSupport.h"
 #include "gl/GLFunctions.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgramState.h"
@@ -307,6 +309,52 @@ TEST_F(RendererFrameTest, ASpriteMovingInsideItsRunsBoxIsRedrawnAfterFramesDrawn
     pass();
     EXPECT_FALSE(keeping->damageFull);
     expectTheFrameDrawnInFull("the small sprite moved inside its run's box");
+}
+
+// Listed by runs, a particle system that stepped since its last frame is
+// taken as changed without a comparison of its quads: after frames drawn
+// whole, its moving particles are redrawn and the frame drawn in part
+// equals the frame drawn whole; paused, it leaves the frames unchanged.
+TEST_F(RendererFrameTest, ParticlesAreRedrawnWhileTheyStepAndNotOnceTheyStop) {
+    auto* texture = new Texture2D();
+    const RGBA white{255, 255, 255, 255};
+    ASSERT_TRUE(texture->initWithData(white.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    QuadNode* background =
+        QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(0, 0, kWidth, kHeight)));
+    scene->addChild(background);
+    QuadSystem* particles = QuadSystem::create(8);
+    ASSERT_NE(particles, nullptr);
+    setQuietSettings(particles);
+    particles->setStartColor(Color4F(1, 0, 0, 1));
+    particles->setEndColor(Color4F(1, 0, 0, 1));
+    particles->setStartSize(4.0f);
+    particles->setGravity(Vec2(0, 0));
+    particles->setSpeed(60.0f);
+    particles->setAngle(0.0f);
+    particles->setTexture(texture);
+    texture->release();
+    particles->setPosition(10, kHeight / 2.0f);
+    scene->addChild(particles);
+    // Frames that change everywhere, drawn whole; then one where only the
+    // particles change, listed by runs.
+    const auto framesDrawnWhole = [&] {
+        for (int i = 1; i <= 6; ++i) {
+            background->colourFor = [i](Camera*) {
+                return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255);
+            };
+            pass();
+            EXPECT_TRUE(keeping->damageFull) << "frame " << i;
+        }
+        ASSERT_TRUE(renderer->listsByRuns());
+        pass();
+    };
+    framesDrawnWhole();
+    EXPECT_FALSE(keeping->damageFull);
+    EXPECT_FALSE(renderer->isLastFrameUnchanged());
+    expectTheFrameDrawnInFull("the particles moved");
+    particles->pause();
+    framesDrawnWhole();
+    EXPECT_TRUE(renderer->isLastFrameUnchanged()) << "the paused particles were taken as changed";
 }
 
 // A command's quads far from what changed are not drawn again: the frame
