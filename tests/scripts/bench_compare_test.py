@@ -5,8 +5,8 @@ in one tree and at once in the other, in the other order the next case and
 the next round; each case's median over the rounds is compared, the cases
 slower by more than the threshold first; failed runs, aggregates (the
 median counts for a case that reports only those) and cases of one tree
-alone are told apart; the status says whether any case is
-slower."""
+alone are told apart; the window figures run only where the filter
+names them; the status says whether any case is slower."""
 import json
 import os
 import stat
@@ -130,6 +130,21 @@ class BenchCompareTest(unittest.TestCase):
             self.assertIn("Slower than 1.05x: 3", result.stdout)
             self.assertIn("Only in this: `BM_New`", result.stdout)
             self.assertIn("Only in before: `BM_Failed`, `BM_Gone`", result.stdout)
+
+    def test_the_window_figures_run_only_where_the_filter_names_them(self):
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "log")
+            cases = [{"name": n, "times": [1.0, 1.0, 1.0, 1.0], "time_unit": "ns"}
+                     for n in ("BM_Kept", "BM_Left", "BM_WindowFrameTimes/still")]
+            script = copy_script(tree(root, "this", log, cases))
+            before = tree(root, "before", log, cases)
+            for pattern, expected in (("-BM_Left", ["BM_Kept"]),
+                                      ("BM_Kept|BM_WindowFrameTimes", ["BM_Kept", "BM_WindowFrameTimes/still"])):
+                result = subprocess.run([sys.executable, script, "--before", before, "--rounds", "1",
+                                         "--filter=" + pattern], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                rows = [line.split("`")[1] for line in result.stdout.splitlines() if line.startswith("| `")]
+                self.assertEqual(sorted(rows), expected, pattern)
 
     def test_no_slower_case_is_status_zero_and_a_tree_without_a_build_is_named(self):
         with tempfile.TemporaryDirectory() as root:
