@@ -124,6 +124,36 @@ protected:
         ASSERT_TRUE(renderer->isLastFrameUnchanged());
     }
 
+    // A white texture of one texel; the caller releases it.
+    Texture2D* newWhiteTexel() {
+        auto* texture = new Texture2D();
+        const RGBA white{255, 255, 255, 255};
+        EXPECT_TRUE(texture->initWithData(white.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+        return texture;
+    }
+
+    // A quad over the whole surface, first in the scene.
+    QuadNode* addBackground() {
+        QuadNode* background =
+            QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(0, 0, kWidth, kHeight)));
+        scene->addChild(background);
+        return background;
+    }
+
+    // Six frames whose background changes colour everywhere, each drawn
+    // whole (`each` runs before each); the frame after them is listed by runs.
+    void framesDrawnWhole(QuadNode* background, const std::function<void(int)>& each) {
+        for (int i = 1; i <= 6; ++i) {
+            background->colourFor = [i](Camera*) {
+                return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255);
+            };
+            if (each) each(i);
+            pass();
+            EXPECT_TRUE(keeping->damageFull) << "frame " << i;
+        }
+        ASSERT_TRUE(renderer->listsByRuns());
+    }
+
     KeepingGLView* keeping = nullptr;
     Scene* scene = nullptr;
 };
@@ -279,12 +309,8 @@ TEST_F(RendererFrameTest, ACommandThatChangesInOneQuadAfterFramesDrawnWholeIsDra
 // same box in each frame drawn whole, and once more after them, is redrawn
 // each time, and the frame drawn in part equals the frame drawn whole.
 TEST_F(RendererFrameTest, ASpriteMovingInsideItsRunsBoxIsRedrawnAfterFramesDrawnWhole) {
-    auto* texture = new Texture2D();
-    const RGBA white{255, 255, 255, 255};
-    ASSERT_TRUE(texture->initWithData(white.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
-    QuadNode* background =
-        QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(0, 0, kWidth, kHeight)));
-    scene->addChild(background);
+    Texture2D* texture = newWhiteTexel();
+    QuadNode* background = addBackground();
     Sprite* large = Sprite::createWithTexture(texture, Rect(0, 0, 1, 1));
     texture->release();
     large->setScale(20);
@@ -298,13 +324,8 @@ TEST_F(RendererFrameTest, ASpriteMovingInsideItsRunsBoxIsRedrawnAfterFramesDrawn
     const auto moveSmall = [&](int frame) { small->setPosition(frame % 2 ? 16.0f : 24.0f, 20.0f); };
     moveSmall(0);
     settle();
-    for (int i = 1; i <= 6; ++i) {
-        background->colourFor = [i](Camera*) { return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255); };
-        moveSmall(i);
-        pass();
-        EXPECT_TRUE(keeping->damageFull) << "frame " << i;
-    }
-    ASSERT_TRUE(renderer->listsByRuns());
+    framesDrawnWhole(background, moveSmall);
+    if (HasFatalFailure()) return;
     moveSmall(7);
     pass();
     EXPECT_FALSE(keeping->damageFull);
@@ -316,12 +337,8 @@ TEST_F(RendererFrameTest, ASpriteMovingInsideItsRunsBoxIsRedrawnAfterFramesDrawn
 // whole, its moving particles are redrawn and the frame drawn in part
 // equals the frame drawn whole; paused, it leaves the frames unchanged.
 TEST_F(RendererFrameTest, ParticlesAreRedrawnWhileTheyStepAndNotOnceTheyStop) {
-    auto* texture = new Texture2D();
-    const RGBA white{255, 255, 255, 255};
-    ASSERT_TRUE(texture->initWithData(white.data(), 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
-    QuadNode* background =
-        QuadNode::create(makeSolidTexture({255, 255, 255, 255}), makeQuad(Rect(0, 0, kWidth, kHeight)));
-    scene->addChild(background);
+    Texture2D* texture = newWhiteTexel();
+    QuadNode* background = addBackground();
     QuadSystem* particles = QuadSystem::create(8);
     ASSERT_NE(particles, nullptr);
     setQuietSettings(particles);
@@ -335,25 +352,17 @@ TEST_F(RendererFrameTest, ParticlesAreRedrawnWhileTheyStepAndNotOnceTheyStop) {
     texture->release();
     particles->setPosition(10, kHeight / 2.0f);
     scene->addChild(particles);
-    // Frames that change everywhere, drawn whole; then one where only the
-    // particles change, listed by runs.
-    const auto framesDrawnWhole = [&] {
-        for (int i = 1; i <= 6; ++i) {
-            background->colourFor = [i](Camera*) {
-                return i % 2 ? Color4B(40, 80, 120, 255) : Color4B(120, 80, 40, 255);
-            };
-            pass();
-            EXPECT_TRUE(keeping->damageFull) << "frame " << i;
-        }
-        ASSERT_TRUE(renderer->listsByRuns());
-        pass();
-    };
-    framesDrawnWhole();
+    // Frames drawn whole; then one where only the particles change.
+    framesDrawnWhole(background, nullptr);
+    if (HasFatalFailure()) return;
+    pass();
     EXPECT_FALSE(keeping->damageFull);
     EXPECT_FALSE(renderer->isLastFrameUnchanged());
     expectTheFrameDrawnInFull("the particles moved");
     particles->pause();
-    framesDrawnWhole();
+    framesDrawnWhole(background, nullptr);
+    if (HasFatalFailure()) return;
+    pass();
     EXPECT_TRUE(renderer->isLastFrameUnchanged()) << "the paused particles were taken as changed";
 }
 
